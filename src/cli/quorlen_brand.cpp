@@ -1,0 +1,20 @@
+// quorlen-brand IN OUT TEXT: writes a copy of the program IN to OUT whose pages carry TEXT as
+// their watermark instead of the default one.
+#include <cstdio>
+#include <exception>
+
+#include "strip/watermark.h"
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: quorlen-brand IN OUT TEXT\n");
+        return 2;
+    }
+    try {
+        quorlen::writeBrandedCopy(argv[1], argv[2], argv[3]);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "quorlen-brand: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

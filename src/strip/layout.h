@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "strip/settings.h"
+#include "strip/units.h"
+
+namespace quorlen {
+
+// Everything the layout calculation reads. Columns and cell size are given as the texts their
+// fields show, because writing a value that a field already shows changes nothing, while writing
+// a different one recalculates at once.
+struct LayoutInput {
+    PageMode mode = PageMode::A4Landscape;
+    std::int32_t customWidthMm = kDefaultCustomWidthMm;         // S7
+    std::int32_t customHeightMm = kDefaultCustomHeightMm;       // S8
+    std::string columnsText = std::to_string(kDefaultColumns);  // SpinEdit1
+    std::string cellText = std::to_string(kDefaultCell);        // SpinEdit2
+    std::int32_t spacer = kDefaultSpacer;                       // SpinEdit3, read back
+    bool singleRow = false;                                     // singrow
+    SizePair caption;            // the caption text (or an empty text) measured in the caption font
+    std::int32_t fileCount = 0;  // S6
+    ScreenMetrics screen;
+};
+
+// The page geometry that every composed page uses until the next calculation.
+struct DerivedLayout {
+    std::int32_t PageWidthPx = 0;
+    std::int32_t PageHeightPx = 0;
+    std::int32_t ColumnCount = 0;
+    std::int32_t CellSize = 0;
+    std::int32_t SpacerPx = 0;
+    std::int32_t RowsPerPage = 0;
+    std::int32_t ImagesPerPage = 0;
+    std::int32_t PageCount = 0;
+    std::int32_t CaptionWidth = 0;
+    std::int32_t CaptionHeight = 0;
+    // False when the settings give no page that can be composed; GO then makes nothing.
+    bool usable = false;
+
+    friend bool operator==(const DerivedLayout&, const DerivedLayout&) = default;
+};
+
+struct LayoutResult {
+    std::string columnsText;  // SpinEdit1 as the calculation leaves it
+    std::string cellText;     // SpinEdit2 as the calculation leaves it
+    std::int32_t S3 = 0;
+    std::int32_t S4 = 0;
+    std::int32_t S5 = 0;
+    std::string panel2;  // size in pixels
+    std::string panel3;  // size in millimetres
+    DerivedLayout derived;
+    std::vector<std::string> messages;  // modal messages, in the order they are shown
+};
+
+inline constexpr std::string_view kCannotFitMessage =
+    "Cannot fit any rows on this page using this image size";
+inline constexpr std::string_view kColumnsMessage = "The number of columns must be 1 or more";
+inline constexpr std::string_view kCellMessage = "The image size must be 1 pixel or more";
+inline constexpr std::string_view kCustomSizeMessage =
+    "The page width and height must be 1 mm or more";
+inline constexpr std::string_view kTooManyColumnsMessage =
+    "Too many columns for this page: each image would be less than 1 pixel wide";
+
+inline constexpr std::string_view kNoRowMessage =
+    "Cannot fit any rows on this page, not even with two columns";
+
+inline constexpr std::int32_t kMaxPageSide = 30000;
+inline constexpr std::int64_t kMaxPagePixels = std::int64_t{1} << 28;
+
+// The A4 sides in millimetres and the strip added below the cells of a Single page.
+inline constexpr std::int32_t kA4LongMm = 297;
+inline constexpr std::int32_t kA4ShortMm = 210;
+inline constexpr std::int32_t kSinglePageExtraPx = 20;
+
+// The page layout calculation. The result is what the fields hold after the calculation and any
+// recalculations that its own writes into the columns and cell-size fields set off; the caller
+// writes it back without setting off further ones, and then restarts the run counter.
+LayoutResult SpinEdit1Change(const LayoutInput& input);
+
+}  // namespace quorlen

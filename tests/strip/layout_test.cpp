@@ -1,0 +1,307 @@
+#include "strip/layout.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quorlen {
+namespace {
+
+// The example screen: 1920 x 1080 pixels over 508 x 286 millimetres.
+LayoutInput input(PageMode mode, const char* columns, std::int32_t files) {
+    LayoutInput in;
+    in.mode = mode;
+    in.columnsText = columns;
+    in.fileCount = files;
+    return in;
+}
+
+struct LayoutCase {
+    const char* name;
+    LayoutInput in;
+    std::int32_t pageWidth, pageHeight, cell, rows, perPage, pages;
+    const char* columnsAfter;
+    const char* panel2;
+    const char* panel3;
+    std::vector<std::string> messages;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+LayoutInput withCaption(LayoutInput in, std::int32_t height) {
+    in.caption = {80, height};
+    return in;
+}
+LayoutInput custom(LayoutInput in, std::int32_t w, std::int32_t h) {
+    in.customWidthMm = w;
+    in.customHeightMm = h;
+    return in;
+}
+LayoutInput single(const char* columns, const char* cell, std::int32_t files, bool singleRow) {
+    LayoutInput in = input(PageMode::Single, columns, files);
+    in.cellText = cell;
+    in.singleRow = singleRow;
+    return in;
+}
+
+const std::string kCannotFit(kCannotFitMessage);
+
+class LayoutTable : public testing::TestWithParam<LayoutCase> {};
+
+TEST_P(LayoutTable, GivesFieldsPanelsAndMessages) {
+    const LayoutCase& c = GetParam();
+    const LayoutResult r = SpinEdit1Change(c.in);
+    EXPECT_EQ(r.derived.PageWidthPx, c.pageWidth);
+    EXPECT_EQ(r.derived.PageHeightPx, c.pageHeight);
+    EXPECT_EQ(r.derived.CellSize, c.cell);
+    EXPECT_EQ(r.S3, c.rows);
+    EXPECT_EQ(r.S4, c.perPage);
+    EXPECT_EQ(r.S5, c.pages);
+    EXPECT_EQ(r.columnsText, c.columnsAfter);
+    EXPECT_EQ(r.panel2, c.panel2);
+    EXPECT_EQ(r.panel3, c.panel3);
+    EXPECT_EQ(r.messages, c.messages);
+    EXPECT_TRUE(r.derived.usable);
+    // The derived fields are copies of what the fields hold at the end.
+    EXPECT_EQ(r.derived.ColumnCount, std::stoi(r.columnsText));
+    EXPECT_EQ(r.derived.CellSize, std::stoi(r.cellText));
+    EXPECT_EQ(r.derived.RowsPerPage, r.S3);
+    EXPECT_EQ(r.derived.ImagesPerPage, r.S4);
+    EXPECT_EQ(r.derived.PageCount, r.S5);
+    EXPECT_EQ(r.derived.SpacerPx, c.in.spacer);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Examples, LayoutTable,
+    testing::Values(LayoutCase{"A4LandscapeDefaults",
+                               input(PageMode::A4Landscape, "5", 40),
+                               1121,
+                               792,
+                               224,
+                               3,
+                               15,
+                               3,
+                               "5",
+                               " Size: 1120pix x 2376pix",
+                               " Size: 297mm x 210mm",
+                               {}},
+                    LayoutCase{"A4Portrait",
+                               input(PageMode::A4Portrait, "5", 40),
+                               792,
+                               1120,
+                               158,
+                               7,
+                               35,
+                               2,
+                               "5",
+                               " Size: 790pix x 2240pix",
+                               " Size: 210mm x 297mm",
+                               {}},
+                    LayoutCase{"A4PortraitCaption17High",
+                               withCaption(input(PageMode::A4Portrait, "5", 40), 17),
+                               792,
+                               1120,
+                               158,
+                               6,
+                               30,
+                               2,
+                               "5",
+                               " Size: 790pix x 2240pix",
+                               " Size: 210mm x 297mm",
+                               {}},
+                    LayoutCase{"OneColumnFallsBackToTwo",
+                               input(PageMode::A4Landscape, "1", 40),
+                               1121,
+                               792,
+                               560,
+                               1,
+                               2,
+                               20,
+                               "2",
+                               " Size: 1120pix x 15840pix",
+                               " Size: 297mm x 210mm",
+                               {kCannotFit}},
+                    LayoutCase{"Custom210x148",
+                               custom(input(PageMode::Custom, "5", 40), 210, 148),
+                               792,
+                               557,
+                               158,
+                               3,
+                               15,
+                               3,
+                               "5",
+                               " Size: 790pix x 1671pix",
+                               " Size: 210mm x 148mm",
+                               {}},
+                    LayoutCase{"SingleSeveralRows",
+                               single("5", "200", 12, false),
+                               1000,
+                               620,
+                               200,
+                               3,
+                               15,
+                               1,
+                               "5",
+                               " Size: 1000pix  x 600pix",
+                               " Size: 265mm x 159mm",
+                               {}},
+                    LayoutCase{"SingleRow",
+                               single("5", "200", 12, true),
+                               1000,
+                               220,
+                               200,
+                               1,
+                               5,
+                               3,
+                               "5",
+                               " Size: 1000pix  x 200pix",
+                               " Size: 265mm x 53mm",
+                               {}},
+                    LayoutCase{"SingleEmptyList",
+                               withCaption(single("5", "200", 0, false), 15),
+                               1000,
+                               35,
+                               200,
+                               0,
+                               0,
+                               1,
+                               "5",
+                               " Size: 1000pix  x 0pix",
+                               " Size: 265mm x 0mm",
+                               {}},
+                    LayoutCase{"FixedPageNoFiles",
+                               input(PageMode::A4Landscape, "5", 0),
+                               1121,
+                               792,
+                               224,
+                               3,
+                               15,
+                               0,
+                               "5",
+                               " Size: 1120pix x 0pix",
+                               " Size: 297mm x 210mm",
+                               {}}),
+    [](const testing::TestParamInfo<LayoutCase>& p) { return std::string(p.param.name); });
+
+TEST(Layout, FixedPageReplacesATypedCellSize) {
+    LayoutInput in = input(PageMode::A4Landscape, "5", 40);
+    in.cellText = "500";
+    EXPECT_EQ(SpinEdit1Change(in).cellText, "224");
+}
+
+TEST(Layout, SingleModeKeepsTheUsersCellAndCaptionAddsToTheHeight) {
+    const LayoutResult r = SpinEdit1Change(withCaption(single("4", "150", 8, false), 17));
+    EXPECT_EQ(r.cellText, "150");
+    EXPECT_EQ(r.derived.PageHeightPx, 150 * 2 + 20 + 17);
+    EXPECT_EQ(r.derived.CaptionWidth, 80);
+    EXPECT_EQ(r.derived.CaptionHeight, 17);
+}
+
+TEST(Layout, FallbackMessageIsShownOnceWhateverTheCellFieldShowed) {
+    // Whether or not the cell field already showed the one-column size, the nested runs end with
+    // two columns, and only the first failed fit is reported.
+    for (const char* cellShown : {"224", "1121", ""}) {
+        LayoutInput in = input(PageMode::A4Landscape, "1", 40);
+        in.cellText = cellShown;
+        const LayoutResult r = SpinEdit1Change(in);
+        EXPECT_EQ(r.messages, std::vector<std::string>{kCannotFit}) << cellShown;
+        EXPECT_EQ(r.columnsText, "2");
+        EXPECT_EQ(r.cellText, "560");
+        EXPECT_EQ(r.S3, 1);
+    }
+}
+
+TEST(Layout, FallbackRowsDependOnWhetherTheCellWriteRecalculated) {
+    // A4 portrait, one column, a caption 400 high: the one-column cell 792 leaves no row. When
+    // the cell field showed another size, writing 792 recalculates at once; that nested run falls
+    // back to two columns, and the outer run then fits (1120 - 400) / 396 = 1 row. When the
+    // field already showed 792, the outer run falls back itself and counts 1120 / 396 = 2 rows,
+    // without the caption.
+    struct {
+        const char* cellShown;
+        std::int32_t rows;
+    } const cases[] = {{"158", 1}, {"792", 2}};
+    for (const auto& c : cases) {
+        LayoutInput in = withCaption(input(PageMode::A4Portrait, "1", 10), 400);
+        in.cellText = c.cellShown;
+        const LayoutResult r = SpinEdit1Change(in);
+        EXPECT_EQ(r.messages, std::vector<std::string>{kCannotFit}) << c.cellShown;
+        EXPECT_EQ(r.columnsText, "2");
+        EXPECT_EQ(r.cellText, "396");
+        EXPECT_EQ(r.S3, c.rows) << c.cellShown;
+        EXPECT_EQ(r.S4, 2 * c.rows) << c.cellShown;
+    }
+}
+
+struct RefusalCase {
+    const char* name;
+    LayoutInput in;
+    std::string message;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LayoutRefusals : public testing::TestWithParam<RefusalCase> {};
+
+TEST_P(LayoutRefusals, ShowOneMessageAndLeaveNothingToCompose) {
+    const RefusalCase& c = GetParam();
+    const LayoutResult r = SpinEdit1Change(c.in);
+    ASSERT_EQ(r.messages.size(), 1u);
+    EXPECT_EQ(r.messages[0].rfind(c.message, 0), 0u) << r.messages[0];
+    EXPECT_FALSE(r.derived.usable);
+    EXPECT_EQ(r.S3, 0);
+    EXPECT_EQ(r.S4, 0);
+    EXPECT_EQ(r.S5, 0);
+    EXPECT_EQ(r.derived.ImagesPerPage, 0);
+    EXPECT_EQ(r.derived.PageWidthPx, 0);
+    EXPECT_EQ(r.derived.PageHeightPx, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BadInput, LayoutRefusals,
+    testing::Values(
+        RefusalCase{"EmptyColumns", input(PageMode::A4Landscape, "", 10),
+                    std::string(kColumnsMessage)},
+        RefusalCase{"NegativeColumnsSingle", single("-3", "100", 10, false),
+                    std::string(kColumnsMessage)},
+        RefusalCase{"ZeroCellSingle", single("5", "0", 10, false), std::string(kCellMessage)},
+        RefusalCase{"NegativeCellSingle", single("5", "-20", 10, true), std::string(kCellMessage)},
+        RefusalCase{"ZeroCustomWidth", custom(input(PageMode::Custom, "5", 10), 0, 148),
+                    std::string(kCustomSizeMessage)},
+        RefusalCase{"NegativeCustomHeight", custom(input(PageMode::Custom, "5", 10), 210, -5),
+                    std::string(kCustomSizeMessage)},
+        RefusalCase{"TooManyColumns", input(PageMode::A4Landscape, "2000", 10),
+                    std::string(kTooManyColumnsMessage)},
+        RefusalCase{"FlatPageEvenTwoColumnsFail", custom(input(PageMode::Custom, "1", 10), 297, 20),
+                    std::string(kNoRowMessage)},
+        RefusalCase{"FlatPageAlreadyTwoColumns", custom(input(PageMode::Custom, "2", 10), 297, 20),
+                    std::string(kNoRowMessage)},
+        RefusalCase{"CaptionTallerThanPage",
+                    withCaption(custom(input(PageMode::Custom, "5", 10), 297, 20), 5000),
+                    std::string(kNoRowMessage)},
+        RefusalCase{"HugeCustomPage", custom(input(PageMode::Custom, "5", 10), 100000, 100000),
+                    "The page would be"},
+        RefusalCase{"SingleTooManyRows", single("5", "200", 100000, false), "The page would be"},
+        RefusalCase{"SingleOverflowingWidth", single("2147483647", "2147483647", 1, true),
+                    "The page would be"},
+        RefusalCase{"SinglePixelCountOverLimit", single("1", "20000", 3, true),
+                    "The page would be"}),
+    [](const testing::TestParamInfo<RefusalCase>& p) { return std::string(p.param.name); });
+
+TEST(Layout, ScreenWithoutPhysicalSizeIsTakenAs96PixelsAnInch) {
+    LayoutInput in = input(PageMode::A4Landscape, "5", 40);
+    in.screen = {1024, 768, 0.0, 0.0};
+    const LayoutResult r = SpinEdit1Change(in);
+    // 297 mm at 96 dpi is 1122.5 pixels: floor 1122, minus 1.
+    EXPECT_EQ(r.derived.PageWidthPx, 1121);
+    EXPECT_EQ(r.derived.PageHeightPx, 792);
+    EXPECT_TRUE(r.derived.usable);
+}
+
+}  // namespace
+}  // namespace quorlen

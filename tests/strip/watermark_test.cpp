@@ -1,0 +1,140 @@
+#include "strip/watermark.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "raster/error.h"
+
+namespace quorlen {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "quorlen-test-XXXXXX").string();
+        m_path = ::mkdtemp(pattern.data());
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        fs::remove_all(m_path, ignored);
+    }
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+std::string readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeAll(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string slotOf(std::string text) {
+    text.resize(kBrandSlotSize, '\0');
+    return text;
+}
+
+TEST(Watermark, SlotTextIsTrimmedAtBothEnds) {
+    struct {
+        std::string slot;
+        std::string watermark;
+    } const cases[] = {
+        {slotOf(" Studio North"), "Studio North"},
+        {slotOf("\tA B\r\n"), "A B"},
+        {slotOf(std::string(1, '\0') + "Hidden text"), std::string(kDefaultWatermark)},
+        {slotOf(""), std::string(kDefaultWatermark)},
+        {slotOf("   "), ""},  // first byte is a blank, so the slot applies, and trims to nothing
+        {slotOf("\xC3\xA9t\xC3\xA9"), "\xC3\xA9t\xC3\xA9"},
+        {std::string(40, 'x'), std::string(40, 'x')},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(applyWatermarkOverride(c.slot, kDefaultWatermark), c.watermark);
+    }
+}
+
+TEST(Watermark, UnbrandedProgramKeepsTheDefault) {
+    // This test program links the slot object, zero-filled as built.
+    ASSERT_TRUE(findBrandSlot("/proc/self/exe").has_value());
+    EXPECT_EQ(ReadWatermarkOverride(), std::string(kBrandSlotSize, '\0'));
+    EXPECT_EQ(applyWatermarkOverride(ReadWatermarkOverride(), kDefaultWatermark),
+              kDefaultWatermark);
+}
+
+TEST(Watermark, BrandedCopyCarriesTheTextAndNothingElseChanges) {
+    TempFolder folder;
+    const fs::path copy = folder.path() / "branded";
+    writeBrandedCopy("/proc/self/exe", copy, " Studio North");
+
+    EXPECT_EQ(applyWatermarkOverride(ReadWatermarkOverride(copy), kDefaultWatermark),
+              "Studio North");
+    const std::string original = readAll("/proc/self/exe");
+    const std::string branded = readAll(copy);
+    ASSERT_EQ(original.size(), branded.size());
+    const auto slot = findBrandSlot(copy);
+    ASSERT_TRUE(slot);
+    for (std::size_t i = 0; i < original.size(); ++i) {
+        if (i < slot->offset || i >= slot->offset + kBrandSlotSize) {
+            ASSERT_EQ(original[i], branded[i]) << "byte " << i;
+        }
+    }
+    EXPECT_EQ(fs::status(copy).permissions(), fs::status("/proc/self/exe").permissions());
+
+    // Branding the branded copy again replaces the whole slot.
+    writeBrandedCopy(copy, copy, "X");
+    EXPECT_EQ(ReadWatermarkOverride(copy), slotOf("X"));
+}
+
+TEST(Watermark, BrandingRefusesLongTextsAndFilesWithoutASlot) {
+    TempFolder folder;
+    EXPECT_THROW(writeBrandedCopy("/proc/self/exe", folder.path() / "a", std::string(41, 'x')),
+                 Error);
+    writeAll(folder.path() / "plain", "just text, not a program");
+    EXPECT_THROW(writeBrandedCopy(folder.path() / "plain", folder.path() / "b", "x"), Error);
+    EXPECT_FALSE(fs::exists(folder.path() / "a"));
+    EXPECT_FALSE(fs::exists(folder.path() / "b"));
+}
+
+TEST(Watermark, DamagedOrMissingExecutablesKeepTheDefault) {
+    TempFolder folder;
+    const std::string program = readAll("/proc/self/exe");
+    const auto slot = findBrandSlot("/proc/self/exe");
+    ASSERT_TRUE(slot);
+
+    std::string badTable = program;  // section table offset far past the end
+    for (int i = 0; i < 8; ++i) {
+        badTable[40 + i] = '\x7f';
+    }
+    std::string badNames = program;  // section-name table index past the section count
+    badNames[62] = '\xff';
+    badNames[63] = '\xff';
+    const std::string inputs[] = {
+        "",
+        "\x7f"
+        "ELF",
+        program.substr(0, 64),
+        program.substr(0, program.size() / 2),
+        badTable,
+        badNames,
+    };
+    int n = 0;
+    for (const auto& bytes : inputs) {
+        const fs::path path = folder.path() / ("damaged" + std::to_string(n++));
+        writeAll(path, bytes);
+        EXPECT_EQ(ReadWatermarkOverride(path), std::string(kBrandSlotSize, '\0')) << path;
+    }
+    EXPECT_EQ(ReadWatermarkOverride(folder.path() / "missing"), std::string(kBrandSlotSize, '\0'));
+}
+
+}  // namespace
+}  // namespace quorlen
