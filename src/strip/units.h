@@ -2,15 +2,9 @@
 
 #include <cstdint>
 
+#include "raster/geometry.h"
+
 namespace quorlen {
-
-// Width then height, both signed 32-bit.
-struct SizePair {
-    std::int32_t width = 0;
-    std::int32_t height = 0;
-
-    friend bool operator==(const SizePair&, const SizePair&) = default;
-};
 
 // The screen as the display reports it. Millimetres are what the desktop says of the monitor;
 // a display that reports no physical size is taken to be 96 pixels an inch.

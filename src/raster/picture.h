@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "raster/colour.h"
+
+namespace quorlen {
+
+class Raster;
+
+// The colours of a palette-based picture, in index order. Empty when the picture has none.
+using Palette = std::vector<Rgb>;
+
+// A decoded image that can be drawn onto a raster: the raster itself, the JPEG picture at its
+// decoding scale, and the pictures of the other readers.
+class Picture {
+public:
+    virtual ~Picture() = default;
+
+    virtual std::int32_t width() const = 0;
+    virtual std::int32_t height() const = 0;
+    bool empty() const { return width() <= 0 || height() <= 0; }
+    virtual const Palette& palette() const;
+    virtual bool transparent() const { return false; }
+
+    // Draws the picture at its natural size with its top-left pixel at (x, y), clipped to the
+    // target.
+    virtual void drawOnto(Raster& target, std::int32_t x, std::int32_t y) const = 0;
+
+protected:
+    Picture() = default;
+    Picture(const Picture&) = default;
+    Picture& operator=(const Picture&) = default;
+};
+
+}  // namespace quorlen

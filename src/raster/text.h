@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "raster/colour.h"
+#include "raster/geometry.h"
+
+class QFont;
+
+namespace quorlen {
+
+// A font as the drawing surface holds it. The height in pixels is the master value: negative,
+// its magnitude the character height; the size in points is derived at the screen's pixels per
+// inch, both ways rounded to the nearest whole number.
+struct RasterFont {
+    std::string face = "Arial";
+    std::int32_t height = -12;
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    Colour colour = Colour::system(syscolour::WindowText);
+    std::int32_t pixelsPerInch = 96;
+
+    std::int32_t size() const;
+    void setSize(std::int32_t points);
+
+    friend bool operator==(const RasterFont&, const RasterFont&) = default;
+};
+
+QFont toQFont(const RasterFont& font);
+
+// Width and height in pixels of a single line of text (UTF-8) in a font. An empty text measures
+// 0 by 0, so that an absent caption takes no room on the page.
+SizePair MeasureText(std::string_view text, const RasterFont& font);
+
+}  // namespace quorlen
