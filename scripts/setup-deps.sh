@@ -3,12 +3,18 @@
 # Idempotent: packages already present are not downloaded again.
 set -euo pipefail
 
+# Usage: setup-deps.sh [--bench]
+# With --bench it adds the programs that the peer comparisons in bench/ measure against.
+
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
 )
+if [ "${1:-}" = "--bench" ]; then
+  packages+=(imagemagick)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

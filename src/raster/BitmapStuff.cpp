@@ -10,7 +10,10 @@ constexpr std::int32_t kTurnBlock = 64;
 
 enum class Turn { Clockwise, Anticlockwise };
 
-std::unique_ptr<Raster> rotate(const Raster& source, Turn turn) {
+// Works block by block: each block's source rows stay in the cache while the result rows are
+// written front to back.
+template <Turn turn>
+std::unique_ptr<Raster> rotate(const Raster& source) {
     const std::int32_t w = source.width();
     const std::int32_t h = source.height();
     auto result = CreateBitmap24(h, w, kNoFill);
@@ -22,21 +25,31 @@ std::unique_ptr<Raster> rotate(const Raster& source, Turn turn) {
     std::uint8_t* to = result->bits();
     const std::int64_t fromStride = source.stride();
     const std::int64_t toStride = result->stride();
-    for (std::int32_t y0 = 0; y0 < h; y0 += kTurnBlock) {
-        const std::int32_t y1 = std::min(h, y0 + kTurnBlock);
-        for (std::int32_t x0 = 0; x0 < w; x0 += kTurnBlock) {
-            const std::int32_t x1 = std::min(w, x0 + kTurnBlock);
-            for (std::int32_t y = y0; y < y1; ++y) {
-                const std::uint8_t* row = from + fromStride * y;
-                for (std::int32_t x = x0; x < x1; ++x) {
-                    // Clockwise (x, y) goes to (h - 1 - y, x); anticlockwise to (y, w - 1 - x).
-                    std::uint8_t* p = turn == Turn::Clockwise
-                                          ? to + toStride * x + 3 * std::int64_t{h - 1 - y}
-                                          : to + toStride * (w - 1 - x) + 3 * std::int64_t{y};
-                    const std::uint8_t* q = row + 3 * std::int64_t{x};
-                    p[0] = q[0];
-                    p[1] = q[1];
-                    p[2] = q[2];
+    for (std::int32_t x0 = 0; x0 < w; x0 += kTurnBlock) {
+        const std::int32_t x1 = std::min(w, x0 + kTurnBlock);
+        for (std::int32_t y0 = 0; y0 < h; y0 += kTurnBlock) {
+            const std::int32_t y1 = std::min(h, y0 + kTurnBlock);
+            for (std::int32_t x = x0; x < x1; ++x) {
+                // Clockwise, source (x, y) goes to (h - 1 - y, x): result row x, read from the
+                // bottom source row up. Anticlockwise it goes to (y, w - 1 - x).
+                std::uint8_t* out;
+                const std::uint8_t* in;
+                std::int64_t step;
+                if constexpr (turn == Turn::Clockwise) {
+                    out = to + toStride * x + 3 * std::int64_t{h - y1};
+                    in = from + fromStride * (y1 - 1) + 3 * std::int64_t{x};
+                    step = -fromStride;
+                } else {
+                    out = to + toStride * (w - 1 - x) + 3 * std::int64_t{y0};
+                    in = from + fromStride * y0 + 3 * std::int64_t{x};
+                    step = fromStride;
+                }
+                for (std::int32_t n = y1 - y0; n > 0; --n) {
+                    out[0] = in[0];
+                    out[1] = in[1];
+                    out[2] = in[2];
+                    out += 3;
+                    in += step;
                 }
             }
         }
@@ -116,11 +129,11 @@ std::unique_ptr<Raster> GraphicToBitmap(const Picture* picture) {
 }
 
 std::unique_ptr<Raster> RotateClockwise(const Raster& source) {
-    return rotate(source, Turn::Clockwise);
+    return rotate<Turn::Clockwise>(source);
 }
 
 std::unique_ptr<Raster> RotateAnticlockwise(const Raster& source) {
-    return rotate(source, Turn::Anticlockwise);
+    return rotate<Turn::Anticlockwise>(source);
 }
 
 bool TileGraphic(Raster* target, const Picture* picture) noexcept {

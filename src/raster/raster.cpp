@@ -1,8 +1,11 @@
 #include "raster/raster.h"
 
+#include <sys/mman.h>
+
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -28,7 +31,36 @@ std::pair<std::int32_t, std::int32_t> clipSpan(std::int64_t from, std::int64_t t
             static_cast<std::int32_t>(std::clamp<std::int64_t>(to, 0, limit))};
 }
 
+// Large pixel buffers are placed on huge pages: a camera photograph otherwise costs thousands
+// of page faults every time a raster of its size is made.
+constexpr std::size_t kHugePage = std::size_t{2} << 20;
+constexpr std::size_t kHugePageThreshold = std::size_t{8} << 20;
+
 }  // namespace
+
+void Raster::PixelDeleter::operator()(std::uint8_t* pixels) const noexcept {
+    std::free(pixels);
+}
+
+Raster::PixelBuffer Raster::allocatePixels(std::size_t bytes) {
+    if (bytes == 0) {
+        return nullptr;
+    }
+    void* memory = nullptr;
+    if (bytes >= kHugePageThreshold) {
+        const std::size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+        memory = std::aligned_alloc(kHugePage, rounded);
+        if (memory != nullptr) {
+            ::madvise(memory, rounded, MADV_HUGEPAGE);
+        }
+    } else {
+        memory = std::malloc(bytes);
+    }
+    if (memory == nullptr) {
+        throw Error("Not enough memory for a picture of " + std::to_string(bytes) + " bytes");
+    }
+    return PixelBuffer(static_cast<std::uint8_t*>(memory));
+}
 
 const Palette& Picture::palette() const {
     return kNoPalette;
@@ -68,9 +100,8 @@ void Raster::setSize(std::int32_t width, std::int32_t height) {
     checkImageSize(width, height);
     const std::int64_t stride = strideFor(width);
     const auto bytes = static_cast<std::size_t>(stride * height);
-    std::unique_ptr<std::uint8_t[]> pixels;
-    if (bytes > 0) {
-        pixels = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+    PixelBuffer pixels = allocatePixels(bytes);
+    if (pixels) {
         std::memset(pixels.get(), 0xFF, bytes);
     }
     m_pixels = std::move(pixels);
@@ -230,9 +261,8 @@ void Raster::assign(const Raster& other) {
         return;
     }
     const auto bytes = static_cast<std::size_t>(other.m_stride * other.m_height);
-    std::unique_ptr<std::uint8_t[]> pixels;
-    if (bytes > 0) {
-        pixels = std::make_unique_for_overwrite<std::uint8_t[]>(bytes);
+    PixelBuffer pixels = allocatePixels(bytes);
+    if (pixels) {
         std::memcpy(pixels.get(), other.m_pixels.get(), bytes);
     }
     m_pixels = std::move(pixels);

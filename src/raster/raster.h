@@ -97,10 +97,16 @@ public:
     void assign(Raster&& other);
 
 private:
+    struct PixelDeleter {
+        void operator()(std::uint8_t* pixels) const noexcept;
+    };
+    using PixelBuffer = std::unique_ptr<std::uint8_t[], PixelDeleter>;
+    static PixelBuffer allocatePixels(std::size_t bytes);
+
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
     std::int64_t m_stride = 0;
-    std::unique_ptr<std::uint8_t[]> m_pixels;
+    PixelBuffer m_pixels;
     bool m_transparent = false;
     Palette m_palette;
 
