@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "raster/picture.h"
+#include "raster/raster.h"
+
+namespace quorlen {
+
+// A JPEG photograph kept compressed in memory and decoded on first use at its decoding scale
+// (1/1, 1/2, 1/4 or 1/8) with the decoder's own reduced-size transforms.
+class JpegPicture final : public Picture {
+public:
+    // Reads the frame header; throws Error "JPEG error #%d" when it is damaged, or when the
+    // photograph is over the image limits.
+    explicit JpegPicture(std::vector<std::uint8_t> bytes);
+
+    std::int32_t fullWidth() const { return m_fullWidth; }
+    std::int32_t fullHeight() const { return m_fullHeight; }
+
+    // 1, 2, 4 or 8: the picture is decoded at 1/denominator of its size. Changing it drops
+    // the decoded raster.
+    int scale() const { return m_scale; }
+    void setScale(int denominator);
+
+    std::int32_t width() const override;
+    std::int32_t height() const override;
+
+    // The decoded raster at the current scale; decoding errors surface here as "JPEG error #%d".
+    const Raster& decoded() const;
+
+    void drawOnto(Raster& target, std::int32_t x, std::int32_t y) const override;
+
+private:
+    std::vector<std::uint8_t> m_bytes;
+    std::int32_t m_fullWidth = 0;
+    std::int32_t m_fullHeight = 0;
+    int m_scale = 1;
+    mutable std::unique_ptr<Raster> m_decoded;
+};
+
+}  // namespace quorlen

@@ -1,0 +1,126 @@
+#include "picturefiles/loader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "picturefiles/readers/readers.h"
+#include "picturefiles/registry.h"
+#include "raster/BitmapStuff.h"
+
+namespace quorlen {
+namespace {
+
+[[noreturn]] void cannotOpen(std::string_view name, const char* reason) {
+    throw Error("Cannot open file \"" + std::string(name) + "\". " + reason);
+}
+
+std::vector<std::uint8_t> readWholeFile(std::string_view fileName) {
+    const std::string name(fileName);
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        cannotOpen(fileName, std::strerror(errno));
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        cannotOpen(fileName, std::strerror(errno));
+    }
+    if (S_ISDIR(info.st_mode)) {
+        cannotOpen(fileName, std::strerror(EISDIR));
+    }
+    if (static_cast<std::uint64_t>(info.st_size) > kMaxPictureFileBytes) {
+        cannotOpen(fileName, "The file is too large.");
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            cannotOpen(fileName, std::strerror(errno));
+        }
+        if (n == 0) {
+            bytes.resize(done);  // the file shrank while being read
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+std::unique_ptr<Picture> readPicture(PictureReader reader, std::span<const std::uint8_t> bytes) {
+    using R = PictureReader;
+    switch (reader) {
+        case R::Metafile:
+            return readMetafile(bytes);
+        case R::Icon:
+            return readWithMagick(bytes, "ICO", "ICO");
+        case R::Bitmap:
+            return readWithMagick(bytes, "BMP", "BMP");
+        case R::Jpeg:
+            return readJpeg(bytes);
+        case R::Targa:
+            return readWithMagick(bytes, "TGA", "TGA");
+        case R::Tiff:
+            return readTiff(bytes);
+        case R::Eps:
+            return readEps(bytes);
+        case R::Pcx:
+            return readWithMagick(bytes, "PCX", "PCX");
+        case R::Rla:
+            return readWithMagick(bytes, "RLA", "RLA");
+        case R::Sgi:
+            return readWithMagick(bytes, "SGI", "SGI");
+        case R::Photoshop:
+            return readPhotoshop(bytes);
+        case R::Anymap:
+            return readWithMagick(bytes, "PNM", "PNM");
+        case R::AutodeskCel:
+            return readAutodeskCel(bytes);
+        case R::PhotoCd:
+            return readWithMagick(bytes, "PCD", "PCD");
+        case R::Gif:
+            return readGif(bytes);
+        case R::HaloCut:
+            return readWithMagick(bytes, "CUT", "CUT");
+        case R::PaintShopPro:
+            return readPaintShopPro(bytes);
+        case R::Png:
+            return readPng(bytes);
+        case R::Jpeg2000:
+            return readJpeg2000(bytes);
+    }
+    throw Error("Unknown picture reader");
+}
+
+std::unique_ptr<Picture> LoadGraphicFromFile(std::string_view fileName) {
+    const std::string extension = fileExtension(fileName);
+    const std::string_view bare =
+        extension.empty() ? std::string_view{} : std::string_view(extension).substr(1);
+    const PictureFormat* format = pictureFormats().FindPictureReader(bare);
+    if (format == nullptr) {
+        throw Error("Unknown picture file extension (." + std::string(bare) + ")");
+    }
+    const std::vector<std::uint8_t> bytes = readWholeFile(fileName);
+    return readPicture(format->reader, bytes);
+}
+
+std::unique_ptr<Raster> LoadPictureAsBitmap(std::string_view fileName) {
+    const std::unique_ptr<Picture> picture = LoadGraphicFromFile(fileName);
+    return GraphicToBitmap(picture.get());
+}
+
+}  // namespace quorlen

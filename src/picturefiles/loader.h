@@ -1,0 +1,22 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "raster/picture.h"
+#include "raster/raster.h"
+
+namespace quorlen {
+
+// Reads a picture file with the reader that the registry assigns to its extension; the contents
+// never redirect it to another reader. Throws Error with the user's message on failure.
+std::unique_ptr<Picture> LoadGraphicFromFile(std::string_view fileName);
+
+// Reads a picture file straight into a new 24-bit raster, with the picture's palette and
+// transparency.
+std::unique_ptr<Raster> LoadPictureAsBitmap(std::string_view fileName);
+
+// The largest file that any reader takes; a photograph is far smaller.
+inline constexpr std::uint64_t kMaxPictureFileBytes = std::uint64_t{1} << 30;
+
+}  // namespace quorlen

@@ -1,0 +1,203 @@
+#include <csetjmp>
+#include <cstdio>
+#include <string>
+
+// clang-format off
+#include <jpeglib.h>
+#include <jerror.h>
+// clang-format on
+
+#include "picturefiles/jpegpicture.h"
+#include "picturefiles/readers/readers.h"
+#include "raster/limits.h"
+
+namespace quorlen {
+namespace {
+
+// Progressive files with thousands of scans take minutes to decode for no picture worth
+// having; real encoders write a dozen.
+constexpr int kMaxScans = 500;
+constexpr long kMaxDecoderMemory = 1L << 30;
+
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+void onError(j_common_ptr cinfo) {
+    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+
+void onMessage(j_common_ptr, int) {}  // warnings go unreported; damaged data decodes as it can
+
+void onProgress(j_common_ptr cinfo) {
+    if (cinfo->is_decompressor &&
+        reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
+        cinfo->err->msg_code = JERR_NOT_COMPILED;  // any code: the file is refused
+        cinfo->err->error_exit(cinfo);
+    }
+}
+
+[[noreturn]] void jpegError(int code) {
+    throw Error("JPEG error #" + std::to_string(code));
+}
+
+struct HeaderInfo {
+    std::int32_t width;
+    std::int32_t height;
+};
+
+struct DecodeTarget {
+    std::uint8_t* pixels;
+    std::int64_t stride;
+    std::int32_t width;
+    std::int32_t height;
+};
+
+void setUp(jpeg_decompress_struct& cinfo, ErrorManager& errors, jpeg_progress_mgr& progress) {
+    cinfo.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = onError;
+    errors.base.emit_message = onMessage;
+    jpeg_create_decompress(&cinfo);
+    cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
+    progress.progress_monitor = onProgress;
+    cinfo.progress = &progress;
+}
+
+// Kept free of objects with destructors: the decoder leaves this function through longjmp on
+// errors. Returns 0 or the decoder's message number.
+int readHeader(const std::uint8_t* data, std::size_t size, HeaderInfo* out) {
+    jpeg_decompress_struct cinfo;
+    ErrorManager errors;
+    jpeg_progress_mgr progress;
+    setUp(cinfo, errors, progress);
+    if (setjmp(errors.jump) != 0) {
+        const int code = errors.base.msg_code;
+        jpeg_destroy_decompress(&cinfo);
+        return code == 0 ? -1 : code;
+    }
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    out->width = static_cast<std::int32_t>(cinfo.image_width);
+    out->height = static_cast<std::int32_t>(cinfo.image_height);
+    jpeg_destroy_decompress(&cinfo);
+    return 0;
+}
+
+std::uint8_t multiply(unsigned a, unsigned b) {
+    return static_cast<std::uint8_t>((a * b + 127) / 255);
+}
+
+// As readHeader. `scratch` holds one row of four-channel samples for CMYK files.
+int decode(const std::uint8_t* data, std::size_t size, int scale, const DecodeTarget* target,
+           std::uint8_t* scratch) {
+    jpeg_decompress_struct cinfo;
+    ErrorManager errors;
+    jpeg_progress_mgr progress;
+    setUp(cinfo, errors, progress);
+    if (setjmp(errors.jump) != 0) {
+        const int code = errors.base.msg_code;
+        jpeg_destroy_decompress(&cinfo);
+        return code == 0 ? -1 : code;
+    }
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = static_cast<unsigned>(scale);
+    cinfo.dct_method = JDCT_FLOAT;
+    cinfo.do_fancy_upsampling = TRUE;
+    cinfo.do_block_smoothing = TRUE;
+    const bool fourChannels =
+        cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = fourChannels ? JCS_CMYK : JCS_EXT_BGR;
+    jpeg_start_decompress(&cinfo);
+    if (static_cast<std::int32_t>(cinfo.output_width) != target->width ||
+        static_cast<std::int32_t>(cinfo.output_height) != target->height) {
+        jpeg_destroy_decompress(&cinfo);
+        return JERR_IMAGE_TOO_BIG;
+    }
+    // Adobe's encoders store CMYK inverted.
+    const bool inverted = cinfo.saw_Adobe_marker;
+    while (cinfo.output_scanline < cinfo.output_height) {
+        std::uint8_t* row = target->pixels + target->stride * cinfo.output_scanline;
+        JSAMPROW rows[1] = {fourChannels ? scratch : row};
+        jpeg_read_scanlines(&cinfo, rows, 1);
+        if (fourChannels) {
+            for (std::int32_t x = 0; x < target->width; ++x) {
+                unsigned c = scratch[4 * x], m = scratch[4 * x + 1], yl = scratch[4 * x + 2],
+                         k = scratch[4 * x + 3];
+                if (!inverted) {
+                    c = 255 - c;
+                    m = 255 - m;
+                    yl = 255 - yl;
+                    k = 255 - k;
+                }
+                row[3 * x] = multiply(yl, k);
+                row[3 * x + 1] = multiply(m, k);
+                row[3 * x + 2] = multiply(c, k);
+            }
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return 0;
+}
+
+std::int32_t scaled(std::int32_t full, int scale) {
+    return (full + scale - 1) / scale;
+}
+
+}  // namespace
+
+JpegPicture::JpegPicture(std::vector<std::uint8_t> bytes) : m_bytes(std::move(bytes)) {
+    HeaderInfo header{};
+    if (const int code = readHeader(m_bytes.data(), m_bytes.size(), &header); code != 0) {
+        jpegError(code);
+    }
+    checkImageSize(header.width, header.height);
+    m_fullWidth = header.width;
+    m_fullHeight = header.height;
+}
+
+void JpegPicture::setScale(int denominator) {
+    if (denominator != 1 && denominator != 2 && denominator != 4 && denominator != 8) {
+        throw Error("JPEG decoding scale must be 1/1, 1/2, 1/4 or 1/8");
+    }
+    if (denominator != m_scale) {
+        m_scale = denominator;
+        m_decoded.reset();
+    }
+}
+
+std::int32_t JpegPicture::width() const {
+    return scaled(m_fullWidth, m_scale);
+}
+std::int32_t JpegPicture::height() const {
+    return scaled(m_fullHeight, m_scale);
+}
+
+const Raster& JpegPicture::decoded() const {
+    if (!m_decoded) {
+        auto raster = std::make_unique<Raster>(width(), height());
+        const DecodeTarget target{raster->bits(), raster->stride(), raster->width(),
+                                  raster->height()};
+        std::vector<std::uint8_t> scratch(std::size_t(4) * static_cast<std::size_t>(width()));
+        if (const int code =
+                decode(m_bytes.data(), m_bytes.size(), m_scale, &target, scratch.data());
+            code != 0) {
+            jpegError(code);
+        }
+        m_decoded = std::move(raster);
+    }
+    return *m_decoded;
+}
+
+void JpegPicture::drawOnto(Raster& target, std::int32_t x, std::int32_t y) const {
+    decoded().drawOnto(target, x, y);
+}
+
+std::unique_ptr<Picture> readJpeg(Bytes bytes) {
+    return std::make_unique<JpegPicture>(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+}
+
+}  // namespace quorlen

@@ -1,0 +1,439 @@
+// Metafiles. Enhanced Metafiles are played by our own small player, which draws the bitmap
+// records and the basic shapes; Windows metafiles go to GraphicsMagick's WMF coder.
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygonF>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "picturefiles/readers/readers.h"
+#include "picturefiles/rgbapicture.h"
+#include "raster/limits.h"
+
+namespace quorlen {
+namespace {
+
+constexpr std::uint32_t kEmfSignature = 0x464D4520;  // " EMF"
+constexpr double kPixelsPerHundredthMm = 96.0 / 2540.0;
+constexpr std::size_t kMaxObjects = 65536;
+
+enum Record : std::uint32_t {
+    Header = 1,
+    Polygon = 3,
+    Polyline = 4,
+    Eof = 14,
+    SetWindowExt = 9,
+    SetWindowOrg = 10,
+    SetViewportExt = 11,
+    SetViewportOrg = 12,
+    SetMapMode = 17,
+    MoveTo = 27,
+    SelectObject = 37,
+    CreatePen = 38,
+    CreateBrush = 39,
+    DeleteObject = 40,
+    Ellipse = 42,
+    Rectangle = 43,
+    LineTo = 54,
+    BitBlt = 76,
+    StretchDIBits = 81,
+    Polygon16 = 86,
+    Polyline16 = 87,
+};
+
+QColor fromColorRef(std::uint32_t c) {
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                  static_cast<int>((c >> 16) & 0xFF));
+}
+
+// A device-independent bitmap (BITMAPINFO and bits) as an image; nothing for one we cannot read.
+std::optional<QImage> dibImage(Bytes record, std::uint32_t offInfo, std::uint32_t sizeInfo,
+                               std::uint32_t offBits, std::uint32_t sizeBits) {
+    if (std::uint64_t{offInfo} + sizeInfo > record.size() ||
+        std::uint64_t{offBits} + sizeBits > record.size() || sizeInfo < 40) {
+        return std::nullopt;
+    }
+    ByteReader info(record.subspan(offInfo, sizeInfo), "EMF");
+    const std::uint32_t headerSize = info.u32le();
+    const std::int32_t width = info.i32le();
+    const std::int32_t rawHeight = info.i32le();
+    info.u16le();
+    const std::uint16_t bitCount = info.u16le();
+    const std::uint32_t compression = info.u32le();
+    info.skip(12);
+    std::uint32_t used = info.u32le();
+    if (headerSize < 40 || width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN ||
+        compression != 0 ||
+        (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24 && bitCount != 32)) {
+        return std::nullopt;
+    }
+    const bool bottomUp = rawHeight > 0;
+    const std::int32_t height = bottomUp ? rawHeight : -rawHeight;
+    checkImageSize(width, height);
+    std::vector<QRgb> colours;
+    if (bitCount <= 8) {
+        const std::uint32_t entries = used == 0 ? (1u << bitCount) : std::min(used, 1u << bitCount);
+        info.seek(headerSize);
+        for (std::uint32_t i = 0; i < entries; ++i) {
+            const Bytes e = info.take(4);
+            colours.push_back(qRgb(e[2], e[1], e[0]));
+        }
+        colours.resize(std::size_t{1} << bitCount, qRgb(0, 0, 0));
+    }
+    const std::uint64_t stride =
+        (std::uint64_t{static_cast<std::uint32_t>(width)} * bitCount + 31) / 32 * 4;
+    if (stride * static_cast<std::uint64_t>(height) > sizeBits) {
+        return std::nullopt;
+    }
+    const std::uint8_t* bits = record.data() + offBits;
+    QImage image(width, height, QImage::Format_RGB32);
+    for (std::int32_t y = 0; y < height; ++y) {
+        const std::uint8_t* row =
+            bits + stride * static_cast<std::uint64_t>(bottomUp ? height - 1 - y : y);
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (std::int32_t x = 0; x < width; ++x) {
+            switch (bitCount) {
+                case 32:
+                case 24: {
+                    const std::uint8_t* p = row + static_cast<std::ptrdiff_t>(x) * (bitCount / 8);
+                    out[x] = qRgb(p[2], p[1], p[0]);
+                    break;
+                }
+                case 8:
+                    out[x] = colours[row[x]];
+                    break;
+                case 4:
+                    out[x] = colours[(row[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0x0F];
+                    break;
+                default:
+                    out[x] = colours[(row[x / 8] >> (7 - x % 8)) & 1];
+                    break;
+            }
+        }
+    }
+    return image;
+}
+
+class EmfPlayer {
+public:
+    EmfPlayer(Bytes bytes) : m_bytes(bytes) {}
+
+    std::unique_ptr<Picture> play() {
+        ByteReader in(m_bytes, "EMF");
+        if (in.u32le() != Header) {
+            in.fail();
+        }
+        const std::uint32_t headerSize = in.u32le();
+        std::int32_t bounds[4], frame[4];
+        for (auto& v : bounds)
+            v = in.i32le();
+        for (auto& v : frame)
+            v = in.i32le();
+        if (in.u32le() != kEmfSignature || headerSize < 88) {
+            in.fail();
+        }
+        in.seek(72);
+        const std::int32_t deviceW = in.i32le(), deviceH = in.i32le();
+        const std::int32_t mmW = in.i32le(), mmH = in.i32le();
+
+        // The picture's size is its frame, in 0.01 mm, at 96 pixels an inch.
+        const double frameW = static_cast<double>(frame[2]) - frame[0];
+        const double frameH = static_cast<double>(frame[3]) - frame[1];
+        std::int64_t w = std::llround(frameW * kPixelsPerHundredthMm);
+        std::int64_t h = std::llround(frameH * kPixelsPerHundredthMm);
+        if (w <= 0 || h <= 0) {
+            w = std::int64_t{bounds[2]} - bounds[0] + 1;
+            h = std::int64_t{bounds[3]} - bounds[1] + 1;
+        }
+        if (w <= 0 || h <= 0) {
+            in.fail();
+        }
+        checkImageSize(w, h);
+        // Reference-device units per 0.01 mm place the frame in record coordinates.
+        const double unitsX =
+            deviceW > 0 && mmW > 0 ? deviceW / (mmW * 100.0) : kPixelsPerHundredthMm;
+        const double unitsY =
+            deviceH > 0 && mmH > 0 ? deviceH / (mmH * 100.0) : kPixelsPerHundredthMm;
+        const double frameDeviceW = frameW > 0 ? frameW * unitsX : static_cast<double>(w);
+        const double frameDeviceH = frameH > 0 ? frameH * unitsY : static_cast<double>(h);
+        m_originX = frameW > 0 ? frame[0] * unitsX : bounds[0];
+        m_originY = frameH > 0 ? frame[1] * unitsY : bounds[1];
+        m_scaleX = static_cast<double>(w) / frameDeviceW;
+        m_scaleY = static_cast<double>(h) / frameDeviceH;
+
+        QImage canvas(static_cast<int>(w), static_cast<int>(h), QImage::Format_ARGB32);
+        canvas.fill(Qt::transparent);
+        {
+            QPainter painter(&canvas);
+            m_painter = &painter;
+            painter.setPen(QPen(Qt::black, 0));
+            painter.setBrush(Qt::white);
+            in.seek(headerSize);
+            while (in.remaining() >= 8) {
+                const std::size_t start = in.position();
+                const std::uint32_t type = in.u32le();
+                const std::uint32_t size = in.u32le();
+                if (size < 8 || size % 4 != 0) {
+                    in.fail();
+                }
+                in.seek(start);
+                const Bytes record = in.take(size);
+                if (type == Eof) {
+                    break;
+                }
+                playRecord(type, record);
+            }
+        }
+        auto picture = std::make_unique<RgbaPicture>(static_cast<std::int32_t>(w),
+                                                     static_cast<std::int32_t>(h));
+        for (std::int32_t y = 0; y < h; ++y) {
+            const auto* from = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
+            std::uint8_t* to = picture->row(y);
+            for (std::int32_t x = 0; x < w; ++x) {
+                // Unpremultiplied: the canvas is ARGB32, not premultiplied.
+                to[4 * x] = static_cast<std::uint8_t>(qBlue(from[x]));
+                to[4 * x + 1] = static_cast<std::uint8_t>(qGreen(from[x]));
+                to[4 * x + 2] = static_cast<std::uint8_t>(qRed(from[x]));
+                to[4 * x + 3] = static_cast<std::uint8_t>(qAlpha(from[x]));
+            }
+        }
+        return picture;
+    }
+
+private:
+    struct Object {
+        bool isPen;
+        QPen pen;
+        QBrush brush;
+    };
+
+    // Logical to device coordinates; only the scalable mapping modes use the extents.
+    QPointF map(double x, double y) const {
+        const bool scalable = m_mapMode == 7 || m_mapMode == 8;
+        const double rx = scalable && m_winExtX != 0 ? m_viewExtX / m_winExtX : 1.0;
+        const double ry = scalable && m_winExtY != 0 ? m_viewExtY / m_winExtY : 1.0;
+        const double dx = m_viewOrgX + (x - m_winOrgX) * rx;
+        const double dy = m_viewOrgY + (y - m_winOrgY) * ry;
+        return {(dx - m_originX) * m_scaleX, (dy - m_originY) * m_scaleY};
+    }
+    QRectF mapRect(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) const {
+        return QRectF(map(l, t), map(r, b)).normalized();
+    }
+
+    void selectStock(std::uint32_t index) {
+        switch (index & 0x7FFFFFFF) {
+            case 0:
+                m_painter->setBrush(Qt::white);
+                break;
+            case 1:
+                m_painter->setBrush(QColor(192, 192, 192));
+                break;
+            case 2:
+                m_painter->setBrush(QColor(128, 128, 128));
+                break;
+            case 3:
+                m_painter->setBrush(QColor(64, 64, 64));
+                break;
+            case 4:
+                m_painter->setBrush(Qt::black);
+                break;
+            case 5:
+                m_painter->setBrush(Qt::NoBrush);
+                break;
+            case 6:
+                m_painter->setPen(QPen(Qt::white, 0));
+                break;
+            case 7:
+                m_painter->setPen(QPen(Qt::black, 0));
+                break;
+            case 8:
+                m_painter->setPen(Qt::NoPen);
+                break;
+            default:
+                break;
+        }
+    }
+
+    template <typename Coordinate>
+    QPolygonF points(ByteReader& in) {
+        in.skip(16);  // bounds
+        const std::uint32_t count = in.u32le();
+        if (count > in.remaining() / (2 * sizeof(Coordinate))) {
+            in.fail();
+        }
+        QPolygonF polygon;
+        polygon.reserve(static_cast<qsizetype>(count));
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const double x = sizeof(Coordinate) == 2 ? in.i16le() : in.i32le();
+            const double y = sizeof(Coordinate) == 2 ? in.i16le() : in.i32le();
+            polygon << map(x, y);
+        }
+        return polygon;
+    }
+
+    void playRecord(std::uint32_t type, Bytes record) {
+        ByteReader in(record, "EMF");
+        in.skip(8);
+        switch (type) {
+            case SetWindowExt:
+                m_winExtX = in.i32le();
+                m_winExtY = in.i32le();
+                break;
+            case SetWindowOrg:
+                m_winOrgX = in.i32le();
+                m_winOrgY = in.i32le();
+                break;
+            case SetViewportExt:
+                m_viewExtX = in.i32le();
+                m_viewExtY = in.i32le();
+                break;
+            case SetViewportOrg:
+                m_viewOrgX = in.i32le();
+                m_viewOrgY = in.i32le();
+                break;
+            case SetMapMode:
+                m_mapMode = in.u32le();
+                break;
+            case CreatePen: {
+                const std::uint32_t handle = in.u32le();
+                const std::uint32_t style = in.u32le();
+                const std::int32_t width = in.i32le();
+                in.i32le();
+                const QColor colour = fromColorRef(in.u32le());
+                QPen pen = (style & 0x0F) == 5 ? QPen(Qt::NoPen)
+                                               : QPen(colour, std::max(0.0, width * m_scaleX));
+                store(handle, {true, pen, {}});
+                break;
+            }
+            case CreateBrush: {
+                const std::uint32_t handle = in.u32le();
+                const std::uint32_t style = in.u32le();
+                const QColor colour = fromColorRef(in.u32le());
+                store(handle, {false, {}, style == 1 ? QBrush(Qt::NoBrush) : QBrush(colour)});
+                break;
+            }
+            case SelectObject: {
+                const std::uint32_t handle = in.u32le();
+                if (handle & 0x80000000u) {
+                    selectStock(handle);
+                } else if (auto it = m_objects.find(handle); it != m_objects.end()) {
+                    if (it->second.isPen) {
+                        m_painter->setPen(it->second.pen);
+                    } else {
+                        m_painter->setBrush(it->second.brush);
+                    }
+                }
+                break;
+            }
+            case DeleteObject:
+                m_objects.erase(in.u32le());
+                break;
+            case Rectangle:
+            case Ellipse: {
+                const std::int32_t l = in.i32le(), t = in.i32le(), r = in.i32le(), b = in.i32le();
+                const QRectF box = mapRect(l, t, r, b);
+                type == Rectangle ? m_painter->drawRect(box) : m_painter->drawEllipse(box);
+                break;
+            }
+            case MoveTo:
+                m_position = map(in.i32le(), in.i32le());
+                break;
+            case LineTo: {
+                const QPointF to = map(in.i32le(), in.i32le());
+                m_painter->drawLine(m_position, to);
+                m_position = to;
+                break;
+            }
+            case Polygon:
+                m_painter->drawPolygon(points<std::int32_t>(in));
+                break;
+            case Polyline:
+                m_painter->drawPolyline(points<std::int32_t>(in));
+                break;
+            case Polygon16:
+                m_painter->drawPolygon(points<std::int16_t>(in));
+                break;
+            case Polyline16:
+                m_painter->drawPolyline(points<std::int16_t>(in));
+                break;
+            case StretchDIBits: {
+                in.skip(16);
+                const std::int32_t x = in.i32le(), y = in.i32le();
+                const std::int32_t xSrc = in.i32le(), ySrc = in.i32le();
+                const std::int32_t cxSrc = in.i32le(), cySrc = in.i32le();
+                const std::uint32_t offInfo = in.u32le(), sizeInfo = in.u32le();
+                const std::uint32_t offBits = in.u32le(), sizeBits = in.u32le();
+                in.skip(8);
+                const std::int32_t cx = in.i32le(), cy = in.i32le();
+                drawBitmap(record, offInfo, sizeInfo, offBits, sizeBits,
+                           mapRect(x, y, x + cx, y + cy), QRect(xSrc, ySrc, cxSrc, cySrc));
+                break;
+            }
+            case BitBlt: {
+                in.skip(16);
+                const std::int32_t x = in.i32le(), y = in.i32le();
+                const std::int32_t cx = in.i32le(), cy = in.i32le();
+                in.skip(4);
+                const std::int32_t xSrc = in.i32le(), ySrc = in.i32le();
+                in.skip(24 + 4 + 4);
+                const std::uint32_t offInfo = in.u32le(), sizeInfo = in.u32le();
+                const std::uint32_t offBits = in.u32le(), sizeBits = in.u32le();
+                const QRectF target = mapRect(x, y, x + cx, y + cy);
+                if (sizeInfo == 0) {
+                    m_painter->fillRect(target, m_painter->brush());  // a pattern fill
+                } else {
+                    drawBitmap(record, offInfo, sizeInfo, offBits, sizeBits, target,
+                               QRect(xSrc, ySrc, cx, cy));
+                }
+                break;
+            }
+            default:
+                break;  // records that change nothing we draw
+        }
+    }
+
+    void store(std::uint32_t handle, Object object) {
+        if (m_objects.size() >= kMaxObjects && !m_objects.count(handle)) {
+            invalidFormat("EMF");
+        }
+        m_objects[handle] = std::move(object);
+    }
+
+    void drawBitmap(Bytes record, std::uint32_t offInfo, std::uint32_t sizeInfo,
+                    std::uint32_t offBits, std::uint32_t sizeBits, const QRectF& target,
+                    const QRect& source) {
+        const std::optional<QImage> image = dibImage(record, offInfo, sizeInfo, offBits, sizeBits);
+        if (image && source.width() > 0 && source.height() > 0) {
+            m_painter->drawImage(target, *image, source);
+        }
+    }
+
+    Bytes m_bytes;
+    QPainter* m_painter = nullptr;
+    std::map<std::uint32_t, Object> m_objects;
+    QPointF m_position;
+    double m_originX = 0, m_originY = 0, m_scaleX = 1, m_scaleY = 1;
+    double m_winOrgX = 0, m_winOrgY = 0, m_winExtX = 1, m_winExtY = 1;
+    std::uint32_t m_mapMode = 1;
+    double m_viewOrgX = 0, m_viewOrgY = 0, m_viewExtX = 1, m_viewExtY = 1;
+};
+
+}  // namespace
+
+std::unique_ptr<Picture> readEnhancedMetafile(Bytes bytes) {
+    return EmfPlayer(bytes).play();
+}
+
+std::unique_ptr<Picture> readMetafile(Bytes bytes) {
+    if (bytes.size() >= 44 && bytes[0] == 1 && bytes[1] == 0 && bytes[2] == 0 && bytes[3] == 0 &&
+        bytes[40] == 0x20 && bytes[41] == 0x45 && bytes[42] == 0x4D && bytes[43] == 0x46) {
+        return readEnhancedMetafile(bytes);
+    }
+    return readWithMagick(bytes, "WMF", "WMF");
+}
+
+}  // namespace quorlen

@@ -1,0 +1,97 @@
+#pragma once
+
+// The decoders behind the format registry. Each takes a whole file's bytes and returns a new
+// picture, or throws Error with a message for the user.
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "raster/error.h"
+#include "raster/picture.h"
+
+namespace quorlen {
+
+using Bytes = std::span<const std::uint8_t>;
+
+[[noreturn]] inline void invalidFormat(const char* shortName) {
+    throw Error(std::string("Cannot load image. Invalid or unexpected ") + shortName +
+                " image format.");
+}
+
+std::unique_ptr<Picture> readJpeg(Bytes bytes);
+std::unique_ptr<Picture> readPng(Bytes bytes);
+std::unique_ptr<Picture> readGif(Bytes bytes);
+std::unique_ptr<Picture> readTiff(Bytes bytes, const char* shortName = "TIFF");
+std::unique_ptr<Picture> readEps(Bytes bytes);
+std::unique_ptr<Picture> readJpeg2000(Bytes bytes);
+std::unique_ptr<Picture> readPhotoshop(Bytes bytes);
+std::unique_ptr<Picture> readAutodeskCel(Bytes bytes);
+std::unique_ptr<Picture> readPaintShopPro(Bytes bytes);
+std::unique_ptr<Picture> readEnhancedMetafile(Bytes bytes);
+// Windows metafiles and Enhanced Metafiles, told apart by their headers.
+std::unique_ptr<Picture> readMetafile(Bytes bytes);
+// Formats decoded by GraphicsMagick with the coder forced, never guessed from the contents.
+std::unique_ptr<Picture> readWithMagick(Bytes bytes, const char* coder, const char* shortName);
+
+// Bounds-checked reading of a file held in memory; running past the end is a format error.
+class ByteReader {
+public:
+    ByteReader(Bytes bytes, const char* shortName) : m_bytes(bytes), m_name(shortName) {}
+
+    std::size_t size() const { return m_bytes.size(); }
+    std::size_t position() const { return m_position; }
+    std::size_t remaining() const { return m_bytes.size() - m_position; }
+    void seek(std::uint64_t position) {
+        if (position > m_bytes.size()) {
+            fail();
+        }
+        m_position = static_cast<std::size_t>(position);
+    }
+    void skip(std::uint64_t count) {
+        if (count > remaining()) {
+            fail();
+        }
+        m_position += static_cast<std::size_t>(count);
+    }
+    Bytes take(std::uint64_t count) {
+        if (count > remaining()) {
+            fail();
+        }
+        Bytes out = m_bytes.subspan(m_position, static_cast<std::size_t>(count));
+        m_position += static_cast<std::size_t>(count);
+        return out;
+    }
+    std::uint8_t u8() { return take(1)[0]; }
+    std::uint16_t u16le() {
+        const Bytes b = take(2);
+        return static_cast<std::uint16_t>(b[0] | (b[1] << 8));
+    }
+    std::uint32_t u32le() {
+        const Bytes b = take(4);
+        return std::uint32_t{b[0]} | (std::uint32_t{b[1]} << 8) | (std::uint32_t{b[2]} << 16) |
+               (std::uint32_t{b[3]} << 24);
+    }
+    std::uint16_t u16be() {
+        const Bytes b = take(2);
+        return static_cast<std::uint16_t>((b[0] << 8) | b[1]);
+    }
+    std::uint32_t u32be() {
+        const Bytes b = take(4);
+        return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) |
+               (std::uint32_t{b[2]} << 8) | std::uint32_t{b[3]};
+    }
+    std::int32_t i32le() { return static_cast<std::int32_t>(u32le()); }
+    std::int16_t i16le() { return static_cast<std::int16_t>(u16le()); }
+
+    [[noreturn]] void fail() const { invalidFormat(m_name); }
+
+private:
+    Bytes m_bytes;
+    const char* m_name;
+    std::size_t m_position = 0;
+};
+
+}  // namespace quorlen

@@ -1,0 +1,354 @@
+#!/usr/bin/python3
+"""Makes the picture fixtures under tests/data/formats.
+
+Every fixture shows the same 32 x 20 pattern: the left half red (200, 30, 40), the right half
+blue (20, 60, 220) above row 10 and green (30, 180, 60) from row 10 down. Formats that Debian's
+tools write come from GraphicsMagick, Pillow, netpbm, libtiff and OpenJPEG; the others are
+written here from their published layouts. Run from the repository root with Debian's python3;
+the results are committed, so tests never need these tools.
+"""
+import io
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import zlib
+
+from PIL import Image
+
+OUT = os.path.join("tests", "data", "formats")
+W, H = 32, 20
+RED, BLUE, GREEN = (200, 30, 40), (20, 60, 220), (30, 180, 60)
+
+
+def colour(x, y):
+    if x < W // 2:
+        return RED
+    return BLUE if y < H // 2 else GREEN
+
+
+def pattern(mode="RGB"):
+    image = Image.new("RGB", (W, H))
+    image.putdata([colour(x, y) for y in range(H) for x in range(W)])
+    return image.convert(mode) if mode != "RGB" else image
+
+
+def out(name):
+    return os.path.join(OUT, name)
+
+
+def run(*command):
+    subprocess.run(command, check=True)
+
+
+def copy(source, *names):
+    for name in names:
+        shutil.copyfile(out(source), out(name))
+
+
+def with_tools(scratch):
+    base = os.path.join(scratch, "base.ppm")
+    pattern().save(base)
+    gm = lambda *args: run("gm", "convert", *args)
+    gm(base, "-quality", "90", out("fixture.jpg"))
+    copy("fixture.jpg", "fixture.jpeg", "fixture.jpe", "fixture.jfif")
+    # Inverted CMYK with an Adobe marker, as Photoshop writes it.
+    pattern("CMYK").save(out("cmyk.jpg"), quality=95)
+    gm(base, "-colorspace", "GRAY", "-quality", "90", out("grey.jpg"))
+    Image.new("RGB", (1001, 751), (90, 120, 150)).save(out("big_1001x751.jpg"), quality=50)
+    gm(base, out("fixture.png"))
+    gm(base, out("fixture.gif"))
+    gm(base, "BMP3:" + out("fixture.bmp"))
+    copy("fixture.bmp", "fixture.dib")
+    gm(base, "-colors", "16", "-compress", "RLE", "BMP3:" + out("fixture.rle"))
+    pattern().save(out("fixture.ico"), sizes=[(W, H)])
+    gm(base, "-compress", "RLE", out("fixture.tga"))
+    copy("fixture.tga", "fixture.win", "fixture.vst", "fixture.vda", "fixture.icb")
+    gm(base, "-compress", "LZW", out("fixture.tif"))
+    gm(base, out("fixture.tiff"))
+    bilevel = os.path.join(scratch, "bilevel.tif")
+    gm(base, "-colorspace", "GRAY", "-threshold", "50%", "-compress", "None", bilevel)
+    run("tiffcp", "-c", "g3", bilevel, out("fixture.fax"))
+    gm(base, out("fixture.pcx"))
+    copy("fixture.pcx", "fixture.pcc", "fixture.scr")
+    gm(base, "SGI:" + out("fixture.sgi"))
+    copy("fixture.sgi", "fixture.rgb")
+    gm(base, "-matte", "SGI:" + out("fixture.rgba"))
+    gm(base, "-colorspace", "GRAY", "SGI:" + out("fixture.bw"))
+    gm(base, out("fixture.ppm"))
+    gm(base, "-colorspace", "GRAY", out("fixture.pgm"))
+    gm(base, "-colorspace", "GRAY", "-threshold", "50%", out("fixture.pbm"))
+    gm(base, "PCD:" + out("fixture.pcd"))
+    # Photo CD images always hold the 768 x 512 base image: kept compressed.
+    run("gzip", "-9", "-n", "-f", out("fixture.pcd"))
+    run("opj_compress", "-i", base, "-o", out("fixture.jp2"), "-n", "3")
+    run("opj_compress", "-i", base, "-o", out("fixture.j2k"), "-n", "3")
+    copy("fixture.j2k", "fixture.jpc")
+
+    # Transparency: an alpha channel, a transparent palette entry.
+    rgba = pattern("RGBA")
+    rgba.putpixel((0, H - 1), (0, 0, 0, 0))
+    rgba.putpixel((1, H - 1), (255, 0, 0, 128))
+    rgba.save(out("alpha.png"))
+    indexed = pattern().quantize(colors=4)
+    transparent = indexed.getpixel((W - 1, 0))
+    indexed.save(out("transparent.gif"), transparency=transparent)
+    indexed.save(out("trns.png"), transparency=transparent)
+
+
+def rle_bytes(data):
+    """Runs of equal bytes as (count, value) pairs with literal stretches in between."""
+    i, chunks = 0, []
+    while i < len(data):
+        j = i
+        while j < len(data) and data[j] == data[i] and j - i < 127:
+            j += 1
+        chunks.append((data[i:j], j - i >= 3))
+        i = j
+    return chunks
+
+
+def packbits(row):
+    packed = bytearray()
+    for chunk, is_run in rle_bytes(row):
+        if is_run:
+            packed += bytes([(257 - len(chunk)) & 0xFF, chunk[0]])
+        else:
+            packed += bytes([len(chunk) - 1]) + chunk
+    return bytes(packed)
+
+
+def psd(mode, channels, compression):
+    image = pattern()
+    if mode == 1:
+        planes = [bytes(image.convert("L").tobytes())]
+    elif mode == 2:
+        p = image.quantize(colors=4)
+        planes = [bytes(p.tobytes())]
+    elif mode == 4:
+        # Stored with 255 meaning no ink.
+        pixels = list(image.getdata())
+        k = [max(px) for px in pixels]
+        planes = [bytes(0 if kk == 0 else round(c * 255 / kk) for c, kk in zip(col, k))
+                  for col in zip(*pixels)] + [bytes(k)]
+    else:
+        planes = [bytes(image.getchannel(c).tobytes()) for c in "RGB"]
+    header = b"8BPS" + struct.pack(">H6xHIIHH", 1, channels, H, W, 8, mode)
+    colour_data = b""
+    if mode == 2:
+        palette = p.getpalette()[:768] + [0] * (768 - len(p.getpalette()[:768]))
+        colour_data = bytes(palette[0::3] + palette[1::3] + palette[2::3])
+    body = struct.pack(">I", len(colour_data)) + colour_data
+    body += struct.pack(">I", 0) + struct.pack(">I", 0)
+    body += struct.pack(">H", compression)
+    if compression == 0:
+        body += b"".join(planes)
+    else:
+        rows = [packbits(plane[y * W:(y + 1) * W]) for plane in planes for y in range(H)]
+        body += b"".join(struct.pack(">H", len(r)) for r in rows) + b"".join(rows)
+    return header + body
+
+
+def cel():
+    p = pattern().quantize(colors=4)
+    palette = p.getpalette()[:768]
+    palette += [0] * (768 - len(palette))
+    header = struct.pack("<HHHHHBBI16x", 0x9119, W, H, 0, 0, 8, 0, W * H)
+    return header + bytes(v >> 2 for v in palette) + p.tobytes()
+
+
+def psp(compression):
+    def block(block_id, data):
+        return b"~BK\0" + struct.pack("<HI", block_id, len(data)) + data
+
+    attributes = struct.pack("<iidBHHHIBIiHI", W, H, 72.0, 1, compression, 24, 1, 1 << 24, 0,
+                             W * H * 3, 0, 1, 1)
+    attributes = struct.pack("<I", 4 + len(attributes)) + attributes
+    name = b"Background"
+    info = struct.pack("<H", len(name)) + name + struct.pack("<B", 0)
+    info += struct.pack("<4i", 0, 0, W, H) + struct.pack("<4i", 0, 0, W, H)
+    info += bytes([255, 0, 1, 0, 0]) + struct.pack("<8i", 0, 0, 0, 0, 0, 0, 0, 0) + bytes(3)
+    info = struct.pack("<I", 4 + len(info)) + info
+    bitmap_info = struct.pack("<IHH", 8, 1, 3)
+    channels = b""
+    image = pattern()
+    for channel_type, name_ in ((1, "R"), (2, "G"), (3, "B")):
+        plane = image.getchannel(name_).tobytes()
+        if compression == 0:
+            row = (W + 3) // 4 * 4
+            data = b"".join(plane[y * W:(y + 1) * W].ljust(row, b"\0") for y in range(H))
+            packed = data
+        elif compression == 1:
+            data = plane
+            packed = bytearray()
+            for chunk, is_run in rle_bytes(plane):
+                if is_run:
+                    packed += bytes([128 + len(chunk), chunk[0]])
+                else:
+                    packed += bytes([len(chunk)]) + chunk
+            packed = bytes(packed)
+        else:
+            data = plane
+            packed = zlib.compress(plane)
+        chunk = struct.pack("<IIIHH", 16, len(packed), len(data), 0, channel_type)
+        channels += block(5, chunk + packed)
+    layer = block(4, info + bitmap_info + channels)
+    signature = b"Paint Shop Pro Image File\n\x1a".ljust(32, b"\0")
+    return signature + struct.pack("<HH", 5, 0) + block(0, attributes) + block(3, layer)
+
+
+def dib(image):
+    """A bottom-up 24-bit BITMAPINFOHEADER and its rows."""
+    w, h = image.size
+    stride = (w * 3 + 3) // 4 * 4
+    rows = b""
+    for y in reversed(range(h)):
+        row = b"".join(bytes((b, g, r)) for r, g, b in
+                       (image.getpixel((x, y)) for x in range(w)))
+        rows += row.ljust(stride, b"\0")
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(rows), 3780, 3780, 0, 0)
+    return info, rows
+
+
+def emf():
+    records = []
+
+    def record(kind, payload):
+        records.append(struct.pack("<II", kind, 8 + len(payload)) + payload)
+
+    info, bits = dib(pattern())
+    # The picture at 32 x 20 device units, then a white rectangle over its top-left corner.
+    off_info = 80
+    payload = struct.pack("<4i", 0, 0, W - 1, H - 1)
+    payload += struct.pack("<6i", 0, 0, 0, 0, W, H)
+    payload += struct.pack("<4I", off_info, len(info), off_info + len(info), len(bits))
+    payload += struct.pack("<II", 0, 0x00CC0020) + struct.pack("<2i", W, H)
+    record(81, payload + info + bits)
+    record(39, struct.pack("<IIII", 1, 0, 0x00FFFFFF, 0))  # solid white brush
+    record(37, struct.pack("<I", 1))
+    record(37, struct.pack("<I", 0x80000008))  # no pen
+    record(43, struct.pack("<4i", 0, 0, 4, 4))
+    record(14, struct.pack("<III", 0, 16, 20))
+    body = b"".join(records)
+    # A 96 dpi reference device: 1920 x 1080 pixels over 508 x 285.75 mm.
+    frame = (0, 0, round(W * 2540 / 96), round(H * 2540 / 96))
+    header = struct.pack("<4i4i", 0, 0, W - 1, H - 1, *frame)
+    header += struct.pack("<IIIIHHIII", 0x464D4520, 0x10000, 0, len(records) + 1, 2, 0, 0, 0, 0)
+    header += struct.pack("<2i2i", 1920, 1080, 508, 286)
+    header = struct.pack("<II", 1, 8 + len(header)) + header
+    total = len(header) + len(body)
+    header = header[:48] + struct.pack("<I", total) + header[52:]
+    return header + body
+
+
+def wmf():
+    def record(function, *words):
+        return struct.pack("<IH", 3 + len(words), function) + struct.pack(
+            "<%dh" % len(words), *words)
+
+    body = record(0x020B, 0, 0)  # SetWindowOrg
+    body += record(0x020C, H, W)  # SetWindowExt
+    body += record(0x02FC, 0, 0x00FF, 0x0000, 0)  # CreateBrushIndirect: solid red
+    body += record(0x012D, 0)  # SelectObject
+    body += record(0x041B, H, W, 0, 0)  # Rectangle
+    body += struct.pack("<IH", 3, 0)  # end
+    words = (len(body) + 18) // 2
+    header = struct.pack("<HHHIHIH", 1, 9, 0x300, words, 1, 7, 0)
+    placeable = struct.pack("<IHhhhhHI", 0x9AC6CDD7, 0, 0, 0, W, H, 96, 0)
+    checksum = 0
+    for (word,) in struct.iter_unpack("<H", placeable[:20]):
+        checksum ^= word
+    return placeable[:20] + struct.pack("<H", checksum) + header + body
+
+
+def eps(scratch):
+    tiff = os.path.join(scratch, "preview.tif")
+    pattern().save(tiff)
+    preview = open(tiff, "rb").read()
+    postscript = b"%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 32 20\nshowpage\n"
+    header_size = 30
+    header = struct.pack("<IIIIIIIH", 0xC6D3D0C5, header_size, len(postscript), 0, 0,
+                         header_size + len(postscript), len(preview), 0xFFFF)
+    return header + postscript + preview
+
+
+def rla():
+    """Wavefront RLA: a 740-byte header, a table of row offsets (bottom row first) and
+    run-length rows, one run-length block a channel."""
+    def encode(data):
+        packed = bytearray()
+        for chunk, is_run in rle_bytes(data):
+            if is_run:
+                packed += bytes([len(chunk) - 1, chunk[0]])
+            else:
+                packed += bytes([(256 - len(chunk)) & 0xFF]) + chunk
+        return bytes(packed)
+
+    header = struct.pack(">8h", 0, W - 1, 0, H - 1, 0, W - 1, 0, H - 1)
+    header += struct.pack(">6h", 1, 0, 3, 0, 0, -2)
+    header = header.ljust(740, b"\0")
+    header = header[:580] + b"rgb" + header[583:]  # colour channels
+    header = header[:658] + struct.pack(">h", 8) + header[660:]  # bits a channel
+    image = pattern()
+    rows = []
+    for y in reversed(range(H)):
+        row = b""
+        for channel in "RGB":
+            data = bytes(image.getchannel(channel).crop((0, y, W, y + 1)).tobytes())
+            packed = encode(data)
+            row += struct.pack(">H", len(packed)) + packed
+        rows.append(row)
+    offsets, position = [], 740 + 4 * H
+    for row in rows:
+        offsets.append(position)
+        position += len(row)
+    return header + struct.pack(">%di" % H, *offsets) + b"".join(rows)
+
+
+def cut():
+    """Dr. Halo CUT: width, height, a reserved word, then run-length rows of palette indices."""
+    grey = pattern("L")
+    body = struct.pack("<HHH", W, H, 0)
+    for y in range(H):
+        row = bytes(grey.crop((0, y, W, y + 1)).tobytes())
+        packed = bytearray()
+        for chunk, is_run in rle_bytes(row):
+            if is_run:
+                packed += bytes([0x80 | len(chunk), chunk[0]])
+            else:
+                packed += bytes([len(chunk)]) + chunk
+        packed += b"\0"
+        body += struct.pack("<H", len(packed)) + packed
+    return body
+
+
+def write(name, data):
+    with open(out(name), "wb") as f:
+        f.write(data)
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    with tempfile.TemporaryDirectory() as scratch:
+        with_tools(scratch)
+        write("fixture.eps", eps(scratch))
+    write("fixture.psd", psd(3, 3, 1))
+    write("fixture.pdd", psd(3, 3, 0))
+    write("grey.psd", psd(1, 1, 1))
+    write("indexed.psd", psd(2, 1, 0))
+    write("cmyk.psd", psd(4, 4, 1))
+    write("fixture.cel", cel())
+    copy("fixture.cel", "fixture.pic")
+    write("fixture.psp", psp(2))
+    write("rle.psp", psp(1))
+    write("raw.psp", psp(0))
+    write("fixture.emf", emf())
+    write("fixture.wmf", wmf())
+    write("fixture.rla", rla())
+    copy("fixture.rla", "fixture.rpf")
+    write("fixture.cut", cut())
+
+
+if __name__ == "__main__":
+    main()

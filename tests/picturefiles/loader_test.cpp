@@ -1,0 +1,244 @@
+#include "picturefiles/loader.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "picturefiles/jpegpicture.h"
+#include "picturefiles/registry.h"
+#include "raster/error.h"
+#include "test_paths.h"
+
+namespace quorlen {
+namespace {
+
+using testing_support::dataPath;
+
+const Rgb kRed{200, 30, 40}, kBlue{20, 60, 220}, kGreen{30, 180, 60};
+
+struct FormatCase {
+    const char* file;
+    std::int32_t width, height;
+    int tolerance;  // per channel; lossy and reduced-colour formats differ from the pattern
+    bool grey;      // the file holds grey levels only
+    bool transparent;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) {
+    *os << c.file;
+}
+
+std::string errorOf(const std::string& name) {
+    try {
+        LoadGraphicFromFile(name);
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "no error";
+}
+
+int luminance(Rgb c) {
+    return (c.r * 299 + c.g * 587 + c.b * 114) / 1000;
+}
+
+class EveryExtension : public testing::TestWithParam<FormatCase> {};
+
+TEST_P(EveryExtension, LoadsThePattern) {
+    const FormatCase& c = GetParam();
+    const auto raster = LoadPictureAsBitmap(dataPath(std::string("formats/") + c.file).string());
+    ASSERT_EQ(raster->width(), c.width);
+    ASSERT_EQ(raster->height(), c.height);
+    EXPECT_EQ(raster->transparent(), c.transparent);
+    // Sample inside each area of the pattern, away from the edges between them.
+    const struct {
+        std::int32_t x, y;
+        Rgb colour;
+    } samples[] = {{c.width / 8, c.height / 8, kRed},
+                   {c.width * 7 / 8, c.height / 8, kBlue},
+                   {c.width * 7 / 8, c.height * 7 / 8, kGreen},
+                   {c.width / 8, c.height * 7 / 8, kRed}};
+    for (const auto& s : samples) {
+        const Rgb got = raster->pixel(s.x, s.y);
+        if (c.grey) {
+            EXPECT_EQ(got.r, got.g);
+            EXPECT_EQ(got.g, got.b);
+            EXPECT_NEAR(got.r, luminance(s.colour), c.tolerance) << s.x << "," << s.y;
+        } else {
+            EXPECT_NEAR(got.r, s.colour.r, c.tolerance) << s.x << "," << s.y;
+            EXPECT_NEAR(got.g, s.colour.g, c.tolerance) << s.x << "," << s.y;
+            EXPECT_NEAR(got.b, s.colour.b, c.tolerance) << s.x << "," << s.y;
+        }
+    }
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Fixtures, EveryExtension, testing::Values(
+    FormatCase{"fixture.jpg", 32, 20, 12, false, false},
+    FormatCase{"fixture.jpeg", 32, 20, 12, false, false},
+    FormatCase{"fixture.jpe", 32, 20, 12, false, false},
+    FormatCase{"fixture.jfif", 32, 20, 12, false, false},
+    FormatCase{"cmyk.jpg", 32, 20, 16, false, false},
+    FormatCase{"grey.jpg", 32, 20, 6, true, false},
+    FormatCase{"fixture.png", 32, 20, 0, false, false},
+    FormatCase{"fixture.gif", 32, 20, 0, false, false},
+    FormatCase{"fixture.bmp", 32, 20, 0, false, false},
+    FormatCase{"fixture.dib", 32, 20, 0, false, false},
+    FormatCase{"fixture.rle", 32, 20, 0, false, false},
+    FormatCase{"fixture.ico", 32, 20, 0, false, false},
+    FormatCase{"fixture.tga", 32, 20, 0, false, false},
+    FormatCase{"fixture.win", 32, 20, 0, false, false},
+    FormatCase{"fixture.vst", 32, 20, 0, false, false},
+    FormatCase{"fixture.vda", 32, 20, 0, false, false},
+    FormatCase{"fixture.icb", 32, 20, 0, false, false},
+    FormatCase{"fixture.tif", 32, 20, 0, false, false},
+    FormatCase{"fixture.tiff", 32, 20, 0, false, false},
+    FormatCase{"fixture.eps", 32, 20, 0, false, false},
+    FormatCase{"fixture.pcx", 32, 20, 0, false, false},
+    FormatCase{"fixture.pcc", 32, 20, 0, false, false},
+    FormatCase{"fixture.scr", 32, 20, 0, false, false},
+    FormatCase{"fixture.rla", 32, 20, 0, false, false},
+    FormatCase{"fixture.rpf", 32, 20, 0, false, false},
+    FormatCase{"fixture.sgi", 32, 20, 0, false, false},
+    FormatCase{"fixture.rgb", 32, 20, 0, false, false},
+    FormatCase{"fixture.rgba", 32, 20, 0, false, false},
+    FormatCase{"fixture.bw", 32, 20, 1, true, false},
+    FormatCase{"fixture.psd", 32, 20, 0, false, false},
+    FormatCase{"fixture.pdd", 32, 20, 0, false, false},
+    FormatCase{"grey.psd", 32, 20, 1, true, false},
+    FormatCase{"indexed.psd", 32, 20, 0, false, false},
+    FormatCase{"cmyk.psd", 32, 20, 2, false, false},
+    FormatCase{"fixture.ppm", 32, 20, 0, false, false},
+    FormatCase{"fixture.pgm", 32, 20, 1, true, false},
+    FormatCase{"fixture.cel", 32, 20, 3, false, false},
+    FormatCase{"fixture.pic", 32, 20, 3, false, false},
+    FormatCase{"fixture.psp", 32, 20, 0, false, false},
+    FormatCase{"rle.psp", 32, 20, 0, false, false},
+    FormatCase{"raw.psp", 32, 20, 0, false, false},
+    FormatCase{"fixture.jp2", 32, 20, 0, false, false},
+    FormatCase{"fixture.j2k", 32, 20, 0, false, false},
+    FormatCase{"fixture.jpc", 32, 20, 0, false, false},
+    FormatCase{"fixture.emf", 32, 20, 0, false, false}));
+// clang-format on
+
+TEST(Loader, BilevelAndPaletteOnlyFormats) {
+    // Black and white formats: the red half is dark, the green and blue quarters light or dark
+    // by their grey level; sizes and the two colours are what matter.
+    for (const char* file : {"formats/fixture.pbm", "formats/fixture.fax"}) {
+        const auto raster = LoadPictureAsBitmap(dataPath(file).string());
+        EXPECT_EQ(raster->width(), 32) << file;
+        EXPECT_EQ(raster->height(), 20) << file;
+        std::set<std::uint32_t> colours;
+        for (std::int32_t y = 0; y < 20; ++y) {
+            for (std::int32_t x = 0; x < 32; ++x) {
+                colours.insert(Colour::fromRgb(raster->pixel(x, y)).value());
+            }
+        }
+        EXPECT_LE(colours.size(), 2u) << file;
+    }
+    // Dr. Halo files keep their palette in a separate file; without it the levels are grey.
+    const auto cut = LoadPictureAsBitmap(dataPath("formats/fixture.cut").string());
+    EXPECT_EQ(cut->width(), 32);
+    EXPECT_EQ(cut->height(), 20);
+    EXPECT_NE(cut->pixel(2, 2), cut->pixel(30, 2));
+    // A red rectangle over the whole placeable metafile.
+    const auto wmf = LoadPictureAsBitmap(dataPath("formats/fixture.wmf").string());
+    EXPECT_EQ(wmf->width(), 32);
+    EXPECT_EQ(wmf->height(), 20);
+    EXPECT_EQ(wmf->pixel(16, 10), (Rgb{255, 0, 0}));
+}
+
+TEST(Loader, PhotoCdIsReadAtItsBaseResolution) {
+    std::string bytes;
+    {
+        gzFile in = gzopen(dataPath("formats/fixture.pcd.gz").c_str(), "rb");
+        ASSERT_NE(in, nullptr);
+        char buffer[1 << 16];
+        int n;
+        while ((n = gzread(in, buffer, sizeof buffer)) > 0) {
+            bytes.append(buffer, static_cast<std::size_t>(n));
+        }
+        gzclose(in);
+    }
+    char folder[] = "/tmp/quorlen-pcd-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::string file = std::string(folder) + "/photo.pcd";
+    std::ofstream(file, std::ios::binary) << bytes;
+    const auto raster = LoadPictureAsBitmap(file);
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(raster->width(), 768);
+    EXPECT_EQ(raster->height(), 512);
+}
+
+TEST(Loader, TransparentFilesGiveFlaggedRastersThatAreWhiteWhereTransparent) {
+    for (const char* file : {"formats/alpha.png", "formats/trns.png", "formats/transparent.gif"}) {
+        const auto raster = LoadPictureAsBitmap(dataPath(file).string());
+        EXPECT_TRUE(raster->transparent()) << file;
+        EXPECT_EQ(raster->pixel(2, 2), kRed) << file;
+    }
+    const auto alpha = LoadPictureAsBitmap(dataPath("formats/alpha.png").string());
+    EXPECT_EQ(alpha->pixel(0, 19), (Rgb{255, 255, 255}));
+    EXPECT_EQ(alpha->pixel(1, 19), (Rgb{255, 127, 127}));  // half red over white
+    const auto gif = LoadPictureAsBitmap(dataPath("formats/transparent.gif").string());
+    EXPECT_EQ(gif->pixel(30, 2), (Rgb{255, 255, 255}));  // the blue was the transparent colour
+}
+
+TEST(Loader, ReaderIsChosenByExtensionAlone) {
+    char folder[] = "/tmp/quorlen-ext-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const std::filesystem::path dir(folder);
+    std::filesystem::copy_file(dataPath("formats/fixture.gif"), dir / "back.GIF");
+    std::filesystem::copy_file(dataPath("formats/fixture.png"), dir / "back.png");
+    std::filesystem::copy_file(dataPath("formats/fixture.png"), dir / "back.xyz");
+    std::filesystem::copy_file(dataPath("formats/fixture.png"), dir / "png.tga");
+    EXPECT_EQ(LoadGraphicFromFile((dir / "back.GIF").string())->width(), 32);
+    EXPECT_EQ(LoadGraphicFromFile((dir / "back.png").string())->width(), 32);
+    EXPECT_EQ(errorOf((dir / "back.xyz").string()), "Unknown picture file extension (.xyz)");
+    EXPECT_EQ(errorOf((dir / "png.tga").string()),
+              "Cannot load image. Invalid or unexpected TGA image format.");
+    EXPECT_EQ(
+        errorOf((dir / "missing.png").string()),
+        "Cannot open file \"" + (dir / "missing.png").string() + "\". No such file or directory");
+    EXPECT_EQ(errorOf((dir / "noextension").string()), "Unknown picture file extension (.)");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Loader, JpegScalesRoundUpAndDropTheDecodedRaster) {
+    auto picture = LoadGraphicFromFile(dataPath("formats/big_1001x751.jpg").string());
+    auto* jpeg = dynamic_cast<JpegPicture*>(picture.get());
+    ASSERT_NE(jpeg, nullptr);
+    const struct {
+        int scale;
+        std::int32_t w, h;
+    } cases[] = {{2, 501, 376}, {4, 251, 188}, {8, 126, 94}, {1, 1001, 751}};
+    for (const auto& c : cases) {
+        jpeg->setScale(c.scale);
+        EXPECT_EQ(jpeg->width(), c.w);
+        EXPECT_EQ(jpeg->height(), c.h);
+        const Raster& decoded = jpeg->decoded();
+        EXPECT_EQ(decoded.width(), c.w);
+        EXPECT_EQ(decoded.height(), c.h);
+        EXPECT_NEAR(decoded.pixel(c.w / 2, c.h / 2).b, 150, 3);
+    }
+    EXPECT_THROW(jpeg->setScale(3), Error);
+}
+
+TEST(Loader, DamagedJpegFailsWithTheDecodersMessageNumber) {
+    std::ifstream in(dataPath("formats/fixture.jpg"), std::ios::binary);
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    // No start-of-image marker: refused at load.
+    std::vector<std::uint8_t> noMarker(bytes.begin() + 2, bytes.end());
+    try {
+        JpegPicture picture(noMarker);
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("JPEG error #", 0), 0u) << e.what();
+    }
+}
+
+}  // namespace
+}  // namespace quorlen

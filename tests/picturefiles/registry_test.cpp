@@ -1,0 +1,81 @@
+#include "picturefiles/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace quorlen {
+namespace {
+
+TEST(Registry, HoldsFiftyOneEntriesOverFortyThreeExtensions) {
+    const auto entries = pictureFormats().entries();
+    ASSERT_EQ(entries.size(), 51u);
+    std::set<std::string> extensions;
+    int jpeg = 0;
+    for (const auto& e : entries) {
+        extensions.insert(e.extension);
+        jpeg += e.reader == PictureReader::Jpeg;
+    }
+    EXPECT_EQ(extensions.size(), 43u);
+    EXPECT_EQ(jpeg, 6);
+    EXPECT_EQ(entries.front().extension, "wmf");
+    EXPECT_EQ(entries[15].description, "Device independant Windows bitmaps");
+    EXPECT_EQ(entries.back().description, "GIF Image");
+}
+
+TEST(Registry, NewestEntryWinsWhateverTheCase) {
+    const auto& formats = pictureFormats();
+    EXPECT_EQ(formats.FindPictureReader("GIF")->description, "GIF Image");
+    EXPECT_EQ(formats.FindPictureReader("png")->description, "Portable Network Graphics");
+    EXPECT_EQ(formats.FindPictureReader("Jpg")->description, "JPG images");
+    EXPECT_EQ(formats.FindPictureReader("bmp")->description, "Windows bitmaps");
+    EXPECT_EQ(formats.FindPictureReader("xyz"), nullptr);
+    EXPECT_EQ(formats.FindPictureReader(""), nullptr);
+
+    PictureFormats own;
+    own.AddPictureFormat("ABC", "First", PictureReader::Png);
+    own.AddPictureFormat("abc", "Second", PictureReader::Gif);
+    EXPECT_EQ(own.FindPictureReader("aBc")->description, "Second");
+    EXPECT_EQ(own.entries()[0].extension, "abc");
+}
+
+TEST(Registry, JpegFilterTextIsExact) {
+    EXPECT_EQ(pictureFormats().FormatFilterText(ReaderKind::JpegOnly),
+              "All (*.jpeg;*.jpe;*.jpg;*.jfif;*.jpg;*.jpeg)|*.jpeg;*.jpe;*.jpg;*.jfif;*.jpg;*.jpeg|"
+              "JPEG images (*.jpeg)|*.jpeg|JPE images (*.jpe)|*.jpe|JPG images (*.jpg)|*.jpg|"
+              "JFIF images (*.jfif)|*.jfif|JPEG Image File (*.jpg)|*.jpg|"
+              "JPEG Image File (*.jpeg)|*.jpeg");
+}
+
+TEST(Registry, AllPicturesFilterListsEveryEntryNewestFirst) {
+    const std::string text = pictureFormats().FormatFilterText(ReaderKind::AnyPicture);
+    EXPECT_EQ(text.rfind("All (*.gif;*.jpc;*.j2k;*.jp2;*.png;*.png;*.psp;", 0), 0u);
+    EXPECT_NE(text.find("|GIF Image (*.gif)|*.gif|JPEG 2000 Image (*.jpc)|*.jpc|"),
+              std::string::npos);
+    EXPECT_TRUE(text.ends_with("|Metafiles (*.wmf)|*.wmf"));
+    // "All" plus its pattern list, then 51 description-pattern pairs.
+    EXPECT_EQ(std::count(text.begin(), text.end(), '|'), 2 + 2 * 51 - 1);
+
+    PictureFormats single;
+    single.AddPictureFormat("png", "Portable Network Graphics", PictureReader::Png);
+    EXPECT_EQ(single.FormatFilterText(ReaderKind::AnyPicture),
+              "Portable Network Graphics (*.png)|*.png");
+}
+
+TEST(Registry, ExtensionIsTakenAfterTheLastSeparator) {
+    const struct {
+        const char* name;
+        const char* extension;
+    } cases[] = {
+        {"/photos/back.GIF", ".GIF"}, {"a.b/photo", ""},     {"photo", ""},
+        {"c:back.png", ".png"},       {"dir.x\\file", ""},   {"/x/archive.tar.gz", ".gz"},
+        {"/x/.hidden", ".hidden"},    {"/x/trailing.", "."},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(fileExtension(c.name), c.extension) << c.name;
+    }
+    EXPECT_EQ(asciiLower("JPG\xC3\x89"), "jpg\xC3\x89");
+}
+
+}  // namespace
+}  // namespace quorlen
