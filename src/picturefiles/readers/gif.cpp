@@ -20,7 +20,9 @@ int readFromMemory(GifFileType* gif, GifByteType* out, int wanted) {
     auto* source = static_cast<Source*>(gif->UserData);
     const std::size_t n =
         std::min(static_cast<std::size_t>(wanted), source->bytes.size() - source->position);
-    std::memcpy(out, source->bytes.data() + source->position, n);
+    if (n > 0) {
+        std::memcpy(out, source->bytes.data() + source->position, n);
+    }
     source->position += n;
     return static_cast<int>(n);
 }

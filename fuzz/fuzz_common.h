@@ -1,0 +1,42 @@
+#pragma once
+
+// Shared by every harness: decode the input with one reader and draw the result, accepting a
+// picture or our own error and nothing else.
+#include <QGuiApplication>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+#include "picturefiles/readers/readers.h"
+#include "picturefiles/registry.h"
+#include "raster/BitmapStuff.h"
+#include "raster/error.h"
+
+namespace quorlen::fuzzing {
+
+// The metafile player paints with Qt; give it an application without a display.
+inline void startQt() {
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char* argv[] = {name, nullptr};
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static QGuiApplication application(argc, argv);
+}
+
+template <typename Reader>
+int decode(const std::uint8_t* data, std::size_t size, Reader reader) {
+    try {
+        const auto picture = reader(std::span<const std::uint8_t>(data, size));
+        if (picture) {
+            const auto raster = GraphicToBitmap(picture.get());
+            if (raster->width() != picture->width() || raster->height() != picture->height()) {
+                std::abort();
+            }
+        }
+    } catch (const Error&) {
+        // A clear refusal is the right answer to a damaged file.
+    }
+    return 0;
+}
+
+}  // namespace quorlen::fuzzing
