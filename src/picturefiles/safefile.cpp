@@ -18,6 +18,10 @@ std::string describe(const std::filesystem::path& path, int error) {
     return "Cannot write file \"" + path.string() + "\". " + std::strerror(error);
 }
 
+std::string cannotCreate(const std::filesystem::path& path, int error) {
+    return "Cannot create file \"" + path.string() + "\". " + std::strerror(error);
+}
+
 mode_t defaultMode() {
     const mode_t mask = ::umask(0);
     ::umask(mask);
@@ -36,7 +40,7 @@ SafeFile::SafeFile(std::filesystem::path target) : m_target(std::move(target)) {
     name.push_back('\0');
     const int fd = ::mkstemp(name.data());
     if (fd < 0) {
-        throw Error(describe(m_target, errno));
+        throw Error(cannotCreate(m_target, errno));
     }
     m_temporary = name.data();
     m_stream = ::fdopen(fd, "wb");
@@ -44,7 +48,7 @@ SafeFile::SafeFile(std::filesystem::path target) : m_target(std::move(target)) {
         const int error = errno;
         ::close(fd);
         ::unlink(m_temporary.c_str());
-        throw Error(describe(m_target, error));
+        throw Error(cannotCreate(m_target, error));
     }
 }
 

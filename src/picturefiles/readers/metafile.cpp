@@ -42,6 +42,7 @@ enum Record : std::uint32_t {
     BitBlt = 76,
     StretchDIBits = 81,
     Polygon16 = 86,
+    TransparentBlt = 116,
     Polyline16 = 87,
 };
 
@@ -391,6 +392,20 @@ private:
                 }
                 break;
             }
+            case TransparentBlt: {
+                in.skip(16);
+                const std::int32_t x = in.i32le(), y = in.i32le();
+                const std::int32_t cx = in.i32le(), cy = in.i32le();
+                const std::uint32_t key = in.u32le() & 0xFFFFFF;
+                const std::int32_t xSrc = in.i32le(), ySrc = in.i32le();
+                in.skip(24 + 4 + 4);
+                const std::uint32_t offInfo = in.u32le(), sizeInfo = in.u32le();
+                const std::uint32_t offBits = in.u32le(), sizeBits = in.u32le();
+                const std::int32_t cxSrc = in.i32le(), cySrc = in.i32le();
+                drawBitmap(record, offInfo, sizeInfo, offBits, sizeBits,
+                           mapRect(x, y, x + cx, y + cy), QRect(xSrc, ySrc, cxSrc, cySrc), key);
+                break;
+            }
             default:
                 break;  // records that change nothing we draw
         }
@@ -403,13 +418,28 @@ private:
         m_objects[handle] = std::move(object);
     }
 
+    // Draws a bitmap of the record; pixels of the key colour (a COLORREF), if given, are left
+    // out.
     void drawBitmap(Bytes record, std::uint32_t offInfo, std::uint32_t sizeInfo,
                     std::uint32_t offBits, std::uint32_t sizeBits, const QRectF& target,
-                    const QRect& source) {
-        const std::optional<QImage> image = dibImage(record, offInfo, sizeInfo, offBits, sizeBits);
-        if (image && source.width() > 0 && source.height() > 0) {
-            m_painter->drawImage(target, *image, source);
+                    const QRect& source, std::optional<std::uint32_t> key = std::nullopt) {
+        std::optional<QImage> image = dibImage(record, offInfo, sizeInfo, offBits, sizeBits);
+        if (!image || source.width() <= 0 || source.height() <= 0) {
+            return;
         }
+        if (key) {
+            const QRgb keyed = fromColorRef(*key).rgb();
+            image = image->convertToFormat(QImage::Format_ARGB32);
+            for (int y = 0; y < image->height(); ++y) {
+                auto* row = reinterpret_cast<QRgb*>(image->scanLine(y));
+                for (int x = 0; x < image->width(); ++x) {
+                    if ((row[x] & 0xFFFFFF) == (keyed & 0xFFFFFF)) {
+                        row[x] = 0;
+                    }
+                }
+            }
+        }
+        m_painter->drawImage(target, *image, source);
     }
 
     Bytes m_bytes;

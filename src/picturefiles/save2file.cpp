@@ -1,0 +1,57 @@
+#include "picturefiles/save2file.h"
+
+#include <filesystem>
+
+#include "picturefiles/registry.h"
+#include "picturefiles/safefile.h"
+#include "picturefiles/writers/writers.h"
+
+namespace quorlen {
+
+std::string UniqueFileName(std::string_view name) {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    const std::string given(name);
+    if (!fs::exists(fs::path(given), ignored)) {
+        return given;
+    }
+    const std::string extension = fileExtension(name);
+    const std::string stem = given.substr(0, given.size() - extension.size());
+    for (unsigned long n = 1;; ++n) {
+        std::string candidate = stem + "[" + std::to_string(n) + "]" + extension;
+        if (!fs::exists(fs::path(candidate), ignored)) {
+            return candidate;
+        }
+    }
+}
+
+SavedFile SaveGraphicToFile(std::string_view name, const Raster& picture, bool overwrite,
+                            const ScreenMetrics& screen) {
+    std::string target = overwrite ? std::string(name) : UniqueFileName(name);
+    const std::string extension = asciiLower(fileExtension(target));
+    FileBytes bytes;
+    if (extension == ".bmp") {
+        bytes = writeBmp(picture);
+    } else if (extension == ".jp2") {
+        bytes = writeJp2(picture);
+    } else if (extension == ".tga") {
+        bytes = writeTga(picture);
+    } else if (extension == ".jpg" || extension == ".jpeg" || extension == ".jpe" ||
+               extension == ".jfif") {
+        bytes = writeJpeg(picture);
+    } else if (extension == ".png") {
+        bytes = writePng(picture);
+    } else if (extension == ".gif") {
+        bytes = writeGif(picture);
+    } else if (extension == ".emf") {
+        bytes = writeEmf(picture, screen);
+    } else {
+        return {std::move(target), false};
+    }
+    SafeFile file{std::filesystem::path(target)};
+    file.write(bytes.data(), bytes.size());
+    file.commit();
+    return {std::move(target), true};
+}
+
+}  // namespace quorlen

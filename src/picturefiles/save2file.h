@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "raster/raster.h"
+#include "strip/units.h"
+
+namespace quorlen {
+
+struct SavedFile {
+    std::string name;  // the name written to, or that would have been
+    bool written;      // false when the extension names no format we write
+};
+
+// Writes the raster in the format that the name's extension selects (".bmp", ".jp2", ".tga",
+// ".jpg" and the other JPEG extensions, ".png", ".gif", ".emf", compared lower-cased). Without
+// overwrite the name is first made unique. The file is written to a temporary file beside it
+// and renamed over any file of that name only once complete. Throws Error when it cannot be
+// written; an unknown extension writes nothing and says so in the result.
+SavedFile SaveGraphicToFile(std::string_view name, const Raster& picture, bool overwrite,
+                            const ScreenMetrics& screen = ScreenMetrics{});
+
+// The name itself if no such file exists, else the first free name with "[n]" before the
+// extension: page.jpg, page[1].jpg, page[2].jpg, ...
+std::string UniqueFileName(std::string_view name);
+
+}  // namespace quorlen

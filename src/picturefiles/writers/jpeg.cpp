@@ -1,0 +1,88 @@
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
+
+#include "picturefiles/writers/writers.h"
+#include "raster/error.h"
+
+namespace quorlen {
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+void onError(j_common_ptr cinfo) {
+    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+
+struct Encoded {
+    unsigned char* data;
+    unsigned long size;
+};
+
+// Kept free of objects with destructors: the encoder leaves it through longjmp on errors.
+// Returns 0 or the library's message number; the encoded bytes are malloc'ed.
+int encode(const Raster* picture, Encoded* out) {
+    jpeg_compress_struct cinfo;
+    ErrorManager errors;
+    cinfo.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = onError;
+    out->data = nullptr;
+    out->size = 0;
+    if (setjmp(errors.jump) != 0) {
+        const int code = errors.base.msg_code;
+        jpeg_destroy_compress(&cinfo);
+        std::free(out->data);
+        out->data = nullptr;
+        return code == 0 ? -1 : code;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_mem_dest(&cinfo, &out->data, &out->size);
+    cinfo.image_width = static_cast<JDIMENSION>(picture->width());
+    cinfo.image_height = static_cast<JDIMENSION>(picture->height());
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&cinfo);  // YCbCr, 2 x 2 chroma, standard Huffman tables, JFIF
+    jpeg_set_quality(&cinfo, 90, TRUE);
+    cinfo.dct_method = JDCT_FLOAT;
+    cinfo.optimize_coding = FALSE;
+    cinfo.restart_interval = 0;
+    cinfo.write_JFIF_header = TRUE;
+    cinfo.JFIF_major_version = 1;
+    cinfo.JFIF_minor_version = 1;
+    cinfo.density_unit = 0;
+    cinfo.X_density = 1;
+    cinfo.Y_density = 1;
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row[1] = {const_cast<JSAMPROW>(
+            picture->scanLine(static_cast<std::int32_t>(cinfo.next_scanline)))};
+        jpeg_write_scanlines(&cinfo, row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return 0;
+}
+
+}  // namespace
+
+FileBytes writeJpeg(const Raster& picture) {
+    if (picture.empty()) {
+        throw Error("JPEG error #" + std::to_string(33));  // an empty image has nothing to code
+    }
+    Encoded encoded{};
+    if (const int code = encode(&picture, &encoded); code != 0) {
+        throw Error("JPEG error #" + std::to_string(code));
+    }
+    FileBytes out(encoded.data, encoded.data + encoded.size);
+    std::free(encoded.data);
+    return out;
+}
+
+}  // namespace quorlen

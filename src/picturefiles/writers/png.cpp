@@ -1,0 +1,74 @@
+#include <png.h>
+
+#include <csetjmp>
+#include <string>
+
+#include "picturefiles/writers/writers.h"
+#include "raster/error.h"
+
+namespace quorlen {
+namespace {
+
+void append(png_structp png, png_bytep data, png_size_t size) {
+    auto* out = static_cast<FileBytes*>(png_get_io_ptr(png));
+    bool failed = false;
+    try {
+        out->insert(out->end(), data, data + size);
+    } catch (...) {
+        failed = true;  // no C++ exception may cross libpng's frames
+    }
+    if (failed) {
+        png_error(png, "out of memory");
+    }
+}
+
+void flush(png_structp) {}
+
+// Kept free of objects with destructors: libpng leaves it through longjmp on errors.
+bool encode(const Raster* picture, FileBytes* out) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr) {
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, out, append, flush);
+    // Each IDAT holds exactly one full compression buffer; only the last is shorter.
+    png_set_compression_buffer_size(png, 65535);
+    png_set_compression_level(png, 8);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE | PNG_FILTER_SUB | PNG_FILTER_UP);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(picture->width()),
+                 static_cast<png_uint_32>(picture->height()), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    if (picture->transparent()) {
+        const Rgb key = picture->transparentColour();
+        png_color_16 colour{};
+        colour.red = key.r;
+        colour.green = key.g;
+        colour.blue = key.b;
+        png_set_tRNS(png, info, nullptr, 0, &colour);
+    }
+    png_write_info(png, info);
+    png_set_bgr(png);
+    for (std::int32_t y = 0; y < picture->height(); ++y) {
+        png_write_row(png, const_cast<png_bytep>(picture->scanLine(y)));
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+FileBytes writePng(const Raster& picture) {
+    FileBytes out;
+    if (picture.empty() || !encode(&picture, &out)) {
+        throw Error("PNG image encoding failed");
+    }
+    return out;
+}
+
+}  // namespace quorlen
