@@ -221,7 +221,7 @@ private:
         const double dy = m_viewOrgY + (y - m_winOrgY) * ry;
         return {(dx - m_originX) * m_scaleX, (dy - m_originY) * m_scaleY};
     }
-    QRectF mapRect(std::int32_t l, std::int32_t t, std::int32_t r, std::int32_t b) const {
+    QRectF mapRect(double l, double t, double r, double b) const {
         return QRectF(map(l, t), map(r, b)).normalized();
     }
 
@@ -371,7 +371,8 @@ private:
                 in.skip(8);
                 const std::int32_t cx = in.i32le(), cy = in.i32le();
                 drawBitmap(record, offInfo, sizeInfo, offBits, sizeBits,
-                           mapRect(x, y, x + cx, y + cy), QRect(xSrc, ySrc, cxSrc, cySrc));
+                           mapRect(x, y, static_cast<double>(x) + cx, static_cast<double>(y) + cy),
+                           Span{xSrc, ySrc, cxSrc, cySrc});
                 break;
             }
             case BitBlt: {
@@ -383,12 +384,13 @@ private:
                 in.skip(24 + 4 + 4);
                 const std::uint32_t offInfo = in.u32le(), sizeInfo = in.u32le();
                 const std::uint32_t offBits = in.u32le(), sizeBits = in.u32le();
-                const QRectF target = mapRect(x, y, x + cx, y + cy);
+                const QRectF target =
+                    mapRect(x, y, static_cast<double>(x) + cx, static_cast<double>(y) + cy);
                 if (sizeInfo == 0) {
                     m_painter->fillRect(target, m_painter->brush());  // a pattern fill
                 } else {
                     drawBitmap(record, offInfo, sizeInfo, offBits, sizeBits, target,
-                               QRect(xSrc, ySrc, cx, cy));
+                               Span{xSrc, ySrc, cx, cy});
                 }
                 break;
             }
@@ -403,7 +405,8 @@ private:
                 const std::uint32_t offBits = in.u32le(), sizeBits = in.u32le();
                 const std::int32_t cxSrc = in.i32le(), cySrc = in.i32le();
                 drawBitmap(record, offInfo, sizeInfo, offBits, sizeBits,
-                           mapRect(x, y, x + cx, y + cy), QRect(xSrc, ySrc, cxSrc, cySrc), key);
+                           mapRect(x, y, static_cast<double>(x) + cx, static_cast<double>(y) + cy),
+                           Span{xSrc, ySrc, cxSrc, cySrc}, key);
                 break;
             }
             default:
@@ -420,13 +423,21 @@ private:
 
     // Draws a bitmap of the record; pixels of the key colour (a COLORREF), if given, are left
     // out.
+    // A source rectangle as the record gives it, checked against the bitmap before use.
+    struct Span {
+        std::int32_t x, y, w, h;
+    };
+
     void drawBitmap(Bytes record, std::uint32_t offInfo, std::uint32_t sizeInfo,
-                    std::uint32_t offBits, std::uint32_t sizeBits, const QRectF& target,
-                    const QRect& source, std::optional<std::uint32_t> key = std::nullopt) {
+                    std::uint32_t offBits, std::uint32_t sizeBits, const QRectF& target, Span span,
+                    std::optional<std::uint32_t> key = std::nullopt) {
         std::optional<QImage> image = dibImage(record, offInfo, sizeInfo, offBits, sizeBits);
-        if (!image || source.width() <= 0 || source.height() <= 0) {
+        if (!image || span.w <= 0 || span.h <= 0 || span.x < 0 || span.y < 0 ||
+            std::int64_t{span.x} + span.w > image->width() ||
+            std::int64_t{span.y} + span.h > image->height()) {
             return;
         }
+        const QRect source(span.x, span.y, span.w, span.h);
         if (key) {
             const QRgb keyed = fromColorRef(*key).rgb();
             image = image->convertToFormat(QImage::Format_ARGB32);

@@ -1,0 +1,326 @@
+#include "compose/composer.h"
+
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <iterator>
+
+#include "picturefiles/jpegpicture.h"
+#include "picturefiles/loader.h"
+#include "raster/BitmapStuff.h"
+#include "raster/error.h"
+
+namespace quorlen {
+namespace {
+
+constexpr float kSharpenAlpha = 2.0f;
+constexpr Colour kWatermarkGrey = Colour::fromRgb(128, 128, 128);
+
+std::string fileNamePart(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+std::string formatted(const char* format, long long a, const std::string& b) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, a);
+    return text + b;
+}
+
+// One photograph read, decoded at the scale its size calls for and resized to fit its cell;
+// or why that failed.
+struct PreparedPhoto {
+    std::unique_ptr<Raster> fitted;
+    std::int32_t decodedWidth = 0;
+    std::int32_t decodedHeight = 0;
+    bool failed = false;
+};
+
+std::vector<std::uint8_t> readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+        throw Error("Cannot open file \"" + path + "\"");
+    }
+    const auto size = in.tellg();
+    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxPictureFileBytes) {
+        throw Error("Cannot read file \"" + path + "\"");
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!in) {
+        throw Error("Cannot read file \"" + path + "\"");
+    }
+    return bytes;
+}
+
+PreparedPhoto prepare(const std::string& path, std::int32_t cell, std::int32_t edge, int filter) {
+    PreparedPhoto photo;
+    try {
+        JpegPicture jpeg(readAll(path));
+        jpeg.setScale(decodingScale(jpeg.fullWidth(), jpeg.fullHeight(), cell));
+        auto decoded = std::make_unique<Raster>(jpeg.decoded());
+        photo.decodedWidth = decoded->width();
+        photo.decodedHeight = decoded->height();
+        const SizePair fit = fitToEdge(decoded->width(), decoded->height(), edge);
+        photo.fitted = ResizeBitmap(std::move(decoded), fit.width, fit.height, filter);
+    } catch (const std::exception&) {
+        photo.failed = true;
+    }
+    return photo;
+}
+
+// Hands out the photographs of a page in order, preparing the next ones on worker threads
+// when asked to.
+class PhotoQueue {
+public:
+    PhotoQueue(const std::vector<std::string>& files, std::size_t first, std::size_t last,
+               std::int32_t cell, std::int32_t edge, int filter, int jobs)
+        : m_files(files),
+          m_next(first),
+          m_last(last),
+          m_cell(cell),
+          m_edge(edge),
+          m_filter(filter),
+          m_jobs(std::max(1, jobs)) {}
+
+    PreparedPhoto take(std::size_t index) {
+        if (m_jobs == 1) {
+            return prepare(m_files[index], m_cell, m_edge, m_filter);
+        }
+        while (m_pending.size() < static_cast<std::size_t>(m_jobs) && m_next < m_last) {
+            const std::string path = m_files[m_next++];
+            m_pending.push_back(std::async(std::launch::async,
+                                           [path, cell = m_cell, edge = m_edge, filter = m_filter] {
+                                               return prepare(path, cell, edge, filter);
+                                           }));
+        }
+        PreparedPhoto photo = m_pending.front().get();
+        m_pending.pop_front();
+        return photo;
+    }
+
+private:
+    const std::vector<std::string>& m_files;
+    std::size_t m_next;
+    std::size_t m_last;
+    std::int32_t m_cell;
+    std::int32_t m_edge;
+    int m_filter;
+    int m_jobs;
+    std::deque<std::future<PreparedPhoto>> m_pending;
+};
+
+void drawBorder(Raster& photo, const PageLook& look) {
+    const bool tiled = look.doTile;
+    const Colour light =
+        tiled ? Colour::fromRgb(resolveColour(Colour::system(syscolour::ThreeDLight), *look.scheme))
+              : LighterColor(look.backColour, *look.scheme);
+    const Colour dark = tiled ? Colour::fromRgb(resolveColour(
+                                    Colour::system(syscolour::ThreeDDarkShadow), *look.scheme))
+                              : DarkerColor(look.backColour, *look.scheme);
+    switch (look.border) {
+        case PhotoBorder::Raised:
+            Frame3DBitmap(photo, light, dark);
+            break;
+        case PhotoBorder::Sunken:
+            Frame3DBitmap(photo, dark, light);
+            break;
+        case PhotoBorder::Plain:
+            FrameBitmap(photo, look.borderColour);
+            break;
+        case PhotoBorder::None:
+            break;
+    }
+}
+
+void writeText(Raster& raster, const RasterFont& font, std::int32_t x, std::int32_t y,
+               std::string_view text) {
+    raster.setFont(font);
+    raster.setBrushClear();
+    raster.textOut(x, y, text);
+}
+
+}  // namespace
+
+RasterFont PageLook::defaultTextFont() {
+    RasterFont font;
+    font.face = std::string(kDefaultTextFont.family);
+    font.setSize(kDefaultTextFont.pointSize);
+    font.colour = kDefaultTextFont.colour;
+    return font;
+}
+
+RasterFont PageLook::defaultCaptionFont() {
+    RasterFont font;
+    font.face = std::string(kDefaultCaptionFont.family);
+    font.setSize(kDefaultCaptionFont.pointSize);
+    font.colour = kDefaultCaptionFont.colour;
+    return font;
+}
+
+int decodingScale(std::int32_t w, std::int32_t h, std::int32_t cell) {
+    if (cell <= 0) {
+        return 1;
+    }
+    const std::int32_t t = std::min(w, h) / cell;
+    return t >= 8 ? 8 : t >= 4 ? 4 : t >= 2 ? 2 : 1;
+}
+
+SizePair fitToEdge(std::int32_t w, std::int32_t h, std::int32_t e) {
+    e = std::max(e, 1);
+    auto scaled = [](std::int64_t edge, std::int64_t side, std::int64_t other) {
+        if (other <= 0) {
+            return std::int32_t{1};
+        }
+        const std::int64_t rounded = (2 * edge * side + other) / (2 * other);
+        return static_cast<std::int32_t>(std::max<std::int64_t>(1, rounded));
+    };
+    if (w > h) {
+        return {e, scaled(e, h, w)};
+    }
+    return {scaled(e, w, h), e};
+}
+
+std::string escapeHtmlAttribute(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+                break;
+        }
+    }
+    return out;
+}
+
+std::string mapAreaLine(std::int32_t left, std::int32_t top, std::int32_t right,
+                        std::int32_t bottom, std::string_view fileName) {
+    char coords[96];
+    std::snprintf(coords, sizeof coords, "%d,%d,%d,%d", left, top, right, bottom);
+    return std::string("<area shape=\"rect\" coords=\"") + coords + "\" href=\"" +
+           escapeHtmlAttribute(fileName) + "\" />";
+}
+
+std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageLook& look,
+                                        const std::vector<std::string>& files, RunCounter& counter,
+                                        std::string_view watermark, ComposeObserver& observer,
+                                        const ComposeOptions& options) {
+    const auto n = static_cast<std::int32_t>(files.size());
+    observer.setProgressRange(0, n);
+    observer.setProgressPosition(counter.next());
+    if (counter.next() >= n || !layout.usable) {
+        return std::nullopt;
+    }
+    // However the page ends, a run that reached the end of the list starts over.
+    struct CleanUp {
+        RunCounter& counter;
+        std::int32_t n;
+        ComposeObserver& observer;
+        ~CleanUp() {
+            if (counter.next() >= n) {
+                counter.restart();
+            }
+            observer.setProgressPosition(counter.next());
+        }
+    } cleanUp{counter, n, observer};
+
+    ComposedPage result;
+    result.page = CreateBitmapOfSize({layout.PageWidthPx, layout.PageHeightPx}, kNoFill);
+    Raster& page = *result.page;
+    page.setSystemColours(*look.scheme);  // before the fill: the background may be a system colour
+    FillBitmap(page, look.backColour);
+    FrameBitmap(page, LighterColor(look.backColour, *look.scheme));
+    if (look.doTile && !look.tileFile.empty()) {
+        try {
+            const auto tile = LoadPictureAsBitmap(look.tileFile);
+            TileGraphic(&page, tile.get());
+        } catch (const Error& e) {
+            observer.showMessage(e.what());
+        }
+    }
+
+    const std::int32_t cell = layout.CellSize;
+    const std::int32_t mx = (layout.PageWidthPx - layout.ColumnCount * cell) / 2;
+    const std::int32_t my = (layout.PageHeightPx - layout.RowsPerPage * cell) / 2;
+    const std::int32_t edge = cell - layout.SpacerPx;
+    const auto first = static_cast<std::size_t>(counter.next());
+    const std::size_t last = std::min<std::size_t>(
+        files.size(), first + static_cast<std::size_t>(std::max(0, layout.ImagesPerPage)));
+    PhotoQueue queue(files, first, last, cell, edge, look.filter, options.jobs);
+    const std::int32_t labelHeight = std::abs(look.textFont.height);
+
+    bool exhausted = false;
+    for (std::int32_t r = 0; r < layout.RowsPerPage && !exhausted; ++r) {
+        for (std::int32_t k = 0; k < layout.ColumnCount && !exhausted; ++k) {
+            const std::int32_t i = counter.next();
+            const std::string& path = files[static_cast<std::size_t>(i)];
+            PreparedPhoto photo = queue.take(static_cast<std::size_t>(i));
+            if (photo.failed) {
+                observer.showMessage(formatted("File: [%lld] ", i + 1LL, path) + " failed to load");
+            }
+            observer.setTitle(formatted("[%lld] ", i + 1LL, path));
+            // A photograph that failed to load leaves its cell empty and adds no area line.
+            if (!photo.failed) {
+                Raster& fitted = *photo.fitted;
+                drawBorder(fitted, look);
+                if (look.label != PhotoLabel::Nothing) {
+                    const std::string text = look.label == PhotoLabel::Serial
+                                                 ? " " + std::to_string(i + 1)
+                                                 : " " + fileNamePart(path);
+                    writeText(fitted, look.textFont, 0, fitted.height() - labelHeight - 5, text);
+                }
+                const std::int32_t x = mx + k * cell + (cell - fitted.width()) / 2;
+                const std::int32_t y = my + r * cell + (cell - fitted.height()) / 2;
+                page.draw(x, y, fitted);
+                result.mapAreas.push_back(
+                    mapAreaLine(x, y, x + fitted.width(), y + fitted.height(), fileNamePart(path)));
+            }
+            counter.set(i + 1);
+            observer.setCounterLabel("File: " + std::to_string(i + 1) + "/" + std::to_string(n));
+            if (counter.next() >= n) {
+                exhausted = true;
+                break;
+            }
+            observer.setProgressPosition(counter.next());
+            observer.processEvents();
+        }
+    }
+
+    if (look.addCaption) {
+        writeText(page, look.captionFont, (layout.PageWidthPx - layout.CaptionWidth) / 2, 1,
+                  look.caption);
+    }
+    if (look.pageNumber && layout.ImagesPerPage > 0) {
+        const std::int32_t number =
+            (counter.next() + layout.ImagesPerPage - 1) / layout.ImagesPerPage;
+        writeText(page, look.textFont, 5, 5,
+                  std::to_string(number) + "/" + std::to_string(layout.PageCount));
+    }
+    RasterFont watermarkFont = look.textFont;
+    watermarkFont.setSize(10);
+    watermarkFont.colour = kWatermarkGrey;
+    const SizePair extent = MeasureText(watermark, watermarkFont);
+    writeText(page, watermarkFont, layout.PageWidthPx - extent.width - 10,
+              layout.PageHeightPx - extent.height - 3, watermark);
+    if (look.sharpen) {
+        SharpenBitmap(page, kSharpenAlpha);
+    }
+    return result;
+}
+
+}  // namespace quorlen

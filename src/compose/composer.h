@@ -1,0 +1,90 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "raster/colour.h"
+#include "raster/raster.h"
+#include "raster/text.h"
+#include "strip/layout.h"
+#include "strip/runcounter.h"
+
+namespace quorlen {
+
+enum class PhotoBorder { None, Raised, Sunken, Plain };
+enum class PhotoLabel { Nothing, Serial, FileName };
+
+// Everything about a page's look, read when the page is composed.
+struct PageLook {
+    Colour backColour = kDefaultBackColour;
+    bool doTile = false;
+    std::string tileFile;
+    PhotoBorder border = PhotoBorder::None;
+    Colour borderColour = kDefaultBorderColour;
+    PhotoLabel label = PhotoLabel::Nothing;
+    RasterFont textFont = defaultTextFont();
+    RasterFont captionFont = defaultCaptionFont();
+    bool addCaption = false;
+    std::string caption = std::string(kDefaultCaption);
+    bool pageNumber = false;
+    bool sharpen = false;
+    int filter = kDefaultFilter;
+    const SystemColours* scheme = &defaultSystemColours();
+
+    static RasterFont defaultTextFont();
+    static RasterFont defaultCaptionFont();
+};
+
+// What the composer tells the window while it works. The defaults do nothing, for callers that
+// need none of it.
+class ComposeObserver {
+public:
+    virtual ~ComposeObserver() = default;
+    virtual void setTitle(const std::string&) {}
+    virtual void setCounterLabel(const std::string&) {}
+    virtual void setProgressRange(int, int) {}
+    virtual void setProgressPosition(int) {}
+    // A modal message; composing goes on when it returns.
+    virtual void showMessage(const std::string&) {}
+    // Called after each photograph but the last of the list: the window repaints here.
+    virtual void processEvents() {}
+};
+
+struct ComposedPage {
+    std::unique_ptr<Raster> page;
+    std::vector<std::string> mapAreas;  // one area line per photograph placed, in order
+};
+
+struct ComposeOptions {
+    // Photographs decoded ahead on worker threads; 1 decodes each in turn. The page is the
+    // same either way.
+    int jobs = 1;
+};
+
+// Composes the next page from the files at the run counter onward and moves the counter past
+// them, back to the first file after the last. Nothing (and the counter unchanged) when the
+// counter is at or past the end of the list or the layout gives no page.
+std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageLook& look,
+                                        const std::vector<std::string>& files, RunCounter& counter,
+                                        std::string_view watermark, ComposeObserver& observer,
+                                        const ComposeOptions& options = {});
+
+// The decoding scale for a photograph of w x h in cells of `cell` pixels: the strongest of 1/1,
+// 1/2, 1/4, 1/8 that keeps its shorter side at least one cell long.
+int decodingScale(std::int32_t w, std::int32_t h, std::int32_t cell);
+
+// The size a photograph of w x h takes in a square of edge e: its longer side e, the other
+// scaled and rounded to the nearest, halves away from zero; never below one pixel.
+SizePair fitToEdge(std::int32_t w, std::int32_t h, std::int32_t e);
+
+// Text made safe for an HTML attribute value.
+std::string escapeHtmlAttribute(std::string_view text);
+
+// The image-map line of one placed photograph.
+std::string mapAreaLine(std::int32_t left, std::int32_t top, std::int32_t right,
+                        std::int32_t bottom, std::string_view fileName);
+
+}  // namespace quorlen

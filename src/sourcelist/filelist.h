@@ -1,0 +1,58 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorlen {
+
+// The position (from 1) at which `part` occurs in `whole`, ASCII letters compared without case;
+// 0 when it does not occur or `part` is empty.
+std::size_t ContainsText(std::string_view part, std::string_view whole);
+
+// True when the path names a folder, or when its attributes cannot be read.
+bool IsDirectory(const std::string& path);
+
+// True when a file of this name is taken into the list: its extension occurs in the JPEG
+// filter text.
+bool acceptsPhotograph(std::string_view path);
+
+// The ordered list of photographs to place, with a selected mark on each entry and a focus
+// position. Never sorted; the same path may stand in it any number of times.
+class FileList {
+public:
+    std::size_t count() const { return m_entries.size(); }
+    const std::string& at(std::size_t i) const { return m_entries.at(i); }
+    const std::vector<std::string>& entries() const { return m_entries; }
+
+    // A folder adds its accepted files (one level deep, names starting with "." skipped, in
+    // the order the file system lists them); a file is added as given if its extension passes.
+    void AddPath(const std::string& path);
+    void AddFolder(const std::string& path);
+    // Appends without any check, as the private clipboard format does.
+    void append(std::string path);
+
+    bool selected(std::size_t i) const { return m_selected.at(i); }
+    void setSelected(std::size_t i, bool on) { m_selected.at(i) = on; }
+    void selectAll();
+    // Removes the selected entries; false when none was selected.
+    bool deleteSelected();
+
+    // The focus position, or -1 for none.
+    std::ptrdiff_t focus() const { return m_focus; }
+    void setFocus(std::ptrdiff_t row) { m_focus = row; }
+    // Exchange the focused entry with the one above (below); the focus stays on its row and
+    // both rewritten rows lose their selected mark. False when there is nothing to exchange.
+    bool moveUp();
+    bool moveDown();
+
+private:
+    bool exchange(std::size_t a, std::size_t b);
+
+    std::vector<std::string> m_entries;
+    std::vector<bool> m_selected;
+    std::ptrdiff_t m_focus = -1;
+};
+
+}  // namespace quorlen

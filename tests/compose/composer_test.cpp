@@ -1,0 +1,315 @@
+#include "compose/composer.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "picturefiles/save2file.h"
+#include "raster/BitmapStuff.h"
+
+namespace quorlen {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Records what the composer tells the window.
+class Recorder final : public ComposeObserver {
+public:
+    void setTitle(const std::string& t) override { titles.push_back(t); }
+    void setCounterLabel(const std::string& l) override { labels.push_back(l); }
+    void setProgressRange(int lo, int hi) override { range = {lo, hi}; }
+    void setProgressPosition(int p) override { position = p; }
+    void showMessage(const std::string& m) override { messages.push_back(m); }
+    void processEvents() override { ++events; }
+
+    std::vector<std::string> titles, labels, messages;
+    std::pair<int, int> range{-1, -1};
+    int position = -1;
+    int events = 0;
+};
+
+class ComposerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quorlen-compose-XXXXXX";
+        m_folder = ::mkdtemp(pattern);
+    }
+    void TearDown() override { fs::remove_all(m_folder); }
+
+    // A JPEG photograph of the size, in one colour with a darker band so resizing has edges.
+    std::string photo(const std::string& name, std::int32_t w, std::int32_t h,
+                      Colour colour = Colour::fromRgb(40, 120, 200)) {
+        const std::string key = name + std::to_string(w) + "x" + std::to_string(h);
+        auto raster = CreateBitmap24(w, h, colour);
+        raster->setBrushColour(Colour::fromRgb(20, 60, 100));
+        raster->fillRect({0, h / 3, w, h / 2});
+        const std::string path = (m_folder / name).string();
+        SaveGraphicToFile(path, *raster, true);
+        return path;
+    }
+
+    static DerivedLayout layoutFor(std::int32_t files, PageMode mode = PageMode::A4Landscape) {
+        LayoutInput in;
+        in.mode = mode;
+        in.fileCount = files;
+        return SpinEdit1Change(in).derived;
+    }
+
+    fs::path m_folder;
+};
+
+TEST(ComposerRules, DecodingScaleKeepsTheShorterSideAtLeastOneCell) {
+    const struct {
+        std::int32_t w, h, scale;
+    } cases[] = {{4000, 3000, 8}, {3000, 4000, 8}, {1000, 1000, 4}, {100, 80, 1},
+                 {447, 600, 1},   {448, 600, 2},   {895, 900, 2},   {896, 900, 4},
+                 {1791, 2000, 4}, {1792, 2000, 8}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(decodingScale(c.w, c.h, 224), c.scale) << c.w << "x" << c.h;
+    }
+}
+
+TEST(ComposerRules, FitRoundsHalvesAwayFromZero) {
+    const struct {
+        std::int32_t w, h, fw, fh;
+    } cases[] = {{500, 375, 218, 164}, {375, 500, 164, 218}, {250, 250, 218, 218},
+                 {100, 80, 218, 174},  {4000, 1, 218, 1},    {1, 4000, 1, 218}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(fitToEdge(c.w, c.h, 218), (SizePair{c.fw, c.fh})) << c.w << "x" << c.h;
+    }
+    EXPECT_EQ(fitToEdge(10, 10, -3), (SizePair{1, 1}));  // a spacer wider than the cell
+}
+
+TEST(ComposerRules, AreaLinesEscapeFileNamesForHtml) {
+    EXPECT_EQ(mapAreaLine(3, 90, 221, 254, "IMG_0001.jpg"),
+              "<area shape=\"rect\" coords=\"3,90,221,254\" href=\"IMG_0001.jpg\" />");
+    EXPECT_EQ(mapAreaLine(0, 0, 1, 1, "a&b\"<c>.jpg"),
+              "<area shape=\"rect\" coords=\"0,0,1,1\" href=\"a&amp;b&quot;&lt;c&gt;.jpg\" />");
+}
+
+TEST_F(ComposerTest, LandscapeAndPortraitPhotographsInTheFirstCell) {
+    const struct {
+        std::int32_t w, h;
+        const char* coords;
+    } cases[] = {{4000, 3000, "3,90,221,254"},
+                 {3000, 4000, "30,63,194,281"},
+                 {1000, 1000, "3,63,221,281"},
+                 {100, 80, "3,85,221,259"}};
+    for (const auto& c : cases) {
+        const std::vector<std::string> files{photo("p.jpg", c.w, c.h)};
+        RunCounter counter;
+        Recorder recorder;
+        const auto page =
+            ComposePage(layoutFor(1), PageLook{}, files, counter, "Created with QUORLEN", recorder);
+        ASSERT_TRUE(page);
+        ASSERT_EQ(page->mapAreas.size(), 1u);
+        EXPECT_EQ(page->mapAreas[0], std::string("<area shape=\"rect\" coords=\"") + c.coords +
+                                         "\" href=\"p.jpg\" />");
+        EXPECT_EQ(page->page->width(), 1121);
+        EXPECT_EQ(page->page->height(), 792);
+        EXPECT_EQ(counter.next(), 0);  // the list is done: back to the first file
+        EXPECT_EQ(recorder.titles, std::vector<std::string>{"[1] " + files[0]});
+        EXPECT_EQ(recorder.labels, std::vector<std::string>{"File: 1/1"});
+        EXPECT_EQ(recorder.range, (std::pair{0, 1}));
+        EXPECT_EQ(recorder.position, 0);
+        EXPECT_EQ(recorder.events, 0);  // no pause after the last photograph
+    }
+}
+
+TEST_F(ComposerTest, RunOfPagesNumbersThemAndWrapsAround) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 12; ++i) {
+        files.push_back(photo("p" + std::to_string(i) + ".jpg", 300, 200));
+    }
+    LayoutInput in;
+    in.columnsText = "5";
+    in.customWidthMm = 297;
+    in.customHeightMm = 80;  // one row of five
+    in.mode = PageMode::Custom;
+    in.fileCount = 12;
+    const DerivedLayout layout = SpinEdit1Change(in).derived;
+    ASSERT_EQ(layout.ImagesPerPage, 5);
+    ASSERT_EQ(layout.PageCount, 3);
+
+    PageLook look;
+    look.pageNumber = true;
+    RunCounter counter;
+    Recorder recorder;
+    const struct {
+        std::size_t placed;
+        std::int32_t counterAfter;
+        const char* number;
+    } pages[] = {{5, 5, "1/3"}, {5, 10, "2/3"}, {2, 0, "3/3"}, {5, 5, "1/3"}};
+    for (const auto& expected : pages) {
+        const auto page = ComposePage(layout, look, files, counter, "", recorder);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->mapAreas.size(), expected.placed);
+        EXPECT_EQ(counter.next(), expected.counterAfter);
+        // The page number, drawn in the text font at (5, 5) on the background.
+        auto reference = CreateBitmap24(80, 40, look.backColour);
+        reference->setFont(look.textFont);
+        reference->setBrushClear();
+        reference->textOut(5, 5, expected.number);
+        for (std::int32_t y = 5; y < 25; ++y) {
+            for (std::int32_t x = 5; x < 40; ++x) {
+                ASSERT_EQ(page->page->pixel(x, y), reference->pixel(x, y))
+                    << expected.number << " at " << x << "," << y;
+            }
+        }
+    }
+    EXPECT_TRUE(recorder.messages.empty());
+}
+
+TEST_F(ComposerTest, NothingToComposeLeavesEverythingAlone) {
+    RunCounter counter;
+    Recorder recorder;
+    EXPECT_FALSE(ComposePage(layoutFor(0), PageLook{}, {}, counter, "", recorder));
+    EXPECT_EQ(recorder.range, (std::pair{0, 0}));
+    EXPECT_TRUE(recorder.titles.empty());
+
+    // A layout that gives no page composes nothing either.
+    DerivedLayout refused;
+    const std::vector<std::string> files{photo("p.jpg", 50, 50)};
+    EXPECT_FALSE(ComposePage(refused, PageLook{}, files, counter, "", recorder));
+    EXPECT_EQ(counter.next(), 0);
+}
+
+TEST_F(ComposerTest, UnreadablePhotographLeavesItsCellEmptyAndMovesOn) {
+    const std::string broken = (m_folder / "broken.jpg").string();
+    std::ofstream(broken) << "not a JPEG";
+    const std::vector<std::string> files{photo("a.jpg", 400, 300), broken,
+                                         (m_folder / "missing.jpg").string(),
+                                         photo("d.jpg", 400, 300)};
+    RunCounter counter;
+    Recorder recorder;
+    PageLook look;
+    look.backColour = Colour::fromRgb(10, 10, 10);
+    const auto page = ComposePage(layoutFor(4), look, files, counter, "", recorder);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(recorder.messages,
+              (std::vector<std::string>{"File: [2] " + broken + " failed to load",
+                                        "File: [3] " + files[2] + " failed to load"}));
+    ASSERT_EQ(page->mapAreas.size(), 2u);
+    EXPECT_NE(page->mapAreas[1].find("href=\"d.jpg\""), std::string::npos);
+    EXPECT_NE(page->mapAreas[1].find("coords=\"675,"), std::string::npos);  // the fourth cell
+    // The second cell shows the background only.
+    EXPECT_EQ(page->page->pixel(224 + 112, 60 + 112), (Rgb{10, 10, 10}));
+    EXPECT_EQ(recorder.labels.back(), "File: 4/4");
+}
+
+TEST_F(ComposerTest, SerialLabelsSitAboveTheBottomOfEachPhotograph) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 7; ++i) {
+        files.push_back(photo("p" + std::to_string(i) + ".jpg", 400, 300));
+    }
+    const DerivedLayout layout = layoutFor(7);
+    PageLook plain, serial;
+    serial.label = PhotoLabel::Serial;
+    RunCounter a, b;
+    a.set(5);
+    b.set(5);
+    Recorder recorder;
+    const auto without = ComposePage(layout, plain, files, a, "", recorder);
+    const auto with = ComposePage(layout, serial, files, b, "", recorder);
+    ASSERT_TRUE(without && with);
+    // The seventh file is the second photograph of this page, fitted 218 x 164 at (227, 90).
+    const SizePair text = MeasureText(" 7", serial.textFont);
+    const std::int32_t x0 = 227, y0 = 90 + 164 - 17;
+    int changed = 0;
+    for (std::int32_t y = 60; y < 284; ++y) {
+        for (std::int32_t x = 224; x < 448; ++x) {
+            if (without->page->pixel(x, y) != with->page->pixel(x, y)) {
+                ++changed;
+                EXPECT_GE(x, x0);
+                EXPECT_LT(x, x0 + text.width + 1);
+                EXPECT_GE(y, y0);
+                EXPECT_LT(y, y0 + text.height);
+            }
+        }
+    }
+    EXPECT_GT(changed, 5);
+}
+
+TEST_F(ComposerTest, WatermarkSitsTenPixelsFromTheRightAndThreeFromTheBottom) {
+    const std::vector<std::string> files{photo("p.jpg", 100, 100)};
+    RunCounter counter;
+    Recorder recorder;
+    PageLook look;
+    look.backColour = Colour::fromRgb(255, 255, 255);
+    const auto page =
+        ComposePage(layoutFor(1), look, files, counter, "Created with QUORLEN", recorder);
+    ASSERT_TRUE(page);
+    RasterFont font = look.textFont;
+    font.setSize(10);
+    const SizePair extent = MeasureText("Created with QUORLEN", font);
+    const std::int32_t left = 1121 - extent.width - 10, top = 792 - extent.height - 3;
+    std::int32_t minX = 1121, maxX = -1, minY = 792, maxY = -1;
+    for (std::int32_t y = 700; y < 791; ++y) {
+        for (std::int32_t x = 800; x < 1120; ++x) {
+            if (page->page->pixel(x, y) != Rgb{255, 255, 255}) {
+                minX = std::min(minX, x);
+                maxX = std::max(maxX, x);
+                minY = std::min(minY, y);
+                maxY = std::max(maxY, y);
+            }
+        }
+    }
+    EXPECT_GE(minX, left);
+    EXPECT_LE(maxX, 1121 - 10);
+    EXPECT_GE(minY, top);
+    EXPECT_LE(maxY, 792 - 3 - 1);
+    EXPECT_LT(minX, left + 6);  // the text starts at its cell's left edge
+}
+
+TEST_F(ComposerTest, BackgroundPictureAndItsFailures) {
+    const std::vector<std::string> files{photo("p.jpg", 100, 100)};
+    Recorder recorder;
+    PageLook look;
+    look.doTile = true;
+    RunCounter counter;
+    ASSERT_TRUE(ComposePage(layoutFor(1), look, files, counter, "", recorder));
+    EXPECT_TRUE(recorder.messages.empty());  // an empty path is skipped quietly
+
+    look.tileFile = (m_folder / "nowhere.png").string();
+    ASSERT_TRUE(ComposePage(layoutFor(1), look, files, counter, "", recorder));
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].rfind("Cannot open file", 0), 0u);
+
+    look.tileFile = photo("tile.png", 30, 20, Colour::fromRgb(250, 0, 0));
+    const auto page = ComposePage(layoutFor(1), look, files, counter, "", recorder);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->page->pixel(0, 0), (Rgb{250, 0, 0}));  // tiles cover the frame too
+    EXPECT_EQ(page->page->pixel(1100, 700), (Rgb{250, 0, 0}));
+}
+
+TEST_F(ComposerTest, WorkerThreadsGiveTheSamePage) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 9; ++i) {
+        files.push_back(photo("p" + std::to_string(i) + ".jpg", 300 + 97 * i, 200 + 41 * i,
+                              Colour::fromRgb(static_cast<std::uint8_t>(20 * i), 90, 160)));
+    }
+    files.insert(files.begin() + 4, (m_folder / "missing.jpg").string());
+    PageLook look;
+    look.filter = 5;
+    look.border = PhotoBorder::Raised;
+    look.label = PhotoLabel::FileName;
+    RunCounter one, two;
+    Recorder a, b;
+    const auto sequential = ComposePage(layoutFor(10), look, files, one, "W", a);
+    const auto parallel = ComposePage(layoutFor(10), look, files, two, "W", b, {.jobs = 3});
+    ASSERT_TRUE(sequential && parallel);
+    EXPECT_EQ(sequential->mapAreas, parallel->mapAreas);
+    EXPECT_EQ(a.messages, b.messages);
+    for (std::int32_t y = 0; y < 792; ++y) {
+        ASSERT_EQ(0,
+                  std::memcmp(sequential->page->scanLine(y), parallel->page->scanLine(y), 3 * 1121))
+            << "row " << y;
+    }
+}
+
+}  // namespace
+}  // namespace quorlen

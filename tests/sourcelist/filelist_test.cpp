@@ -1,0 +1,94 @@
+#include "sourcelist/filelist.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+namespace quorlen {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FileList, ExtensionTestIsASubstringOfTheJpegFilter) {
+    const struct {
+        const char* name;
+        bool accepted;
+    } cases[] = {{"/p/a.jpg", true},   {"/p/b.JPEG", true}, {"/p/c.Jpe", true}, {"/p/d.jfif", true},
+                 {"/p/x.jp", true},    {"/p/x.j", true},    {"/p/x", false},    {"/p/x.png", false},
+                 {"/p/x.jpgx", false}, {"/p.jpg/x", false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(acceptsPhotograph(c.name), c.accepted) << c.name;
+    }
+    EXPECT_EQ(ContainsText("JP", "a.jpg"), 3u);
+    EXPECT_EQ(ContainsText("", "a.jpg"), 0u);
+    EXPECT_EQ(ContainsText("png", "a.jpg"), 0u);
+}
+
+TEST(FileList, FoldersAddTheirAcceptedFilesOneLevelDeep) {
+    char pattern[] = "/tmp/quorlen-list-XXXXXX";
+    const fs::path folder = ::mkdtemp(pattern);
+    for (const char* name : {"a.jpg", "b.JPEG", "c.png", ".e.jpg", "sub/f.jpg"}) {
+        fs::create_directories((folder / name).parent_path());
+        std::ofstream(folder / name) << "x";
+    }
+    FileList list;
+    list.AddPath(folder.string());
+    std::vector<std::string> added = list.entries();
+    std::sort(added.begin(), added.end());
+    EXPECT_EQ(added, (std::vector<std::string>{(folder / "a.jpg").string(),
+                                               (folder / "b.JPEG").string()}));
+    // A dot-named file given by itself is taken; the same file twice stands twice.
+    list.AddPath((folder / ".e.jpg").string());
+    list.AddPath((folder / ".e.jpg").string());
+    EXPECT_EQ(list.count(), 4u);
+    // Missing paths count as folders and add nothing.
+    list.AddPath((folder / "missing.jpg").string());
+    EXPECT_EQ(list.count(), 4u);
+    fs::remove_all(folder);
+}
+
+TEST(FileList, MovesExchangeWithTheFocusStayingOnItsRow) {
+    FileList list;
+    for (const char* name : {"P", "Q", "R"}) {
+        list.append(name);
+    }
+    list.selectAll();
+    list.setFocus(2);
+    ASSERT_TRUE(list.moveUp());
+    EXPECT_EQ(list.entries(), (std::vector<std::string>{"P", "R", "Q"}));
+    EXPECT_EQ(list.focus(), 2);
+    EXPECT_TRUE(list.selected(0));
+    EXPECT_FALSE(list.selected(1));
+    EXPECT_FALSE(list.selected(2));
+    ASSERT_TRUE(list.moveUp());
+    EXPECT_EQ(list.entries(), (std::vector<std::string>{"P", "Q", "R"}));
+    EXPECT_FALSE(list.moveDown());  // the focus is on the last entry
+    list.setFocus(0);
+    EXPECT_FALSE(list.moveUp());
+    ASSERT_TRUE(list.moveDown());
+    EXPECT_EQ(list.entries(), (std::vector<std::string>{"Q", "P", "R"}));
+
+    FileList empty;
+    EXPECT_FALSE(empty.moveUp());
+    EXPECT_FALSE(empty.moveDown());
+}
+
+TEST(FileList, DeleteRemovesTheSelectedEntries) {
+    FileList list;
+    for (const char* name : {"P", "Q", "R", "S"}) {
+        list.append(name);
+    }
+    EXPECT_FALSE(list.deleteSelected());
+    list.setSelected(1, true);
+    list.setSelected(3, true);
+    list.setFocus(3);
+    EXPECT_TRUE(list.deleteSelected());
+    EXPECT_EQ(list.entries(), (std::vector<std::string>{"P", "R"}));
+    EXPECT_EQ(list.focus(), 1);
+}
+
+}  // namespace
+}  // namespace quorlen
