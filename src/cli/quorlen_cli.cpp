@@ -1,23 +1,66 @@
 // quorlen-cli: the command-line companion for scripts and batch use.
-//   quorlen-cli convert IN OUT   reads IN (any readable format) and writes OUT in the format of
-//                                its extension, replacing OUT if it exists
-//   quorlen-cli formats          lists the readable formats, newest first
+//   quorlen-cli convert IN OUT        reads IN (any readable format) and writes OUT in the
+//                                     format of its extension, replacing OUT if it exists
+//   quorlen-cli formats               lists the readable formats, newest first
+//   quorlen-cli compose [options] PATH...
+//                                     composes every page of a run of photographs
+#include <unistd.h>
+
 #include <QGuiApplication>
 #include <cstdio>
 #include <exception>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "compose/composer.h"
+#include "picturefiles/imagemap.h"
 #include "picturefiles/loader.h"
 #include "picturefiles/registry.h"
 #include "picturefiles/save2file.h"
 #include "raster/error.h"
+#include "sourcelist/filelist.h"
+#include "strip/layout.h"
+#include "strip/settings.h"
+#include "strip/watermark.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: quorlen-cli convert IN OUT\n"
-    "       quorlen-cli formats\n";
+    "       quorlen-cli formats\n"
+    "       quorlen-cli compose [options] PATH...\n"
+    "\n"
+    "compose takes JPEG photographs and folders of them (one level deep) and writes every page\n"
+    "of the run as OUT-1.EXT, OUT-2.EXT, ... Options, with the window's defaults:\n"
+    "  -o, --output FILE         page files, by extension (strip.jpg)\n"
+    "  --map                     also write an HTML image map beside each page\n"
+    "  --page MODE               a4-landscape, a4-portrait, custom or single (a4-landscape)\n"
+    "  --size WxH                custom page size in mm, sets --page custom (210x148)\n"
+    "  --columns N               columns across the page (5)\n"
+    "  --cell N                  cell size in pixels for single pages (0)\n"
+    "  --spacer N                space between photographs, 1 to 20 (6)\n"
+    "  --single-row              single pages hold one row\n"
+    "  --caption TEXT            a caption at the top of each page\n"
+    "  --caption-font FACE[:PT]  caption font (Lucida Sans Unicode:10)\n"
+    "  --label KIND              nothing, serial or filename (nothing)\n"
+    "  --text-font FACE[:PT]     label, page number and watermark font (Arial:9)\n"
+    "  --filter NAME             Box, Triangle, Hermite, Bell, BSpline, Lanczos3, Mitchell or\n"
+    "                            WinStretch (WinStretch)\n"
+    "  --sharpen                 sharpen each page\n"
+    "  --page-number             number the pages\n"
+    "  --background COLOUR       clMenuBar, Red, #RRGGBB, ... (clMenuBar)\n"
+    "  --tile FILE               background picture, tiled\n"
+    "  --border KIND             none, raised, sunken or plain (none)\n"
+    "  --border-colour COLOUR    plain border colour (clHotLight)\n"
+    "  --dpi N                   screen pixels per inch for the millimetre sizes (96)\n"
+    "  --jobs N                  photographs decoded ahead on N threads (1)\n";
+
+[[noreturn]] void usageError(const std::string& message) {
+    throw quorlen::Error(message + " (see quorlen-cli --help)");
+}
 
 int convert(const std::string& in, const std::string& out) {
     const auto raster = quorlen::LoadPictureAsBitmap(in);
@@ -27,6 +70,222 @@ int convert(const std::string& in, const std::string& out) {
         throw quorlen::Error("Unknown picture file extension (." +
                              (extension.empty() ? std::string() : extension.substr(1)) + ")");
     }
+    return 0;
+}
+
+std::int32_t number(const std::string& option, const std::string& text) {
+    const auto value = quorlen::parseInt32(text);
+    if (!value) {
+        usageError(option + " needs a whole number, not \"" + text + "\"");
+    }
+    return *value;
+}
+
+quorlen::Colour colour(const std::string& text) {
+    if (auto ident = quorlen::IdentToColor(text)) {
+        return *ident;
+    }
+    for (const auto& named : quorlen::standardPickerColours()) {
+        if (quorlen::asciiLower(named.name) == quorlen::asciiLower(text)) {
+            return named.colour;
+        }
+    }
+    if (text.size() == 7 && text[0] == '#') {
+        const unsigned long rgb = std::stoul(text.substr(1), nullptr, 16);
+        return quorlen::Colour::fromRgb(static_cast<std::uint8_t>(rgb >> 16),
+                                        static_cast<std::uint8_t>(rgb >> 8),
+                                        static_cast<std::uint8_t>(rgb));
+    }
+    if (text.size() == 9 && text[0] == '$') {
+        return quorlen::Colour(static_cast<std::uint32_t>(std::stoul(text.substr(1), nullptr, 16)));
+    }
+    usageError("unknown colour \"" + text + "\"");
+}
+
+quorlen::RasterFont font(const std::string& text, quorlen::RasterFont base) {
+    const auto colon = text.rfind(':');
+    base.face = text.substr(0, colon);
+    if (colon != std::string::npos) {
+        base.setSize(number("font size", text.substr(colon + 1)));
+    }
+    return base;
+}
+
+// Tells the terminal how the run goes; failures of single photographs go to stderr.
+class TerminalObserver final : public quorlen::ComposeObserver {
+public:
+    explicit TerminalObserver(int page) : m_page(page), m_tty(::isatty(STDERR_FILENO) != 0) {}
+    void setTitle(const std::string& title) override {
+        if (m_tty) {
+            std::fprintf(stderr, "\r\033[Kpage %d: %s", m_page, title.c_str());
+        }
+    }
+    void showMessage(const std::string& message) override {
+        std::fprintf(stderr, "%squorlen-cli: %s\n", m_tty ? "\r\033[K" : "", message.c_str());
+    }
+
+private:
+    int m_page;
+    bool m_tty;
+};
+
+int compose(const std::vector<std::string>& args) {
+    using namespace quorlen;
+    LayoutInput layout;
+    PageLook look;
+    std::string output = "strip.jpg";
+    bool map = false;
+    int dpi = 96;
+    int jobs = 1;
+    FileList files;
+    std::vector<std::string> paths;
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& option = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) {
+                usageError(option + " needs a value");
+            }
+            return args[++i];
+        };
+        if (option == "-o" || option == "--output") {
+            output = value();
+        } else if (option == "--map") {
+            map = true;
+        } else if (option == "--page") {
+            const std::map<std::string, PageMode> modes{{"a4-landscape", PageMode::A4Landscape},
+                                                        {"a4-portrait", PageMode::A4Portrait},
+                                                        {"custom", PageMode::Custom},
+                                                        {"single", PageMode::Single}};
+            const auto it = modes.find(value());
+            if (it == modes.end()) {
+                usageError("unknown page mode \"" + args[i] + "\"");
+            }
+            layout.mode = it->second;
+        } else if (option == "--size") {
+            const std::string& size = value();
+            const auto x = size.find('x');
+            if (x == std::string::npos) {
+                usageError("--size needs WIDTHxHEIGHT in millimetres");
+            }
+            layout.customWidthMm = number(option, size.substr(0, x));
+            layout.customHeightMm = number(option, size.substr(x + 1));
+            layout.mode = PageMode::Custom;
+        } else if (option == "--columns") {
+            layout.columnsText = std::to_string(number(option, value()));
+        } else if (option == "--cell") {
+            layout.cellText = std::to_string(number(option, value()));
+        } else if (option == "--spacer") {
+            layout.spacer = kSpacerRule.clamp(number(option, value()));
+        } else if (option == "--single-row") {
+            layout.singleRow = true;
+        } else if (option == "--caption") {
+            look.addCaption = true;
+            look.caption = value();
+        } else if (option == "--caption-font") {
+            look.captionFont = font(value(), look.captionFont);
+        } else if (option == "--text-font") {
+            look.textFont = font(value(), look.textFont);
+        } else if (option == "--label") {
+            const std::string& kind = value();
+            if (kind == "nothing") {
+                look.label = PhotoLabel::Nothing;
+            } else if (kind == "serial") {
+                look.label = PhotoLabel::Serial;
+            } else if (kind == "filename") {
+                look.label = PhotoLabel::FileName;
+            } else {
+                usageError("unknown label \"" + kind + "\"");
+            }
+        } else if (option == "--filter") {
+            look.filter = filterIndex(value());
+            if (look.filter < 0) {
+                usageError("unknown filter \"" + args[i] + "\"");
+            }
+        } else if (option == "--sharpen") {
+            look.sharpen = true;
+        } else if (option == "--page-number") {
+            look.pageNumber = true;
+        } else if (option == "--background") {
+            look.backColour = colour(value());
+        } else if (option == "--tile") {
+            look.doTile = true;
+            look.tileFile = value();
+        } else if (option == "--border") {
+            const std::map<std::string, PhotoBorder> borders{{"none", PhotoBorder::None},
+                                                             {"raised", PhotoBorder::Raised},
+                                                             {"sunken", PhotoBorder::Sunken},
+                                                             {"plain", PhotoBorder::Plain}};
+            const auto it = borders.find(value());
+            if (it == borders.end()) {
+                usageError("unknown border \"" + args[i] + "\"");
+            }
+            look.border = it->second;
+        } else if (option == "--border-colour" || option == "--border-color") {
+            look.borderColour = colour(value());
+        } else if (option == "--dpi") {
+            dpi = number(option, value());
+            if (dpi < 1) {
+                usageError("--dpi must be 1 or more");
+            }
+        } else if (option == "--jobs") {
+            jobs = std::max(1, number(option, value()));
+        } else if (option.starts_with("-") && option.size() > 1) {
+            usageError("unknown option " + option);
+        } else {
+            paths.push_back(option);
+        }
+    }
+    if (paths.empty()) {
+        usageError("no photographs given");
+    }
+    for (const std::string& path : paths) {
+        files.AddPath(path);
+    }
+    if (files.count() == 0) {
+        throw Error("No JPEG photographs found");
+    }
+
+    // A screen of the given pixels per inch, as the millimetre sizes are measured against it.
+    layout.screen = {dpi * 100, dpi * 100, 2540.0, 2540.0};
+    layout.fileCount = static_cast<std::int32_t>(files.count());
+    layout.caption = MeasureText(look.addCaption ? look.caption : "", look.captionFont);
+    const LayoutResult result = SpinEdit1Change(layout);
+    for (const std::string& message : result.messages) {
+        std::fprintf(stderr, "quorlen-cli: %s\n", message.c_str());
+    }
+    if (!result.derived.usable) {
+        return 1;
+    }
+    const std::string watermark =
+        applyWatermarkOverride(ReadWatermarkOverride(), kDefaultWatermark);
+    const std::string extension = fileExtension(output);
+    const std::string stem = output.substr(0, output.size() - extension.size());
+
+    RunCounter counter;
+    int page = 0;
+    do {
+        ++page;
+        TerminalObserver observer(page);
+        const auto composed = ComposePage(result.derived, look, files.entries(), counter, watermark,
+                                          observer, {.jobs = jobs});
+        if (!composed) {
+            break;
+        }
+        const std::string name = stem + "-" + std::to_string(page) + extension;
+        if (!SaveGraphicToFile(name, *composed->page, true, layout.screen).written) {
+            throw Error("Unknown picture file extension (." +
+                        (extension.empty() ? std::string() : extension.substr(1)) + ")");
+        }
+        if (map) {
+            writeImageMap(name, composed->page->width(), composed->page->height(),
+                          composed->mapAreas);
+        }
+        if (::isatty(STDERR_FILENO) != 0) {
+            std::fprintf(stderr, "\r\033[K");
+        }
+        std::printf("%s\n", name.c_str());
+    } while (counter.next() != 0);
     return 0;
 }
 
@@ -53,6 +312,13 @@ int main(int argc, char** argv) {
         }
         if (command == "formats" && argc == 2) {
             return formats();
+        }
+        if (command == "compose") {
+            return compose(std::vector<std::string>(argv + 2, argv + argc));
+        }
+        if (command == "--help" || command == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
         }
     } catch (const std::exception& error) {
         std::fprintf(stderr, "quorlen-cli: %s\n", error.what());

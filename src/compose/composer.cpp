@@ -7,6 +7,7 @@
 #include <future>
 #include <iterator>
 
+#include "picturefiles/imagemap.h"
 #include "picturefiles/jpegpicture.h"
 #include "picturefiles/loader.h"
 #include "raster/BitmapStuff.h"
@@ -183,39 +184,6 @@ SizePair fitToEdge(std::int32_t w, std::int32_t h, std::int32_t e) {
     return {scaled(e, w, h), e};
 }
 
-std::string escapeHtmlAttribute(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-                break;
-        }
-    }
-    return out;
-}
-
-std::string mapAreaLine(std::int32_t left, std::int32_t top, std::int32_t right,
-                        std::int32_t bottom, std::string_view fileName) {
-    char coords[96];
-    std::snprintf(coords, sizeof coords, "%d,%d,%d,%d", left, top, right, bottom);
-    return std::string("<area shape=\"rect\" coords=\"") + coords + "\" href=\"" +
-           escapeHtmlAttribute(fileName) + "\" />";
-}
-
 std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageLook& look,
                                         const std::vector<std::string>& files, RunCounter& counter,
                                         std::string_view watermark, ComposeObserver& observer,
@@ -280,8 +248,8 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
                 drawBorder(fitted, look);
                 if (look.label != PhotoLabel::Nothing) {
                     const std::string text = look.label == PhotoLabel::Serial
-                                                 ? " " + std::to_string(i + 1)
-                                                 : " " + fileNamePart(path);
+                                                 ? std::string(" ").append(std::to_string(i + 1))
+                                                 : std::string(" ").append(fileNamePart(path));
                     writeText(fitted, look.textFont, 0, fitted.height() - labelHeight - 5, text);
                 }
                 const std::int32_t x = mx + k * cell + (cell - fitted.width()) / 2;

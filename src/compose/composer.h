@@ -80,11 +80,4 @@ int decodingScale(std::int32_t w, std::int32_t h, std::int32_t cell);
 // scaled and rounded to the nearest, halves away from zero; never below one pixel.
 SizePair fitToEdge(std::int32_t w, std::int32_t h, std::int32_t e);
 
-// Text made safe for an HTML attribute value.
-std::string escapeHtmlAttribute(std::string_view text);
-
-// The image-map line of one placed photograph.
-std::string mapAreaLine(std::int32_t left, std::int32_t top, std::int32_t right,
-                        std::int32_t bottom, std::string_view fileName);
-
 }  // namespace quorlen

@@ -35,7 +35,8 @@ SafeFile::SafeFile(std::filesystem::path target) : m_target(std::move(target)) {
     if (folder.empty()) {
         folder = ".";
     }
-    std::string pattern = (folder / ("." + m_target.filename().string() + ".XXXXXX")).string();
+    std::string pattern =
+        (folder / std::string(".").append(m_target.filename().string()).append(".XXXXXX")).string();
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int fd = ::mkstemp(name.data());

@@ -84,13 +84,6 @@ TEST(ComposerRules, FitRoundsHalvesAwayFromZero) {
     EXPECT_EQ(fitToEdge(10, 10, -3), (SizePair{1, 1}));  // a spacer wider than the cell
 }
 
-TEST(ComposerRules, AreaLinesEscapeFileNamesForHtml) {
-    EXPECT_EQ(mapAreaLine(3, 90, 221, 254, "IMG_0001.jpg"),
-              "<area shape=\"rect\" coords=\"3,90,221,254\" href=\"IMG_0001.jpg\" />");
-    EXPECT_EQ(mapAreaLine(0, 0, 1, 1, "a&b\"<c>.jpg"),
-              "<area shape=\"rect\" coords=\"0,0,1,1\" href=\"a&amp;b&quot;&lt;c&gt;.jpg\" />");
-}
-
 TEST_F(ComposerTest, LandscapeAndPortraitPhotographsInTheFirstCell) {
     const struct {
         std::int32_t w, h;
