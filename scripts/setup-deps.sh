@@ -15,7 +15,7 @@ packages=(
   fonts-liberation2 fonts-dejavu-core
 )
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(imagemagick)
+  packages+=(imagemagick graphicsmagick libvips-tools libjpeg-turbo-progs)
 fi
 
 missing=()
