@@ -20,6 +20,10 @@ namespace {
 constexpr std::uint32_t kEmfSignature = 0x464D4520;  // " EMF"
 constexpr double kPixelsPerHundredthMm = 96.0 / 2540.0;
 constexpr std::size_t kMaxObjects = 65536;
+// A metafile states its size in its header and a tiny file can claim any; its canvas is held
+// to what a drawing at screen resolution needs.
+constexpr std::int64_t kMaxCanvasSide = 16384;
+constexpr std::int64_t kMaxCanvasPixels = std::int64_t{1} << 24;
 
 enum Record : std::uint32_t {
     Header = 1,
@@ -150,10 +154,10 @@ public:
             w = std::int64_t{bounds[2]} - bounds[0] + 1;
             h = std::int64_t{bounds[3]} - bounds[1] + 1;
         }
-        if (w <= 0 || h <= 0) {
+        if (w <= 0 || h <= 0 || w > kMaxCanvasSide || h > kMaxCanvasSide ||
+            w * h > kMaxCanvasPixels) {
             in.fail();
         }
-        checkImageSize(w, h);
         // Reference-device units per 0.01 mm place the frame in record coordinates.
         const double unitsX =
             deviceW > 0 && mmW > 0 ? deviceW / (mmW * 100.0) : kPixelsPerHundredthMm;
@@ -166,8 +170,13 @@ public:
         m_scaleX = static_cast<double>(w) / frameDeviceW;
         m_scaleY = static_cast<double>(h) / frameDeviceH;
 
-        QImage canvas(static_cast<int>(w), static_cast<int>(h), QImage::Format_ARGB32);
-        canvas.fill(Qt::transparent);
+        // The records paint straight into the picture: blue, green, red, alpha bytes are what
+        // ARGB32 holds on a little-endian machine, and new pixels are transparent.
+        static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
+        auto picture = std::make_unique<RgbaPicture>(static_cast<std::int32_t>(w),
+                                                     static_cast<std::int32_t>(h));
+        QImage canvas(picture->row(0), static_cast<int>(w), static_cast<int>(h),
+                      static_cast<qsizetype>(4 * w), QImage::Format_ARGB32);
         {
             QPainter painter(&canvas);
             m_painter = &painter;
@@ -187,19 +196,6 @@ public:
                     break;
                 }
                 playRecord(type, record);
-            }
-        }
-        auto picture = std::make_unique<RgbaPicture>(static_cast<std::int32_t>(w),
-                                                     static_cast<std::int32_t>(h));
-        for (std::int32_t y = 0; y < h; ++y) {
-            const auto* from = reinterpret_cast<const QRgb*>(canvas.constScanLine(y));
-            std::uint8_t* to = picture->row(y);
-            for (std::int32_t x = 0; x < w; ++x) {
-                // Unpremultiplied: the canvas is ARGB32, not premultiplied.
-                to[4 * x] = static_cast<std::uint8_t>(qBlue(from[x]));
-                to[4 * x + 1] = static_cast<std::uint8_t>(qGreen(from[x]));
-                to[4 * x + 2] = static_cast<std::uint8_t>(qRed(from[x]));
-                to[4 * x + 3] = static_cast<std::uint8_t>(qAlpha(from[x]));
             }
         }
         return picture;
