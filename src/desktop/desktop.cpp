@@ -1,0 +1,35 @@
+#include "desktop/desktop.h"
+
+namespace quorlen {
+
+std::vector<std::string> dialogFilters(const std::string& filterText) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= filterText.size()) {
+        const std::size_t bar = filterText.find('|', start);
+        parts.push_back(
+            filterText.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        if (bar == std::string::npos) {
+            break;
+        }
+        start = bar + 1;
+    }
+    // Descriptions and patterns alternate; Qt wants "Description (patterns)" with blanks
+    // between the patterns.
+    std::vector<std::string> filters;
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+        std::string patterns = parts[i + 1];
+        for (char& c : patterns) {
+            if (c == ';') {
+                c = ' ';
+            }
+        }
+        const std::string& description = parts[i];
+        const std::size_t open = description.rfind(" (");
+        filters.push_back((open == std::string::npos ? description : description.substr(0, open)) +
+                          " (" + patterns + ")");
+    }
+    return filters;
+}
+
+}  // namespace quorlen

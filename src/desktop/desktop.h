@@ -1,0 +1,60 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "raster/colour.h"
+#include "raster/raster.h"
+#include "raster/text.h"
+#include "strip/units.h"
+
+namespace quorlen {
+
+// Everything the program asks of the desktop, behind one interface: the window uses the Qt
+// implementation, tests a double that records what was asked and answers as told.
+class DesktopServices {
+public:
+    virtual ~DesktopServices() = default;
+
+    // A modal box with the application's title and an OK button.
+    virtual void showMessage(const std::string& text) = 0;
+    // The error box that shows a failed command's message.
+    virtual void showError(const std::string& text) = 0;
+    // A modal warning with OK and Cancel; true for OK.
+    virtual bool confirm(const std::string& text, const std::string& caption) = 0;
+
+    // The font dialog (face, style, size, underline, strike-out, colour); nothing on cancel.
+    virtual std::optional<RasterFont> chooseFont(const RasterFont& initial) = 0;
+    // The colour dialog; nothing on cancel.
+    virtual std::optional<Colour> chooseColour(Colour initial) = 0;
+    // A file to open; `filter` is a filter text as the registry makes it ("Desc|*.x|...").
+    virtual std::optional<std::string> chooseOpenFile(const std::string& initial,
+                                                      const std::string& filter) = 0;
+
+    struct SaveChoice {
+        std::string name;
+        int type;  // the chosen entry of the filter, from 0
+    };
+    // The save dialog: titled, with a filter text, opening on the given name and type; a name
+    // without an extension gets the chosen type's. Nothing on cancel.
+    virtual std::optional<SaveChoice> chooseSaveFile(const std::string& title,
+                                                     const std::string& filter,
+                                                     const std::string& initialName,
+                                                     int initialType) = 0;
+
+    // Opens a document or an address with the desktop's associated program.
+    virtual bool openDocument(const std::string& pathOrAddress) = 0;
+    virtual ScreenMetrics screenMetrics() = 0;
+    virtual std::string temporaryFolder() = 0;
+    // Lets the user-interface thread handle what is pending (repaints, input).
+    virtual void processEvents() = 0;
+    // Puts a picture on the clipboard as an image other programs can paste.
+    virtual void copyImage(const Raster& picture) = 0;
+    virtual const SystemColours& systemColours() = 0;
+};
+
+// "Desc (*.x)|*.x|Other (*.y)|*.y" as a Qt file-dialog filter list.
+std::vector<std::string> dialogFilters(const std::string& filterText);
+
+}  // namespace quorlen

@@ -1,0 +1,189 @@
+#include "desktop/qtdesktop.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPalette>
+#include <QScreen>
+#include <QUrl>
+
+namespace quorlen {
+namespace {
+
+QString q(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// System colours from the running desktop's palette; those it has no role for keep the
+// classic values.
+class PaletteColours final : public SystemColours {
+public:
+    Rgb colour(int index) const override {
+        const QPalette palette = QApplication::palette();
+        auto from = [](const QColor& c) {
+            return Rgb{static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+                       static_cast<std::uint8_t>(c.blue())};
+        };
+        switch (index) {
+            case 4:
+            case 15:
+            case 30:
+                return from(palette.color(QPalette::Button));
+            case 5:
+                return from(palette.color(QPalette::Base));
+            case 7:
+            case 8:
+                return from(palette.color(QPalette::WindowText));
+            case 13:
+                return from(palette.color(QPalette::Highlight));
+            case 14:
+                return from(palette.color(QPalette::HighlightedText));
+            case 16:
+                return from(palette.color(QPalette::Dark));
+            case 18:
+                return from(palette.color(QPalette::ButtonText));
+            case 20:
+                return from(palette.color(QPalette::Light));
+            case 21:
+                return from(palette.color(QPalette::Shadow));
+            case 22:
+                return from(palette.color(QPalette::Midlight));
+            case 26:
+                return from(palette.color(QPalette::Link));
+            default:
+                return defaultSystemColours().colour(index);
+        }
+    }
+};
+
+}  // namespace
+
+QImage toQImage(const Raster& picture) {
+    if (picture.empty()) {
+        return {};
+    }
+    return QImage(picture.bits(), picture.width(), picture.height(),
+                  static_cast<qsizetype>(picture.stride()), QImage::Format_BGR888)
+        .copy();
+}
+
+void QtDesktop::showMessage(const std::string& text) {
+    QMessageBox::information(m_parent, QApplication::applicationDisplayName(), q(text));
+}
+
+void QtDesktop::showError(const std::string& text) {
+    QMessageBox::critical(m_parent, QApplication::applicationDisplayName(), q(text));
+}
+
+bool QtDesktop::confirm(const std::string& text, const std::string& caption) {
+    return QMessageBox::warning(m_parent, q(caption), q(text),
+                                QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
+}
+
+std::optional<RasterFont> QtDesktop::chooseFont(const RasterFont& initial) {
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, toQFont(initial), m_parent);
+    if (!ok) {
+        return std::nullopt;
+    }
+    RasterFont font = initial;
+    font.face = chosen.family().toStdString();
+    if (chosen.pointSize() > 0) {
+        font.setSize(chosen.pointSize());
+    } else if (chosen.pixelSize() > 0) {
+        font.height = -chosen.pixelSize();
+    }
+    font.bold = chosen.bold();
+    font.italic = chosen.italic();
+    font.underline = chosen.underline();
+    font.strikeOut = chosen.strikeOut();
+    return font;
+}
+
+std::optional<Colour> QtDesktop::chooseColour(Colour initial) {
+    const Rgb start = resolveColour(initial, systemColours());
+    const QColor chosen = QColorDialog::getColor(QColor(start.r, start.g, start.b), m_parent);
+    if (!chosen.isValid()) {
+        return std::nullopt;
+    }
+    return Colour::fromRgb(static_cast<std::uint8_t>(chosen.red()),
+                           static_cast<std::uint8_t>(chosen.green()),
+                           static_cast<std::uint8_t>(chosen.blue()));
+}
+
+std::optional<std::string> QtDesktop::chooseOpenFile(const std::string& initial,
+                                                     const std::string& filter) {
+    QStringList filters;
+    for (const std::string& f : dialogFilters(filter)) {
+        filters << q(f);
+    }
+    const QString chosen =
+        QFileDialog::getOpenFileName(m_parent, QString(), q(initial), filters.join(";;"));
+    if (chosen.isEmpty()) {
+        return std::nullopt;
+    }
+    return chosen.toStdString();
+}
+
+std::optional<DesktopServices::SaveChoice> QtDesktop::chooseSaveFile(const std::string& title,
+                                                                     const std::string& filter,
+                                                                     const std::string& initialName,
+                                                                     int initialType) {
+    QStringList filters;
+    for (const std::string& f : dialogFilters(filter)) {
+        filters << q(f);
+    }
+    QFileDialog dialog(m_parent, q(title), q(initialName));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(filters);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (initialType >= 0 && initialType < filters.size()) {
+        dialog.selectNameFilter(filters[initialType]);
+    }
+    dialog.setDefaultSuffix(QStringLiteral("jpg"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return SaveChoice{dialog.selectedFiles().first().toStdString(),
+                      static_cast<int>(filters.indexOf(dialog.selectedNameFilter()))};
+}
+
+bool QtDesktop::openDocument(const std::string& pathOrAddress) {
+    const QString target = q(pathOrAddress);
+    const QUrl url = target.contains("://") ? QUrl(target) : QUrl::fromLocalFile(target);
+    return QDesktopServices::openUrl(url);
+}
+
+ScreenMetrics QtDesktop::screenMetrics() {
+    const QScreen* screen = m_parent ? m_parent->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return {};
+    }
+    const QSize pixels = screen->size() * screen->devicePixelRatio();
+    const QSizeF mm = screen->physicalSize();
+    return {pixels.width(), pixels.height(), mm.width(), mm.height()};
+}
+
+std::string QtDesktop::temporaryFolder() {
+    return QDir::tempPath().toStdString();
+}
+
+void QtDesktop::processEvents() {
+    QApplication::processEvents();
+}
+
+void QtDesktop::copyImage(const Raster& picture) {
+    QApplication::clipboard()->setImage(toQImage(picture));
+}
+
+const SystemColours& QtDesktop::systemColours() {
+    static const PaletteColours colours;
+    return colours;
+}
+
+}  // namespace quorlen

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "desktop/desktop.h"
+
+namespace quorlen {
+
+// The desktop services on Qt and the XDG desktop.
+class QtDesktop final : public DesktopServices {
+public:
+    // Dialogs and boxes are owned by this window.
+    void setParentWindow(QWidget* window) { m_parent = window; }
+
+    void showMessage(const std::string& text) override;
+    void showError(const std::string& text) override;
+    bool confirm(const std::string& text, const std::string& caption) override;
+    std::optional<RasterFont> chooseFont(const RasterFont& initial) override;
+    std::optional<Colour> chooseColour(Colour initial) override;
+    std::optional<std::string> chooseOpenFile(const std::string& initial,
+                                              const std::string& filter) override;
+    std::optional<SaveChoice> chooseSaveFile(const std::string& title, const std::string& filter,
+                                             const std::string& initialName,
+                                             int initialType) override;
+    bool openDocument(const std::string& pathOrAddress) override;
+    ScreenMetrics screenMetrics() override;
+    std::string temporaryFolder() override;
+    void processEvents() override;
+    void copyImage(const Raster& picture) override;
+    const SystemColours& systemColours() override;
+
+private:
+    QPointer<QWidget> m_parent;
+};
+
+// A QImage that shares nothing with the raster: a deep copy in the raster's byte order.
+QImage toQImage(const Raster& picture);
+
+}  // namespace quorlen

@@ -1,0 +1,310 @@
+#include "Unit1.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+
+#include "fakedesktop.h"
+#include "picturefiles/loader.h"
+#include "picturefiles/save2file.h"
+#include "raster/BitmapStuff.h"
+#include "raster/error.h"
+
+namespace quorlen {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::FakeDesktop;
+
+class WindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quorlen-window-XXXXXX";
+        m_folder = ::mkdtemp(pattern);
+        m_desktop.temporary = m_folder.string();
+        m_form = std::make_unique<TForm1>(m_desktop);
+    }
+    void TearDown() override {
+        m_form.reset();
+        fs::remove_all(m_folder);
+    }
+
+    std::string photo(const std::string& name, std::int32_t w, std::int32_t h) {
+        auto raster = CreateBitmap24(w, h, Colour::fromRgb(200, 40, 40));
+        raster->setBrushColour(Colour::fromRgb(20, 20, 200));
+        raster->fillRect({0, 0, w / 2, h / 2});
+        const std::string path = (m_folder / name).string();
+        SaveGraphicToFile(path, *raster, true);
+        return path;
+    }
+    void drop(const QStringList& paths) { m_form->FileDrop1->HandleDrop(paths); }
+
+    fs::path m_folder;
+    FakeDesktop m_desktop;
+    std::unique_ptr<TForm1> m_form;
+};
+
+TEST_F(WindowTest, StartsWithTheDesignedDefaultsAndTheFirstLayout) {
+    TForm1& f = *m_form;
+    EXPECT_EQ(f.minimumSize(), QSize(890, 589));
+    EXPECT_TRUE(f.windowTitle().isEmpty());
+    EXPECT_TRUE(f.LBtn->isChecked());
+    EXPECT_EQ(f.S6->text(), "");
+    EXPECT_EQ(f.SpinEdit1->text(), "5");
+    EXPECT_EQ(f.SpinEdit2->text(), "224");
+    EXPECT_EQ(f.SpinEdit3->text(), "6");
+    EXPECT_EQ(f.S3->text(), "3");
+    EXPECT_EQ(f.S4->text(), "15");
+    EXPECT_EQ(f.S5->text(), "0");
+    EXPECT_EQ(f.S7->text(), "210");
+    EXPECT_EQ(f.Filters->currentText(), "WinStretch");
+    EXPECT_EQ(f.statusBar()->panelText(0), "    Arial, 9pt, clWindowText");
+    EXPECT_EQ(f.statusBar()->panelText(2), " Size: 1120pix x 0pix");
+    EXPECT_EQ(f.statusBar()->panelText(3), " Size: 297mm x 210mm");
+    EXPECT_EQ(f.Label2->text(), "File: 1/0");
+    EXPECT_EQ(f.BackColor->currentText(), "Custom");
+    EXPECT_EQ(f.BordColor->currentText(), "Custom");
+    EXPECT_FALSE(f.Button6->isEnabled());
+    EXPECT_FALSE(f.Button8->isEnabled());
+    EXPECT_EQ(f.layout().PageWidthPx, 1121);
+    EXPECT_EQ(f.WatermarkText(), "Created with QUORLEN");
+}
+
+TEST_F(WindowTest, LayoutControlsRecalculateAtOnce) {
+    TForm1& f = *m_form;
+    f.SpinEdit2->edit()->setText("500");  // a typed cell size in a fixed page mode
+    EXPECT_EQ(f.SpinEdit2->text(), "224");
+    f.PBtn->setChecked(true);
+    EXPECT_EQ(f.SpinEdit2->text(), "158");
+    EXPECT_EQ(f.S3->text(), "7");
+    f.LBtn->setChecked(true);
+    f.SpinEdit1->edit()->setText("1");  // one column does not fit a row on A4 landscape
+    EXPECT_EQ(m_desktop.messages,
+              std::vector<std::string>{"Cannot fit any rows on this page using this image size"});
+    EXPECT_EQ(f.SpinEdit1->text(), "2");
+    f.SpinEdit3->edit()->setText("50");
+    EXPECT_EQ(f.SpinEdit3->value(), 50);
+    EXPECT_EQ(f.layout().SpacerPx, 50);
+    f.SpinEdit3->edit()->setText("");
+    EXPECT_EQ(f.SpinEdit3->value(), 1);
+    f.SpinEdit3->setValue(50);
+    EXPECT_EQ(f.SpinEdit3->text(), "20");
+    f.ZBtn->setChecked(true);
+    f.S7->setText("0");
+    EXPECT_EQ(f.S7->value(), 0);
+    EXPECT_EQ(m_desktop.messages.back(), "The page width and height must be 1 mm or more");
+    EXPECT_FALSE(f.layout().usable);
+}
+
+TEST_F(WindowTest, FontButtonsWriteTheStatusBarAndTheLayout) {
+    TForm1& f = *m_form;
+    f.Button2Click();  // cancelled
+    EXPECT_EQ(f.statusBar()->panelText(0), "    Font: Arial, 9pt, clWindowText");
+    RasterFont red = f.textFont();
+    red.colour = Colour::fromRgb(255, 0, 0);
+    red.setSize(12);
+    m_desktop.fontAnswer = red;
+    f.Button2Click();
+    EXPECT_EQ(f.statusBar()->panelText(0), "    Font: Arial, 12pt, clRed");
+    red.colour = Colour::fromRgb(255, 128, 0);
+    m_desktop.fontAnswer = red;
+    f.Button2Click();
+    EXPECT_EQ(f.statusBar()->panelText(0), "    Font: Arial, 12pt, $000080FF");
+
+    // The caption font recalculates even when cancelled, which restarts the run.
+    drop({QString::fromStdString(photo("a.jpg", 40, 30)),
+          QString::fromStdString(photo("b.jpg", 40, 30))});
+    f.S4->setValueQuietly(1);
+    f.Button10Click();
+    EXPECT_EQ(f.counter().next(), 1);
+    m_desktop.fontAnswer.reset();
+    f.Button11Click();
+    EXPECT_EQ(f.counter().next(), 0);
+}
+
+TEST_F(WindowTest, FolderDropAddsTheAcceptedFilesOneLevelDeep) {
+    for (const char* name : {"a.jpg", "b.JPEG", "c.png", ".e.jpg", "sub/f.jpg"}) {
+        fs::create_directories((m_folder / name).parent_path());
+        std::ofstream(m_folder / name) << "x";
+    }
+    drop({QString::fromStdString(m_folder.string())});
+    std::vector<std::string> added = m_form->files();
+    std::sort(added.begin(), added.end());
+    EXPECT_EQ(added, (std::vector<std::string>{(m_folder / "a.jpg").string(),
+                                               (m_folder / "b.JPEG").string()}));
+    EXPECT_EQ(m_form->S6->text(), "2");
+    EXPECT_EQ(m_form->S5->text(), "1");
+    EXPECT_EQ(m_form->Label2->text(), "File: 1/2");
+
+    // Only rejected files: the count stays, so the run counter is not restarted.
+    m_form->Button10Click();
+    const std::int32_t before = m_form->counter().next();
+    drop({QString::fromStdString((m_folder / "c.png").string())});
+    EXPECT_EQ(m_form->S6->text(), "2");
+    EXPECT_EQ(m_form->counter().next(), before);
+}
+
+TEST_F(WindowTest, ListEditing) {
+    TForm1& f = *m_form;
+    for (const char* name : {"P.jpg", "Q.jpg", "R.jpg"}) {
+        f.FilesList->addItem(name);
+    }
+    f.FilesList->setCurrentRow(2);
+    f.Moveafileup1Click();
+    EXPECT_EQ(f.files(), (std::vector<std::string>{"P.jpg", "R.jpg", "Q.jpg"}));
+    EXPECT_EQ(f.FilesList->currentRow(), 2);
+    f.Moveafileup1Click();
+    EXPECT_EQ(f.files(), (std::vector<std::string>{"P.jpg", "Q.jpg", "R.jpg"}));
+    f.Moveafiledown1Click();  // on the last entry: nothing
+    EXPECT_EQ(f.files(), (std::vector<std::string>{"P.jpg", "Q.jpg", "R.jpg"}));
+
+    // Ctrl+A selects the entries only while the list has the focus.
+    f.show();
+    f.Edit1->setFocus();
+    QTest::keyClick(f.Edit1, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(f.FilesList->selectedItems().isEmpty());
+    f.FilesList->setFocus();
+    QTest::keyClick(f.FilesList, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(f.FilesList->selectedItems().size(), 3);
+    f.FilesList->item(1)->setSelected(false);
+    f.Delete1Click();
+    EXPECT_EQ(f.files(), (std::vector<std::string>{"Q.jpg"}));
+    EXPECT_EQ(f.S6->text(), "1");
+}
+
+TEST_F(WindowTest, GoComposesIntoThePreviewAndLocksNothingAfterwards) {
+    TForm1& f = *m_form;
+    f.Button1Click();  // empty list: nothing
+    EXPECT_EQ(f.preview(), nullptr);
+    std::vector<QString> paths;
+    for (int i = 0; i < 7; ++i) {
+        paths.push_back(QString::fromStdString(photo("p" + std::to_string(i) + ".jpg", 400, 300)));
+    }
+    drop(QStringList(paths.begin(), paths.end()));
+    f.Copyit->setChecked(true);
+    f.Button1Click();
+    ASSERT_NE(f.preview(), nullptr);
+    EXPECT_EQ(f.preview()->width(), 1121);
+    EXPECT_EQ(f.MapAreas().size(), 7u);
+    EXPECT_EQ(f.Label2->text(), "File: 7/7");
+    EXPECT_EQ(f.windowTitle(), "[7] " + paths[6]);
+    EXPECT_EQ(m_desktop.copied.size(), 1u);
+    EXPECT_EQ(f.counter().next(), 0);
+    EXPECT_TRUE(f.Button1->isEnabled());
+    EXPECT_TRUE(f.SpinEdit1->isEnabled());
+    EXPECT_TRUE(f.FileDrop1->EnableDrop());
+    EXPECT_GT(m_desktop.eventRounds, 0);
+}
+
+TEST_F(WindowTest, PreviewShowsTurnsAndWritesBackAPhotograph) {
+    TForm1& f = *m_form;
+    const std::string a = photo("a.jpg", 400, 300);
+    const std::string broken = (m_folder / "b.jpg").string();
+    std::ofstream(broken) << "damaged";
+    drop({QString::fromStdString(a), QString::fromStdString(broken),
+          QString::fromStdString(photo("c.jpg", 40, 30))});
+    f.FilesList->setCurrentRow(0);
+    f.FilesListDblClick();
+    EXPECT_EQ(f.Label2->text(), "File: 1/3");
+    EXPECT_TRUE(f.Button8->isEnabled());
+    f.FilesList->setCurrentRow(1);
+    EXPECT_THROW(f.FilesListDblClick(), Error);
+    EXPECT_EQ(f.recordedPath(), a);  // the damaged file changed nothing
+
+    f.Button7Click();
+    EXPECT_EQ(f.preview()->width(), 300);
+    EXPECT_EQ(f.preview()->height(), 400);
+    m_desktop.confirmAnswer = false;
+    f.Button8Click();
+    EXPECT_EQ(LoadPictureAsBitmap(a)->width(), 400);
+    m_desktop.confirmAnswer = true;
+    f.Button8Click();
+    EXPECT_EQ(m_desktop.confirmations.back(),
+              "WARNING: This will overwrite an existing file. Continue?");
+    EXPECT_EQ(LoadPictureAsBitmap(a)->width(), 300);
+
+    // After GO the preview shows a page: the photograph buttons are off and nothing is recorded.
+    f.Button1Click();
+    EXPECT_FALSE(f.Button8->isEnabled());
+    EXPECT_TRUE(f.recordedPath().empty());
+    f.Image1DblClick();
+    EXPECT_TRUE(f.preview()->empty());
+    const auto asked = m_desktop.confirmations.size();
+    f.Button8Click();
+    EXPECT_EQ(m_desktop.confirmations.size(), asked);
+}
+
+TEST_F(WindowTest, SaveWritesThePageAndItsImageMap) {
+    TForm1& f = *m_form;
+    drop({QString::fromStdString(photo("a.jpg", 400, 300)),
+          QString::fromStdString(photo("b.jpg", 300, 400)),
+          QString::fromStdString(photo("c.jpg", 200, 200))});
+    f.Button1Click();
+    f.Mapit->setChecked(true);
+    const std::string strip = (m_folder / "strip.png").string();
+    m_desktop.saveAnswers.push_back({strip, 2});
+    m_desktop.saveAnswers.push_back({(m_folder / "strip2.gif").string(), 3});
+    f.Button5Click();
+    f.Button5Click();
+    ASSERT_EQ(m_desktop.saveAsked.size(), 2u);
+    EXPECT_EQ(m_desktop.saveAsked[0].title, "Save compiled image");
+    EXPECT_EQ(m_desktop.saveAsked[1].initialName, strip);
+    EXPECT_EQ(m_desktop.saveAsked[1].initialType, 2);
+    std::ifstream in(m_folder / "strip.html", std::ios::binary);
+    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(std::count(html.begin(), html.end(), '\n'), 7);
+    EXPECT_EQ(html.rfind("<img src=\"strip.png\" width=\"1121\" height=\"792\"", 0), 0u);
+    EXPECT_EQ(m_desktop.opened, (std::vector<std::string>{(m_folder / "strip.html").string(),
+                                                          (m_folder / "strip2.html").string()}));
+    EXPECT_TRUE(fs::exists(m_folder / "strip2.gif"));
+
+    m_desktop.saveAnswers.push_back({(m_folder / "strip.jpeg").string(), 0});
+    f.Button5Click();
+    EXPECT_TRUE(fs::exists(m_folder / "strip.jpeg"));
+    m_desktop.saveAnswers.push_back({(m_folder / "strip.xyz").string(), 0});
+    EXPECT_THROW(f.Button5Click(), Error);
+    EXPECT_FALSE(fs::exists(m_folder / "strip.html.xyz"));
+    EXPECT_FALSE(fs::exists(m_folder / "strip.xyz"));
+}
+
+TEST_F(WindowTest, ViewWritesIntoAPrivateFolderAndOpensIt) {
+    TForm1& f = *m_form;
+    drop({QString::fromStdString(photo("a.jpg", 400, 300))});
+    f.Button1Click();
+    f.Button4Click();
+    f.Button4Click();
+    const std::string expected =
+        (m_folder / ("quorlen-" + std::to_string(::getuid())) / "quorlen.jpg").string();
+    EXPECT_EQ(m_desktop.opened, (std::vector<std::string>{expected, expected}));
+    EXPECT_EQ(fs::status(m_folder / ("quorlen-" + std::to_string(::getuid()))).permissions() &
+                  fs::perms::all,
+              fs::perms::owner_all);
+    EXPECT_EQ(LoadPictureAsBitmap(expected)->width(), 1121);
+}
+
+TEST_F(WindowTest, HintsComeFromTheControlOrItsGroup) {
+    TForm1& f = *m_form;
+    EXPECT_EQ(TForm1::hintFor(f.T1), "Text added to each photo image");
+    EXPECT_EQ(TForm1::hintFor(f.statusBar()),
+              "Font, single image size in pixels and page size in mm");
+    EXPECT_EQ(TForm1::hintFor(f.SpinEdit1->edit()), "Columns across the page");
+    EXPECT_EQ(TForm1::hintFor(&f), "");
+    f.ShowLongHint("Spacer");
+    EXPECT_EQ(f.statusBar()->panelText(1), "Spacer");
+}
+
+TEST_F(WindowTest, LatestAndTheBackgroundBrowseFilter) {
+    m_form->LatestClick();
+    ASSERT_EQ(m_desktop.opened.size(), 1u);
+    EXPECT_EQ(m_desktop.opened[0].rfind("https://", 0), 0u);
+    m_desktop.openAnswer = "/pictures/tile.png";
+    m_form->TileFile->button()->click();
+    EXPECT_EQ(m_form->TileFile->fileName(), "/pictures/tile.png");
+    EXPECT_EQ(m_desktop.openFilter.rfind("All (*.gif;*.jpc;", 0), 0u);
+}
+
+}  // namespace
+}  // namespace quorlen
