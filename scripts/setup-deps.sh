@@ -4,7 +4,8 @@
 set -euo pipefail
 
 # Usage: setup-deps.sh [--bench]
-# With --bench it adds the programs that the peer comparisons in bench/ measure against.
+# With --bench it adds the programs that the peer comparisons in bench/ measure against, and an
+# X server for tests/screenshot.sh.
 
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -15,7 +16,7 @@ packages=(
   fonts-liberation2 fonts-dejavu-core
 )
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(imagemagick graphicsmagick libvips-tools libjpeg-turbo-progs)
+  packages+=(imagemagick graphicsmagick libvips-tools libjpeg-turbo-progs xvfb xauth)
 fi
 
 missing=()

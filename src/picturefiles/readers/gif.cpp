@@ -90,6 +90,13 @@ std::unique_ptr<Picture> readGif(Bytes bytes) {
     std::int32_t h = gif->SHeight > 0 ? gif->SHeight : frame.Height;
     checkImageSize(w, h);
     checkImageSize(frame.Width, frame.Height);
+    // One byte of LZW data stands for a few thousand pixels at most: a file far too short for
+    // its frame is refused before a picture of its size is made.
+    constexpr std::int64_t kMostPixelsPerByte = 4096 * 8 / 9;
+    if (std::int64_t{frame.Width} * frame.Height >
+        kMostPixelsPerByte * static_cast<std::int64_t>(bytes.size() - source.position + 1)) {
+        invalidFormat("GIF");
+    }
 
     Palette palette;
     for (int i = 0; i < colours->ColorCount; ++i) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "picturefiles/readers/readers.h"
 #include "picturefiles/rgbapicture.h"
@@ -125,6 +126,12 @@ std::unique_ptr<Picture> readJpeg2000(Bytes bytes) {
     const std::int64_t w = std::int64_t{image->x1} - image->x0;
     const std::int64_t h = std::int64_t{image->y1} - image->y0;
     checkImageSize(w, h);
+    // The decoder keeps four bytes a sample for every component: its memory is held to 512 MB.
+    constexpr std::int64_t kMaxSamples = std::int64_t{1} << 27;
+    if (w * h * image->numcomps > kMaxSamples) {
+        throw Error("Picture size " + std::to_string(w) + " x " + std::to_string(h) +
+                    " is too large for a JPEG 2000 picture");
+    }
     for (std::uint32_t i = 0; i < image->numcomps; ++i) {
         const opj_image_comp_t& c = image->comps[i];
         if (c.prec == 0 || c.prec > 31) {
