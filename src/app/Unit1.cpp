@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "desktop/qtdesktop.h"
+#include "myclipboard.h"
 #include "picturefiles/imagemap.h"
 #include "picturefiles/loader.h"
 #include "picturefiles/registry.h"
@@ -21,6 +22,7 @@
 #include "raster/BitmapStuff.h"
 #include "raster/error.h"
 #include "sourcelist/filelist.h"
+#include "sourcelist/namesblock.h"
 #include "strip/watermark.h"
 
 #ifndef QUORLEN_PRODUCT_URL
@@ -178,12 +180,10 @@ void TForm1::build() {
         action("Move a file up", QKeySequence(Qt::CTRL | Qt::Key_Up), &TForm1::Moveafileup1Click);
     Moveafiledown1 = action("Move a file down", QKeySequence(Qt::CTRL | Qt::Key_Down),
                             &TForm1::Moveafiledown1Click);
-    Copyfiles1 = PopupMenu2->addAction(QStringLiteral("Copy selected file names "));
-    Copyfiles1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
-    Copyfiles1->setShortcutContext(Qt::WidgetShortcut);
-    Pastefiles1 = PopupMenu2->addAction(QStringLiteral("Paste file names"));
-    Pastefiles1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
-    Pastefiles1->setShortcutContext(Qt::WidgetShortcut);
+    Copyfiles1 = action("Copy selected file names ", QKeySequence(Qt::CTRL | Qt::Key_C),
+                        &TForm1::Copyfiles1Click);
+    Pastefiles1 =
+        action("Paste file names", QKeySequence(Qt::CTRL | Qt::Key_V), &TForm1::Pastefiles1Click);
     connect(FilesList, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
         PopupMenu2->popup(FilesList->viewport()->mapToGlobal(at));
     });
@@ -767,6 +767,48 @@ void TForm1::Moveafiledown1Click() {
     below->setSelected(false);
     at->setSelected(false);
     FilesList->setCurrentRow(f, QItemSelectionModel::NoUpdate);
+}
+
+}  // namespace quorlen
+
+namespace quorlen {
+
+void TForm1::Copyfiles1Click() {
+    std::vector<std::string> names;
+    for (int i = 0; i < FilesList->count(); ++i) {
+        if (FilesList->item(i)->isSelected()) {
+            names.push_back(FilesList->item(i)->text().toStdString());
+        }
+    }
+    tMyClipboard(m_desktop).SetFormatText(joinFileNames(names));
+}
+
+void TForm1::Pastefiles1Click() {
+    struct CountAtEnd {
+        TForm1& form;
+        ~CountAtEnd() { form.writeCount(); }
+    } countAtEnd{*this};
+    tMyClipboard clipboard(m_desktop);
+    if (clipboard.HasFormat()) {
+        std::string text;
+        clipboard.GetFormatText(text);
+        // Names from another copy of the program are taken as they are, unchecked.
+        for (const std::string& line : splitLines(text)) {
+            FilesList->addItem(QString::fromStdString(line));
+        }
+        return;
+    }
+    PasteDroppedFiles();
+}
+
+void TForm1::PasteDroppedFiles() {
+    FileList accepted;
+    for (const std::string& path : m_desktop.clipboardFiles()) {
+        accepted.AddPath(path);
+    }
+    for (const std::string& path : accepted.entries()) {
+        FilesList->addItem(QString::fromStdString(path));
+    }
 }
 
 }  // namespace quorlen

@@ -54,6 +54,9 @@ public:
     void Delete1Click();
     void Moveafileup1Click();
     void Moveafiledown1Click();
+    void Copyfiles1Click();
+    void Pastefiles1Click();
+    void PasteDroppedFiles();
     void LatestClick();
     void ShowLongHint(const QString& hint);
     std::string TileFileBeforeDialog() const;

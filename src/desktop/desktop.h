@@ -51,6 +51,13 @@ public:
     virtual void processEvents() = 0;
     // Puts a picture on the clipboard as an image other programs can paste.
     virtual void copyImage(const Raster& picture) = 0;
+    // Replaces the clipboard's contents with these flavours (format name, bytes).
+    virtual void setClipboardFlavours(
+        const std::vector<std::pair<std::string, std::string>>& flavours) = 0;
+    // The bytes of one flavour, if the clipboard holds it.
+    virtual std::optional<std::string> clipboardFlavour(const std::string& format) = 0;
+    // The files that the file manager put on the clipboard, as local paths in its order.
+    virtual std::vector<std::string> clipboardFiles() = 0;
     virtual const SystemColours& systemColours() = 0;
 };
 

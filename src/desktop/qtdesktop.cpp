@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPalette>
 #include <QScreen>
 #include <QUrl>
@@ -179,6 +180,54 @@ void QtDesktop::processEvents() {
 
 void QtDesktop::copyImage(const Raster& picture) {
     QApplication::clipboard()->setImage(toQImage(picture));
+}
+
+void QtDesktop::setClipboardFlavours(
+    const std::vector<std::pair<std::string, std::string>>& flavours) {
+    auto* data = new QMimeData;  // the clipboard takes it over
+    for (const auto& [format, bytes] : flavours) {
+        const QByteArray content(bytes.data(), static_cast<qsizetype>(bytes.size()));
+        if (format == "text/plain") {
+            data->setText(QString::fromLocal8Bit(content));
+        } else {
+            data->setData(q(format), content);
+        }
+    }
+    QApplication::clipboard()->setMimeData(data);
+}
+
+std::optional<std::string> QtDesktop::clipboardFlavour(const std::string& format) {
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (data == nullptr || !data->hasFormat(q(format))) {
+        return std::nullopt;
+    }
+    const QByteArray bytes = data->data(q(format));
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+std::vector<std::string> QtDesktop::clipboardFiles() {
+    std::vector<std::string> files;
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (data == nullptr) {
+        return files;
+    }
+    QList<QUrl> urls = data->urls();
+    // GNOME's file manager puts "copy" or "cut" and then the addresses, one a line.
+    const QString gnome = QStringLiteral("x-special/gnome-copied-files");
+    if (urls.isEmpty() && data->hasFormat(gnome)) {
+        const QStringList lines = QString::fromUtf8(data->data(gnome)).split('\n');
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            if (!lines[i].trimmed().isEmpty()) {
+                urls << QUrl(lines[i].trimmed());
+            }
+        }
+    }
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile()) {
+            files.push_back(url.toLocalFile().toStdString());
+        }
+    }
+    return files;
 }
 
 const SystemColours& QtDesktop::systemColours() {

@@ -28,6 +28,10 @@ public:
     std::string temporaryFolder() override;
     void processEvents() override;
     void copyImage(const Raster& picture) override;
+    void setClipboardFlavours(
+        const std::vector<std::pair<std::string, std::string>>& flavours) override;
+    std::optional<std::string> clipboardFlavour(const std::string& format) override;
+    std::vector<std::string> clipboardFiles() override;
     const SystemColours& systemColours() override;
 
 private:

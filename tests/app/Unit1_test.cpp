@@ -308,3 +308,49 @@ TEST_F(WindowTest, LatestAndTheBackgroundBrowseFilter) {
 
 }  // namespace
 }  // namespace quorlen
+
+namespace quorlen {
+namespace {
+
+TEST_F(WindowTest, FileNamesTravelThroughTheClipboard) {
+    TForm1& f = *m_form;
+    for (const char* name : {"P", "Q", "R"}) {
+        f.FilesList->addItem(name);
+    }
+    f.FilesList->item(0)->setSelected(true);
+    f.FilesList->item(2)->setSelected(true);
+    f.Copyfiles1Click();
+    EXPECT_EQ(m_desktop.clipboard["text/plain"], "P\r\nR\r\n");
+    EXPECT_EQ(m_desktop.clipboard["Tarnwick"], std::string("P\r\nR\r\n\0", 7));
+
+    // The private format goes in unchecked, a blank line as an empty entry.
+    m_desktop.clipboard["Tarnwick"] = std::string("x.png\r\n\r\ny.jpg\r\n\0", 17);
+    f.Pastefiles1Click();
+    EXPECT_EQ(f.files(), (std::vector<std::string>{"P", "Q", "R", "x.png", "", "y.jpg"}));
+    EXPECT_EQ(f.S6->text(), "6");
+
+    // The file manager's list goes through the folder and extension rules.
+    for (const char* name :
+         {"a.jpg", "b.jpg", "notes.txt", "dir/c.jpg", "dir/d.png", "dir/sub/e.jpg"}) {
+        fs::create_directories((m_folder / name).parent_path());
+        std::ofstream(m_folder / name) << "x";
+    }
+    m_desktop.clipboard.clear();
+    m_desktop.clipboardFileList = {(m_folder / "a.jpg").string(), (m_folder / "notes.txt").string(),
+                                   (m_folder / "b.jpg").string(), (m_folder / "dir").string()};
+    f.FilesList->clear();
+    f.Pastefiles1Click();
+    EXPECT_EQ(f.files(), (std::vector<std::string>{(m_folder / "a.jpg").string(),
+                                                   (m_folder / "b.jpg").string(),
+                                                   (m_folder / "dir/c.jpg").string()}));
+    EXPECT_EQ(f.S6->text(), "3");
+
+    // Plain text alone changes nothing.
+    m_desktop.clipboardFileList.clear();
+    m_desktop.clipboard = {{"text/plain", "z.jpg\r\n"}};
+    f.Pastefiles1Click();
+    EXPECT_EQ(f.files().size(), 3u);
+}
+
+}  // namespace
+}  // namespace quorlen

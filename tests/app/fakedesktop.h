@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <deque>
+#include <map>
 
 #include "desktop/desktop.h"
 
@@ -49,6 +50,22 @@ public:
         copied.push_back({picture.width(), picture.height()});
     }
     const SystemColours& systemColours() override { return defaultSystemColours(); }
+    void setClipboardFlavours(
+        const std::vector<std::pair<std::string, std::string>>& flavours) override {
+        clipboard.clear();
+        clipboardFileList.clear();
+        for (const auto& [format, bytes] : flavours) {
+            clipboard[format] = bytes;
+        }
+    }
+    std::optional<std::string> clipboardFlavour(const std::string& format) override {
+        const auto it = clipboard.find(format);
+        return it == clipboard.end() ? std::nullopt : std::optional<std::string>(it->second);
+    }
+    std::vector<std::string> clipboardFiles() override { return clipboardFileList; }
+
+    std::map<std::string, std::string> clipboard;
+    std::vector<std::string> clipboardFileList;
 
     struct SaveAsk {
         std::string title, filter, initialName;
