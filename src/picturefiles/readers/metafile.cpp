@@ -470,6 +470,23 @@ std::unique_ptr<Picture> readMetafile(Bytes bytes) {
         bytes[40] == 0x20 && bytes[41] == 0x45 && bytes[42] == 0x4D && bytes[43] == 0x46) {
         return readEnhancedMetafile(bytes);
     }
+    // A placeable Windows metafile states its bounding box and units per inch; the picture is
+    // drawn at 96 pixels an inch, so an absurd box or a zero unit is refused before drawing.
+    ByteReader in(bytes, "WMF");
+    if (bytes.size() >= 22 && in.u32le() == 0x9AC6CDD7) {
+        in.u16le();
+        const std::int64_t left = in.i16le(), top = in.i16le();
+        const std::int64_t right = in.i16le(), bottom = in.i16le();
+        const std::int64_t inch = in.u16le();
+        if (inch == 0) {
+            in.fail();
+        }
+        const std::int64_t w = std::abs(right - left) * 96 / inch;
+        const std::int64_t h = std::abs(bottom - top) * 96 / inch;
+        if (w > kMaxCanvasSide || h > kMaxCanvasSide || w * h > kMaxCanvasPixels) {
+            in.fail();
+        }
+    }
     return readWithMagick(bytes, "WMF", "WMF");
 }
 
