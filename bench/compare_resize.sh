@@ -16,18 +16,7 @@ convert "$work/photo.ppm" "$work/photo.mpc"
 
 export OMP_NUM_THREADS=1 MAGICK_THREAD_LIMIT=1
 runs=5
-best_ms() {
-    local best=""
-    for _ in $(seq "$runs"); do
-        local start end ms
-        start=$(date +%s%N)
-        "$@" >/dev/null
-        end=$(date +%s%N)
-        ms=$(( (end - start) / 1000000 ))
-        if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-    done
-    echo "$best"
-}
+source bench/common.sh
 load=$(best_ms convert "$work/photo.mpc" null:)
 magick=$(best_ms convert "$work/photo.mpc" -filter Lanczos -resize '218x164!' null:)
 magick=$(( magick - load ))

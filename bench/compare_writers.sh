@@ -14,18 +14,7 @@ convert "$work/page.ppm" "$work/page.mpc"
 
 export OMP_NUM_THREADS=1 MAGICK_THREAD_LIMIT=1
 runs=7
-best_ms() {
-    local best=""
-    for _ in $(seq "$runs"); do
-        local start end ms
-        start=$(date +%s%N)
-        "$@" >/dev/null
-        end=$(date +%s%N)
-        ms=$(( (end - start) / 1000000 ))
-        if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-    done
-    echo "$best"
-}
+source bench/common.sh
 load=$(best_ms convert "$work/page.mpc" null:)
 jpg=$(best_ms convert "$work/page.mpc" -quality 90 -sampling-factor 2x2 \
       -define jpeg:dct-method=float "$work/im.jpg")

@@ -29,18 +29,7 @@ photos=("$work"/photos/*.jpg)
 
 export OMP_NUM_THREADS=1 MAGICK_THREAD_LIMIT=1 VIPS_CONCURRENCY=1 QT_QPA_PLATFORM=offscreen
 runs=3
-best_ms() {
-    local best=""
-    for _ in $(seq "$runs"); do
-        local start end ms
-        start=$(date +%s%N)
-        "$@" >/dev/null 2>&1
-        end=$(date +%s%N)
-        ms=$(( (end - start) / 1000000 ))
-        if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-    done
-    echo "$best"
-}
+source bench/common.sh
 
 djpeg_all() { for p in "${photos[@]}"; do djpeg -scale 1/8 -outfile /dev/null "$p"; done; }
 vips_sheet() {

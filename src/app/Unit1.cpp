@@ -739,34 +739,30 @@ void TForm1::Delete1Click() {
     }
 }
 
-void TForm1::Moveafileup1Click() {
-    const int f = FilesList->currentRow();
-    if (f < 1) {
-        return;
-    }
-    QListWidgetItem* above = FilesList->item(f - 1);
+// Exchanges the names of two rows; the focus stays on its row and both rows end unselected.
+void TForm1::exchangeRows(int f, int other) {
     QListWidgetItem* at = FilesList->item(f);
-    const QString name = above->text();
-    above->setText(at->text());
+    QListWidgetItem* neighbour = FilesList->item(other);
+    const QString name = neighbour->text();
+    neighbour->setText(at->text());
     at->setText(name);
-    above->setSelected(false);
+    neighbour->setSelected(false);
     at->setSelected(false);
     FilesList->setCurrentRow(f, QItemSelectionModel::NoUpdate);
 }
 
+void TForm1::Moveafileup1Click() {
+    const int f = FilesList->currentRow();
+    if (f >= 1) {
+        exchangeRows(f, f - 1);
+    }
+}
+
 void TForm1::Moveafiledown1Click() {
     const int f = FilesList->currentRow();
-    if (f < 0 || f >= FilesList->count() - 1) {
-        return;
+    if (f >= 0 && f < FilesList->count() - 1) {
+        exchangeRows(f, f + 1);
     }
-    QListWidgetItem* below = FilesList->item(f + 1);
-    QListWidgetItem* at = FilesList->item(f);
-    const QString name = below->text();
-    below->setText(at->text());
-    at->setText(name);
-    below->setSelected(false);
-    at->setSelected(false);
-    FilesList->setCurrentRow(f, QItemSelectionModel::NoUpdate);
 }
 
 }  // namespace quorlen

@@ -116,6 +116,7 @@ private:
     void setComposing(bool composing);
     PageLook look() const;
     void turnPreview(bool clockwise);
+    void exchangeRows(int f, int other);
     void runGuarded(const std::function<void()>& command);
 
     DesktopServices& m_desktop;

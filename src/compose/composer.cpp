@@ -143,22 +143,21 @@ void writeText(Raster& raster, const RasterFont& font, std::int32_t x, std::int3
     raster.textOut(x, y, text);
 }
 
-}  // namespace
-
-RasterFont PageLook::defaultTextFont() {
+RasterFont fontFrom(const FontDefault& designed) {
     RasterFont font;
-    font.face = std::string(kDefaultTextFont.family);
-    font.setSize(kDefaultTextFont.pointSize);
-    font.colour = kDefaultTextFont.colour;
+    font.face = std::string(designed.family);
+    font.setSize(designed.pointSize);
+    font.colour = designed.colour;
     return font;
 }
 
+}  // namespace
+
+RasterFont PageLook::defaultTextFont() {
+    return fontFrom(kDefaultTextFont);
+}
 RasterFont PageLook::defaultCaptionFont() {
-    RasterFont font;
-    font.face = std::string(kDefaultCaptionFont.family);
-    font.setSize(kDefaultCaptionFont.pointSize);
-    font.colour = kDefaultCaptionFont.colour;
-    return font;
+    return fontFrom(kDefaultCaptionFont);
 }
 
 int decodingScale(std::int32_t w, std::int32_t h, std::int32_t cell) {
