@@ -93,8 +93,11 @@ std::unique_ptr<Picture> readGif(Bytes bytes) {
     // One byte of LZW data stands for a few thousand pixels at most: a file far too short for
     // its frame is refused before a picture of its size is made.
     constexpr std::int64_t kMostPixelsPerByte = 4096 * 8 / 9;
-    if (std::int64_t{frame.Width} * frame.Height >
-        kMostPixelsPerByte * static_cast<std::int64_t>(bytes.size() - source.position + 1)) {
+    // The logical screen is filled too, so it is held to the same measure.
+    const std::int64_t mostPixels =
+        kMostPixelsPerByte * static_cast<std::int64_t>(bytes.size() - source.position + 1);
+    if (std::int64_t{frame.Width} * frame.Height > mostPixels ||
+        std::int64_t{w} * h > std::max<std::int64_t>(mostPixels, std::int64_t{1} << 20)) {
         invalidFormat("GIF");
     }
 
