@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "picturefiles/writers/writers.h"
@@ -23,7 +23,7 @@ constexpr std::array<Rgb, 20> kStaticColours{{
 constexpr int kOctreeColours = 236;
 
 // A classic octree over all eight bits of each channel. When it holds more leaves than allowed,
-// the deepest reducible node with the fewest pixels folds its children into itself.
+// a node of the deepest level folds its children into itself.
 class Octree {
 public:
     void add(Rgb c) {
@@ -69,16 +69,16 @@ private:
         return (((c.r >> shift) & 1) << 2) | (((c.g >> shift) & 1) << 1) | ((c.b >> shift) & 1);
     }
 
-    // Children are always leaves here: deeper levels are folded before shallower ones.
+    // Folds the most recently made node of the deepest level that has any, as the classic
+    // octree does: constant work a fold. Its children are always leaves, since deeper levels
+    // are folded before shallower ones.
     void reduce() {
         for (std::size_t level = 7; level >= 1; --level) {
             auto& nodes = m_levels[level];
             if (nodes.empty()) {
                 continue;
             }
-            const auto least = std::min_element(
-                nodes.begin(), nodes.end(), [](Node* a, Node* b) { return a->pixels < b->pixels; });
-            Node* node = *least;
+            Node* node = nodes.back();
             int removed = 0;
             for (auto& child : node->children) {
                 if (child) {
@@ -91,7 +91,7 @@ private:
             }
             node->leaf = true;
             m_leaves -= removed - 1;
-            nodes.erase(least);
+            nodes.pop_back();
             return;
         }
     }
@@ -117,22 +117,53 @@ private:
     int m_leaves = 0;
 };
 
-int nearest(const std::array<Rgb, 256>& table, Rgb c) {
-    int best = 0;
-    int bestDistance = 1 << 30;
-    for (int i = 0; i < 256; ++i) {
-        const int dr = table[i].r - c.r, dg = table[i].g - c.g, db = table[i].b - c.b;
-        const int d = dr * dr + dg * dg + db * db;
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = i;
-            if (d == 0) {
+// The table sorted by red, so that a search can stop once the red difference alone exceeds the
+// best distance found.
+class ColourTable {
+public:
+    explicit ColourTable(const std::array<Rgb, 256>& table) {
+        for (std::size_t i = 0; i < 256; ++i) {
+            m_entries[i] = {table[i].r, table[i].g, table[i].b, static_cast<std::int32_t>(i)};
+        }
+        std::sort(m_entries.begin(), m_entries.end(),
+                  [](const Entry& a, const Entry& b) { return a.r < b.r; });
+    }
+
+    // The entry at the smallest squared distance; among equals, the lowest index.
+    int nearest(Rgb c) const {
+        const auto start =
+            std::lower_bound(m_entries.begin(), m_entries.end(), c.r,
+                             [](const Entry& e, std::int32_t red) { return e.r < red; });
+        std::int32_t best = INT32_MAX;
+        std::int32_t bestIndex = 0;
+        auto consider = [&](const Entry& e) {
+            const std::int32_t dr = e.r - c.r, dg = e.g - c.g, db = e.b - c.b;
+            const std::int32_t d = dr * dr + dg * dg + db * db;
+            if (d < best || (d == best && e.index < bestIndex)) {
+                best = d;
+                bestIndex = e.index;
+            }
+        };
+        for (auto it = start; it != m_entries.end() && (it->r - c.r) * (it->r - c.r) <= best;
+             ++it) {
+            consider(*it);
+        }
+        for (auto it = start; it != m_entries.begin();) {
+            --it;
+            if ((c.r - it->r) * (c.r - it->r) > best) {
                 break;
             }
+            consider(*it);
         }
+        return bestIndex;
     }
-    return best;
-}
+
+private:
+    struct Entry {
+        std::int32_t r, g, b, index;
+    };
+    std::array<Entry, 256> m_entries;
+};
 
 int writeToBytes(GifFileType* gif, const GifByteType* data, int size) {
     auto* out = static_cast<FileBytes*>(gif->UserData);
@@ -198,13 +229,15 @@ FileBytes writeGif(const Raster& picture) {
     std::unique_ptr<GifFileType, GifCloser> gif(EGifOpen(&out, writeToBytes, &error));
     bool ok = gif != nullptr;
     ok = ok && EGifPutScreenDesc(gif.get(), w, h, 8, 0, map) == GIF_OK;
-    std::unordered_map<std::uint32_t, int> cache;
+    // Every colour's entry is looked for once; a table over all 2^24 colours holds the answers.
+    const ColourTable colours(table);
+    std::vector<std::int16_t> cache(std::size_t{1} << 24, -1);
     auto indexOf = [&](Rgb c) {
-        auto [it, fresh] = cache.try_emplace(key(c), 0);
-        if (fresh) {
-            it->second = nearest(table, c);
+        std::int16_t& entry = cache[key(c)];
+        if (entry < 0) {
+            entry = static_cast<std::int16_t>(colours.nearest(c));
         }
-        return it->second;
+        return static_cast<int>(entry);
     };
     if (ok && picture.transparent()) {
         GraphicsControlBlock control{};
