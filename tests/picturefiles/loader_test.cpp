@@ -238,6 +238,16 @@ TEST(Loader, DamagedJpegFailsWithTheDecodersMessageNumber) {
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()).rfind("JPEG error #", 0), 0u) << e.what();
     }
+    // A header that claims 16000 x 16000 pixels in a file of a few dozen bytes.
+    std::vector<std::uint8_t> bomb{0xFF, 0xD8, 0xFF, 0xC0, 0,    11,   8,    0x3E, 0x80,
+                                   0x3E, 0x80, 1,    1,    0x11, 0,    0xFF, 0xDA, 0,
+                                   8,    1,    1,    0,    0,    0x3F, 0,    0xFF, 0xD9};
+    try {
+        JpegPicture picture(bomb);
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "Cannot load image. Invalid or unexpected JPEG image format.");
+    }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <string>
@@ -155,6 +156,14 @@ JpegPicture::JpegPicture(std::vector<std::uint8_t> bytes) : m_bytes(std::move(by
         jpegError(code);
     }
     checkImageSize(header.width, header.height);
+    // Even a flat picture takes a byte of data for every few hundred pixels; a tiny file that
+    // claims a huge picture is refused before a raster of that size is made.
+    constexpr std::int64_t kMostPixelsPerByte = 1024;
+    if (std::int64_t{header.width} * header.height >
+        std::max<std::int64_t>(std::int64_t{1} << 20,
+                               kMostPixelsPerByte * static_cast<std::int64_t>(m_bytes.size()))) {
+        invalidFormat("JPEG");
+    }
     m_fullWidth = header.width;
     m_fullHeight = header.height;
 }
