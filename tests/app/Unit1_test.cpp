@@ -261,6 +261,24 @@ TEST_F(WindowTest, SaveWritesThePageAndItsImageMap) {
                                                           (m_folder / "strip2.html").string()}));
     EXPECT_TRUE(fs::exists(m_folder / "strip2.gif"));
 
+    // A cancelled dialog writes nothing.
+    const auto before = std::distance(fs::directory_iterator(m_folder), fs::directory_iterator());
+    f.Button5Click();
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()), before);
+
+    // A single photograph in the preview, before any page: the map has four lines.
+    TForm1 fresh(m_desktop);
+    fresh.FileDrop1->HandleDrop({QString::fromStdString(photo("single.jpg", 40, 30))});
+    fresh.FilesList->setCurrentRow(0);
+    fresh.FilesListDblClick();
+    fresh.Mapit->setChecked(true);
+    m_desktop.saveAnswers.push_back({(m_folder / "one.png").string(), 2});
+    fresh.Button5Click();
+    std::ifstream one(m_folder / "one.html", std::ios::binary);
+    const std::string oneMap((std::istreambuf_iterator<char>(one)),
+                             std::istreambuf_iterator<char>());
+    EXPECT_EQ(std::count(oneMap.begin(), oneMap.end(), '\n'), 4);
+
     m_desktop.saveAnswers.push_back({(m_folder / "strip.jpeg").string(), 0});
     f.Button5Click();
     EXPECT_TRUE(fs::exists(m_folder / "strip.jpeg"));

@@ -1,11 +1,12 @@
-// Every reader meets damaged copies of a good file of its format: every short prefix, a spread
-// of longer ones, and single-bit flips. Each must give a picture or a clear error.
+// Every reader meets damaged copies of a good file of its format: every prefix and single-bit
+// flips. Each must give a picture or a clear error.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <numeric>
 #include <random>
 #include <vector>
 
@@ -43,14 +44,9 @@ TEST_P(DamagedFiles, GiveAPictureOrAClearError) {
     const PictureFormat* format = pictureFormats().FindPictureReader(fileExtension(name).substr(1));
     ASSERT_NE(format, nullptr);
 
-    // Every prefix of the first kilobyte, then 256 more spread over the rest.
-    std::vector<std::size_t> lengths;
-    for (std::size_t n = 0; n < std::min<std::size_t>(good.size(), 1024); ++n) {
-        lengths.push_back(n);
-    }
-    for (std::size_t i = 1; good.size() > 1024 && i <= 256; ++i) {
-        lengths.push_back(1024 + (good.size() - 1024) * i / 257);
-    }
+    // Every prefix: the fixtures are a few kilobytes at most.
+    std::vector<std::size_t> lengths(good.size());
+    std::iota(lengths.begin(), lengths.end(), std::size_t{0});
     for (const std::size_t n : lengths) {
         std::vector<std::uint8_t> prefix(good.begin(),
                                          good.begin() + static_cast<std::ptrdiff_t>(n));
