@@ -43,7 +43,12 @@ void ComposeA4(benchmark::State& state) {
     state.SetLabel("jobs " + std::to_string(state.range(0)) + ", filter " +
                    std::to_string(state.range(1)));
 }
-BENCHMARK(ComposeA4)->Args({1, 7})->Args({1, 5})->Args({2, 5})->Unit(benchmark::kMillisecond);
+BENCHMARK(ComposeA4)
+    ->Args({1, 7})
+    ->Args({1, 5})
+    ->Args({2, 5})
+    ->UseRealTime()  // the worker threads work outside the timed thread
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
