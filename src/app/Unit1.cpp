@@ -704,23 +704,26 @@ void TForm1::writeCount() {
     S6->setValue(FilesList->count());
 }
 
-void TForm1::FileDrop1Drop(TFileDrop& drop) {
-    FileList accepted;
-    try {
-        for (const QString& path : drop.Files()) {
-            accepted.AddPath(path.toStdString());
-        }
-    } catch (...) {
-        for (const std::string& path : accepted.entries()) {
-            FilesList->addItem(QString::fromStdString(path));
-        }
-        writeCount();
-        throw;
-    }
-    for (const std::string& path : accepted.entries()) {
+void TForm1::appendToList(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
         FilesList->addItem(QString::fromStdString(path));
     }
-    writeCount();
+}
+
+void TForm1::FileDrop1Drop(TFileDrop& drop) {
+    // The names taken before an error stay, and the count is written either way.
+    FileList accepted;
+    struct AtEnd {
+        TForm1& form;
+        const FileList& accepted;
+        ~AtEnd() {
+            form.appendToList(accepted.entries());
+            form.writeCount();
+        }
+    } atEnd{*this, accepted};
+    for (const QString& path : drop.Files()) {
+        accepted.AddPath(path.toStdString());
+    }
 }
 
 void TForm1::Selectall1Click() {
@@ -789,9 +792,7 @@ void TForm1::Pastefiles1Click() {
         std::string text;
         clipboard.GetFormatText(text);
         // Names from another copy of the program are taken as they are, unchecked.
-        for (const std::string& line : splitLines(text)) {
-            FilesList->addItem(QString::fromStdString(line));
-        }
+        appendToList(splitLines(text));
         return;
     }
     PasteDroppedFiles();
@@ -802,9 +803,7 @@ void TForm1::PasteDroppedFiles() {
     for (const std::string& path : m_desktop.clipboardFiles()) {
         accepted.AddPath(path);
     }
-    for (const std::string& path : accepted.entries()) {
-        FilesList->addItem(QString::fromStdString(path));
-    }
+    appendToList(accepted.entries());
 }
 
 }  // namespace quorlen

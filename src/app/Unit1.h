@@ -108,6 +108,7 @@ private:
     void FormCreate();
     void FormShow();
     void writeCount();
+    void appendToList(const std::vector<std::string>& paths);
     void writeCounterLabel();
     void writeFontPanel(bool afterDialog);
     void showPreview();

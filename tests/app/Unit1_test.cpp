@@ -372,3 +372,22 @@ TEST_F(WindowTest, FileNamesTravelThroughTheClipboard) {
 
 }  // namespace
 }  // namespace quorlen
+
+namespace quorlen {
+namespace {
+
+TEST_F(WindowTest, PointerOverControlsShowsTheirHintsDisabledOnesToo) {
+    TForm1& f = *m_form;
+    f.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
+    QTest::mouseMove(f.Button1);
+    EXPECT_EQ(f.statusBar()->panelText(1), "Create/continue photo strip pages");
+    ASSERT_FALSE(f.Button6->isEnabled());
+    QTest::mouseMove(f.Button6);
+    EXPECT_EQ(f.statusBar()->panelText(1), "Rotate image left");
+    QTest::mouseMove(&f, QPoint(880, 540));  // the bare window
+    EXPECT_EQ(f.statusBar()->panelText(1), "");
+}
+
+}  // namespace
+}  // namespace quorlen
