@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <iterator>
 
@@ -38,28 +37,10 @@ struct PreparedPhoto {
     bool failed = false;
 };
 
-std::vector<std::uint8_t> readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        throw Error("Cannot open file \"" + path + "\"");
-    }
-    const auto size = in.tellg();
-    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxPictureFileBytes) {
-        throw Error("Cannot read file \"" + path + "\"");
-    }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!in) {
-        throw Error("Cannot read file \"" + path + "\"");
-    }
-    return bytes;
-}
-
 PreparedPhoto prepare(const std::string& path, std::int32_t cell, std::int32_t edge, int filter) {
     PreparedPhoto photo;
     try {
-        JpegPicture jpeg(readAll(path));
+        JpegPicture jpeg(readPictureFile(path));
         jpeg.setScale(decodingScale(jpeg.fullWidth(), jpeg.fullHeight(), cell));
         auto decoded = std::make_unique<Raster>(jpeg.decoded());
         photo.decodedWidth = decoded->width();

@@ -20,7 +20,9 @@ namespace {
     throw Error("Cannot open file \"" + std::string(name) + "\". " + reason);
 }
 
-std::vector<std::uint8_t> readWholeFile(std::string_view fileName) {
+}  // namespace
+
+std::vector<std::uint8_t> readPictureFile(std::string_view fileName) {
     const std::string name(fileName);
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -58,8 +60,6 @@ std::vector<std::uint8_t> readWholeFile(std::string_view fileName) {
     }
     return bytes;
 }
-
-}  // namespace
 
 std::unique_ptr<Picture> readPicture(PictureReader reader, std::span<const std::uint8_t> bytes) {
     using R = PictureReader;
@@ -114,7 +114,7 @@ std::unique_ptr<Picture> LoadGraphicFromFile(std::string_view fileName) {
     if (format == nullptr) {
         throw Error("Unknown picture file extension (." + std::string(bare) + ")");
     }
-    const std::vector<std::uint8_t> bytes = readWholeFile(fileName);
+    const std::vector<std::uint8_t> bytes = readPictureFile(fileName);
     return readPicture(format->reader, bytes);
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "raster/picture.h"
 #include "raster/raster.h"
@@ -15,6 +17,9 @@ std::unique_ptr<Picture> LoadGraphicFromFile(std::string_view fileName);
 // Reads a picture file straight into a new 24-bit raster, with the picture's palette and
 // transparency.
 std::unique_ptr<Raster> LoadPictureAsBitmap(std::string_view fileName);
+
+// A picture file's bytes; throws Error "Cannot open file "%s". %s" when it cannot be read.
+std::vector<std::uint8_t> readPictureFile(std::string_view fileName);
 
 // The largest file that any reader takes; a photograph is far smaller.
 inline constexpr std::uint64_t kMaxPictureFileBytes = std::uint64_t{1} << 30;
