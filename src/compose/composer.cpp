@@ -4,7 +4,6 @@
 #include <deque>
 #include <filesystem>
 #include <future>
-#include <iterator>
 
 #include "picturefiles/imagemap.h"
 #include "picturefiles/jpegpicture.h"
