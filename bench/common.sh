@@ -1,5 +1,19 @@
-# Shared by the comparison scripts: best_ms COMMAND... runs a command $runs times and prints
-# the shortest wall time in milliseconds.
+# Shared by the comparison scripts, sourced first: sets up the packages they measure against,
+# moves to the repository root, and gives `build`, a scratch folder `work` (QUORLEN_BENCH_DIR to
+# keep one) and best_ms COMMAND..., the shortest wall time in milliseconds of $runs runs. Every
+# program measured runs on one thread.
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+./scripts/setup-deps.sh --bench
+
+build=build/release
+work=${QUORLEN_BENCH_DIR:-}
+if [ -z "$work" ]; then
+    work=$(mktemp -d)
+    trap 'rm -rf "$work"' EXIT
+fi
+mkdir -p "$work"
+export OMP_NUM_THREADS=1 MAGICK_THREAD_LIMIT=1 VIPS_CONCURRENCY=1 QT_QPA_PLATFORM=offscreen
+
 runs=${runs:-5}
 best_ms() {
     local best=""

@@ -3,20 +3,13 @@
 # ImageMagick's `convert -filter Lanczos -resize 218x164!` on the same pixels, both on one core.
 # Run from the repository root after `cmake --build --preset release`.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-./scripts/setup-deps.sh --bench
-
-build=build/release
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+runs=5
+source "$(dirname "$0")/common.sh"
 
 "$build/bench/photo_ppm" 4000 3000 "$work/photo.ppm"
 # The memory-mapped cache format keeps ImageMagick's own file reading out of the figure.
 convert "$work/photo.ppm" "$work/photo.mpc"
 
-export OMP_NUM_THREADS=1 MAGICK_THREAD_LIMIT=1
-runs=5
-source bench/common.sh
 load=$(best_ms convert "$work/photo.mpc" null:)
 magick=$(best_ms convert "$work/photo.mpc" -filter Lanczos -resize '218x164!' null:)
 magick=$(( magick - load ))

@@ -3,18 +3,12 @@
 # settings (quality 90, 2 x 2 chroma, float DCT; deflate level 8 with Sub/Up filters), one core.
 # Run from the repository root after `cmake --build --preset release`.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-./scripts/setup-deps.sh --bench
+runs=7
+source "$(dirname "$0")/common.sh"
 
-build=build/release
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 "$build/bench/photo_ppm" 1121 792 "$work/page.ppm"
 convert "$work/page.ppm" "$work/page.mpc"
 
-export OMP_NUM_THREADS=1 MAGICK_THREAD_LIMIT=1
-runs=7
-source bench/common.sh
 load=$(best_ms convert "$work/page.mpc" null:)
 jpg=$(best_ms convert "$work/page.mpc" -quality 90 -sampling-factor 2x2 \
       -define jpeg:dct-method=float "$work/im.jpg")

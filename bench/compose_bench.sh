@@ -4,12 +4,10 @@
 # djpeg decoding the same files at the same reduced scale: the floor for one core.
 # Run from the repository root after `cmake --build --preset release`.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-./scripts/setup-deps.sh --bench
+runs=3
+source "$(dirname "$0")/common.sh"
 
-build=build/release
 cli=$build/src/quorlen-cli
-work=${QUORLEN_BENCH_DIR:-$(mktemp -d)}
 mkdir -p "$work/photos" "$work/out" "$work/thumbs"
 
 # The photographs, made once: ten of 4000 x 3000, five of 6000 x 4000, three of them portrait.
@@ -26,10 +24,6 @@ if [ ! -f "$work/photos/15.jpg" ]; then
     rm -f "$work/photo.ppm"
 fi
 photos=("$work"/photos/*.jpg)
-
-export OMP_NUM_THREADS=1 MAGICK_THREAD_LIMIT=1 VIPS_CONCURRENCY=1 QT_QPA_PLATFORM=offscreen
-runs=3
-source bench/common.sh
 
 djpeg_all() { for p in "${photos[@]}"; do djpeg -scale 1/8 -outfile /dev/null "$p"; done; }
 vips_sheet() {

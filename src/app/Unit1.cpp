@@ -98,7 +98,12 @@ void TForm1::build() {
 
     // Page set-up group.
     auto* setup = place(new QGroupBox(this), 15, 20, 506, 93);
-    auto* pageGroup = new QButtonGroup(this);
+    auto exclusive = [this](std::initializer_list<QRadioButton*> buttons) {
+        auto* group = new QButtonGroup(this);
+        for (QRadioButton* b : buttons) {
+            group->addButton(b);
+        }
+    };
     auto radio = [&](QWidget* parent, std::string_view name, int x, int y, int w) {
         const ControlInfo& c = info(name);
         auto* button = place(new QRadioButton(text(c.caption), parent), x, y, w, 20);
@@ -110,9 +115,7 @@ void TForm1::build() {
     LBtn = radio(setup, "LBtn", 70, 10, 105);
     PBtn = radio(setup, "PBtn", 178, 10, 95);
     ZBtn = radio(setup, "ZBtn", 276, 10, 45);
-    for (QRadioButton* b : {SBtn, LBtn, PBtn, ZBtn}) {
-        pageGroup->addButton(b);
-    }
+    exclusive({SBtn, LBtn, PBtn, ZBtn});
     S7 = place(new IntField(true, true, setup), 322, 10, 40, 20);
     place(new QLabel(QStringLiteral("X"), setup), 366, 12, 10, 16);
     S8 = place(new IntField(true, true, setup), 378, 10, 40, 20);
@@ -259,14 +262,10 @@ void TForm1::build() {
 
     auto* labels = place(new QGroupBox(options), 170, 4, 130, 90);
     setHint(labels, kLabelGroupHint);
-    auto* labelGroup = new QButtonGroup(this);
-    T3 = radio(labels, "T3", 8, 6, 110);
+    T3 = radio(labels, "T3", 8, 6, 110);  // no hints of their own: they show the group's
     T1 = radio(labels, "T1", 8, 28, 110);
     T2 = radio(labels, "T2", 8, 50, 110);
-    for (QRadioButton* b : {T3, T1, T2}) {
-        labelGroup->addButton(b);
-        b->setProperty("hint", QVariant());
-    }
+    exclusive({T3, T1, T2});
     Button2 = place(new QPushButton(QStringLiteral("Font"), options), 178, 96, 57, 24);
     setHint(Button2, "Text font");
 
@@ -287,14 +286,11 @@ void TForm1::build() {
     setHint(TileFile, info("TileFile").hint);
 
     auto* borders = place(new QGroupBox(text(kBorderGroupLabel), options), 530, 4, 190, 112);
-    auto* borderGroup = new QButtonGroup(this);
     NBorder = radio(borders, "NBorder", 8, 18, 170);
     RBorder = radio(borders, "RBorder", 8, 40, 170);
     SBorder = radio(borders, "SBorder", 8, 62, 170);
     PBorder = radio(borders, "PBorder", 8, 84, 100);
-    for (QRadioButton* b : {NBorder, RBorder, SBorder, PBorder}) {
-        borderGroup->addButton(b);
-    }
+    exclusive({NBorder, RBorder, SBorder, PBorder});
     BordColor =
         place(new ColourPicker(
                   kDefaultBorderColour, [this](Colour c) { return m_desktop.chooseColour(c); },
@@ -637,13 +633,7 @@ void TForm1::Button8Click() {
     if (!m_desktop.confirm("This will overwrite an existing file. Continue?", "WARNING")) {
         return;
     }
-    const SavedFile saved =
-        SaveGraphicToFile(m_recordedPath, *m_preview, true, m_desktop.screenMetrics());
-    if (!saved.written) {
-        const std::string extension = fileExtension(m_recordedPath);
-        throw Error("Unknown picture file extension (." +
-                    (extension.empty() ? std::string() : extension.substr(1)) + ")");
-    }
+    SavePictureOrFail(m_recordedPath, *m_preview, m_desktop.screenMetrics());
 }
 
 void TForm1::Image1DblClick() {
@@ -671,7 +661,7 @@ void TForm1::Button4Click() {
         throw Error("Cannot create file \"" + folder + "\". The folder belongs to someone else.");
     }
     const std::string file = folder + "/quorlen.jpg";
-    SaveGraphicToFile(file, *m_preview, true, m_desktop.screenMetrics());
+    SavePictureOrFail(file, *m_preview, m_desktop.screenMetrics());
     m_desktop.openDocument(file);
 }
 
@@ -686,16 +676,11 @@ void TForm1::Button5Click() {
     }
     m_lastSaveName = choice->name;
     m_lastSaveType = choice->type;
-    const SavedFile saved =
-        SaveGraphicToFile(choice->name, *m_preview, true, m_desktop.screenMetrics());
-    if (!saved.written) {
-        const std::string extension = fileExtension(choice->name);
-        throw Error("Unknown picture file extension (." +
-                    (extension.empty() ? std::string() : extension.substr(1)) + ")");
-    }
+    const std::string written =
+        SavePictureOrFail(choice->name, *m_preview, m_desktop.screenMetrics());
     if (Mapit->isChecked()) {
         const std::string map =
-            writeImageMap(saved.name, m_preview->width(), m_preview->height(), m_mapAreas);
+            writeImageMap(written, m_preview->width(), m_preview->height(), m_mapAreas);
         m_desktop.openDocument(map);
     }
 }

@@ -64,13 +64,19 @@ constexpr const char* kUsage =
 
 int convert(const std::string& in, const std::string& out) {
     const auto raster = quorlen::LoadPictureAsBitmap(in);
-    const quorlen::SavedFile saved = quorlen::SaveGraphicToFile(out, *raster, true);
-    if (!saved.written) {
-        const std::string extension = quorlen::fileExtension(out);
-        throw quorlen::Error("Unknown picture file extension (." +
-                             (extension.empty() ? std::string() : extension.substr(1)) + ")");
-    }
+    quorlen::SavePictureOrFail(out, *raster);
     return 0;
+}
+
+// The value a name stands for in a table of choices; anything else is a usage error.
+template <typename T>
+T choice(const std::map<std::string, T>& choices, const std::string& what,
+         const std::string& name) {
+    const auto it = choices.find(name);
+    if (it == choices.end()) {
+        usageError("unknown " + what + " \"" + name + "\"");
+    }
+    return it->second;
 }
 
 std::int32_t number(const std::string& option, const std::string& text) {
@@ -153,15 +159,11 @@ int compose(const std::vector<std::string>& args) {
         } else if (option == "--map") {
             map = true;
         } else if (option == "--page") {
-            const std::map<std::string, PageMode> modes{{"a4-landscape", PageMode::A4Landscape},
-                                                        {"a4-portrait", PageMode::A4Portrait},
-                                                        {"custom", PageMode::Custom},
-                                                        {"single", PageMode::Single}};
-            const auto it = modes.find(value());
-            if (it == modes.end()) {
-                usageError("unknown page mode \"" + args[i] + "\"");
-            }
-            layout.mode = it->second;
+            layout.mode = choice<PageMode>({{"a4-landscape", PageMode::A4Landscape},
+                                            {"a4-portrait", PageMode::A4Portrait},
+                                            {"custom", PageMode::Custom},
+                                            {"single", PageMode::Single}},
+                                           "page mode", value());
         } else if (option == "--size") {
             const std::string& size = value();
             const auto x = size.find('x');
@@ -187,16 +189,10 @@ int compose(const std::vector<std::string>& args) {
         } else if (option == "--text-font") {
             look.textFont = font(value(), look.textFont);
         } else if (option == "--label") {
-            const std::string& kind = value();
-            if (kind == "nothing") {
-                look.label = PhotoLabel::Nothing;
-            } else if (kind == "serial") {
-                look.label = PhotoLabel::Serial;
-            } else if (kind == "filename") {
-                look.label = PhotoLabel::FileName;
-            } else {
-                usageError("unknown label \"" + kind + "\"");
-            }
+            look.label = choice<PhotoLabel>({{"nothing", PhotoLabel::Nothing},
+                                             {"serial", PhotoLabel::Serial},
+                                             {"filename", PhotoLabel::FileName}},
+                                            "label", value());
         } else if (option == "--filter") {
             look.filter = filterIndex(value());
             if (look.filter < 0) {
@@ -212,15 +208,11 @@ int compose(const std::vector<std::string>& args) {
             look.doTile = true;
             look.tileFile = value();
         } else if (option == "--border") {
-            const std::map<std::string, PhotoBorder> borders{{"none", PhotoBorder::None},
-                                                             {"raised", PhotoBorder::Raised},
-                                                             {"sunken", PhotoBorder::Sunken},
-                                                             {"plain", PhotoBorder::Plain}};
-            const auto it = borders.find(value());
-            if (it == borders.end()) {
-                usageError("unknown border \"" + args[i] + "\"");
-            }
-            look.border = it->second;
+            look.border = choice<PhotoBorder>({{"none", PhotoBorder::None},
+                                               {"raised", PhotoBorder::Raised},
+                                               {"sunken", PhotoBorder::Sunken},
+                                               {"plain", PhotoBorder::Plain}},
+                                              "border", value());
         } else if (option == "--border-colour" || option == "--border-color") {
             look.borderColour = colour(value());
         } else if (option == "--dpi") {
@@ -273,10 +265,7 @@ int compose(const std::vector<std::string>& args) {
             break;
         }
         const std::string name = stem + "-" + std::to_string(page) + extension;
-        if (!SaveGraphicToFile(name, *composed->page, true, layout.screen).written) {
-            throw Error("Unknown picture file extension (." +
-                        (extension.empty() ? std::string() : extension.substr(1)) + ")");
-        }
+        SavePictureOrFail(name, *composed->page, layout.screen);
         if (map) {
             writeImageMap(name, composed->page->width(), composed->page->height(),
                           composed->mapAreas);

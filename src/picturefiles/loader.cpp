@@ -112,7 +112,7 @@ std::unique_ptr<Picture> LoadGraphicFromFile(std::string_view fileName) {
         extension.empty() ? std::string_view{} : std::string_view(extension).substr(1);
     const PictureFormat* format = pictureFormats().FindPictureReader(bare);
     if (format == nullptr) {
-        throw Error("Unknown picture file extension (." + std::string(bare) + ")");
+        throw Error(unknownExtensionMessage(fileName));
     }
     const std::vector<std::uint8_t> bytes = readPictureFile(fileName);
     return readPicture(format->reader, bytes);

@@ -84,6 +84,12 @@ std::string fileExtension(std::string_view name) {
     return std::string(name.substr(dot));
 }
 
+std::string unknownExtensionMessage(std::string_view fileName) {
+    const std::string extension = fileExtension(fileName);
+    return "Unknown picture file extension (." +
+           (extension.empty() ? std::string() : extension.substr(1)) + ")";
+}
+
 void PictureFormats::AddPictureFormat(std::string_view extension, std::string_view description,
                                       PictureReader reader) {
     m_entries.push_back({asciiLower(extension), std::string(description), reader});

@@ -69,6 +69,9 @@ std::string asciiLower(std::string_view text);
 // dot included; empty when there is none.
 std::string fileExtension(std::string_view name);
 
+// "Unknown picture file extension (.%s)" for a file name, with the extension as written.
+std::string unknownExtensionMessage(std::string_view fileName);
+
 // Decodes a file's bytes with the given reader; throws Error for contents it cannot read.
 std::unique_ptr<Picture> readPicture(PictureReader reader, std::span<const std::uint8_t> bytes);
 

@@ -5,6 +5,7 @@
 #include "picturefiles/registry.h"
 #include "picturefiles/safefile.h"
 #include "picturefiles/writers/writers.h"
+#include "raster/error.h"
 
 namespace quorlen {
 
@@ -23,6 +24,15 @@ std::string UniqueFileName(std::string_view name) {
             return candidate;
         }
     }
+}
+
+std::string SavePictureOrFail(std::string_view name, const Raster& picture,
+                              const ScreenMetrics& screen) {
+    SavedFile saved = SaveGraphicToFile(name, picture, true, screen);
+    if (!saved.written) {
+        throw Error(unknownExtensionMessage(name));
+    }
+    return std::move(saved.name);
 }
 
 SavedFile SaveGraphicToFile(std::string_view name, const Raster& picture, bool overwrite,

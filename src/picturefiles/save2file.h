@@ -21,6 +21,11 @@ struct SavedFile {
 SavedFile SaveGraphicToFile(std::string_view name, const Raster& picture, bool overwrite,
                             const ScreenMetrics& screen = ScreenMetrics{});
 
+// SaveGraphicToFile with overwriting, for the commands: an extension that names no format we
+// write is an error "Unknown picture file extension (.%s)", never a silent success.
+std::string SavePictureOrFail(std::string_view name, const Raster& picture,
+                              const ScreenMetrics& screen = ScreenMetrics{});
+
 // The name itself if no such file exists, else the first free name with "[n]" before the
 // extension: page.jpg, page[1].jpg, page[2].jpg, ...
 std::string UniqueFileName(std::string_view name);

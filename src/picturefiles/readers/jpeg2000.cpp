@@ -1,9 +1,9 @@
-#include <openjpeg.h>
 
 #include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "picturefiles/openjpeg_handles.h"
 #include "picturefiles/readers/readers.h"
 #include "picturefiles/rgbapicture.h"
 #include "raster/limits.h"
@@ -50,18 +50,6 @@ OPJ_BOOL seekProc(OPJ_OFF_T position, void* data) {
     return OPJ_TRUE;
 }
 
-void quiet(const char*, void*) {}
-
-struct CodecCloser {
-    void operator()(opj_codec_t* codec) const { opj_destroy_codec(codec); }
-};
-struct StreamCloser {
-    void operator()(opj_stream_t* stream) const { opj_stream_destroy(stream); }
-};
-struct ImageCloser {
-    void operator()(opj_image_t* image) const { opj_image_destroy(image); }
-};
-
 bool startsWith(Bytes bytes, std::span<const std::uint8_t> signature) {
     return bytes.size() >= signature.size() &&
            std::equal(signature.begin(), signature.end(), bytes.begin());
@@ -96,8 +84,8 @@ std::unique_ptr<Picture> readJpeg2000(Bytes bytes) {
         invalidFormat("JPEG 2000");
     }
     Source source{bytes};
-    std::unique_ptr<opj_stream_t, StreamCloser> stream(opj_stream_create(1 << 16, OPJ_TRUE));
-    std::unique_ptr<opj_codec_t, CodecCloser> codec(opj_create_decompress(format));
+    openjpeg::Stream stream(opj_stream_create(1 << 16, OPJ_TRUE));
+    openjpeg::Codec codec(opj_create_decompress(format));
     if (!stream || !codec) {
         invalidFormat("JPEG 2000");
     }
@@ -106,9 +94,7 @@ std::unique_ptr<Picture> readJpeg2000(Bytes bytes) {
     opj_stream_set_read_function(stream.get(), readProc);
     opj_stream_set_skip_function(stream.get(), skipProc);
     opj_stream_set_seek_function(stream.get(), seekProc);
-    opj_set_info_handler(codec.get(), quiet, nullptr);
-    opj_set_warning_handler(codec.get(), quiet, nullptr);
-    opj_set_error_handler(codec.get(), quiet, nullptr);
+    openjpeg::silence(codec.get());
 
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);
@@ -119,7 +105,7 @@ std::unique_ptr<Picture> readJpeg2000(Bytes bytes) {
     if (!opj_read_header(stream.get(), codec.get(), &header)) {
         invalidFormat("JPEG 2000");
     }
-    std::unique_ptr<opj_image_t, ImageCloser> image(header);
+    openjpeg::Image image(header);
     if (image->x1 <= image->x0 || image->y1 <= image->y0 || image->numcomps == 0) {
         invalidFormat("JPEG 2000");
     }

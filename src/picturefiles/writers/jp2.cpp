@@ -1,11 +1,11 @@
 // JPEG 2000 output: OpenJPEG codes the codestream; the JP2 boxes around it are ours, so that the
 // file carries a channel-definition box, which OpenJPEG leaves out for plain RGB.
-#include <openjpeg.h>
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 
+#include "picturefiles/openjpeg_handles.h"
 #include "picturefiles/writers/writers.h"
 #include "raster/error.h"
 
@@ -55,18 +55,6 @@ OPJ_BOOL seekProc(OPJ_OFF_T position, void* data) {
     return OPJ_TRUE;
 }
 
-void quiet(const char*, void*) {}
-
-struct ImageCloser {
-    void operator()(opj_image_t* image) const { opj_image_destroy(image); }
-};
-struct CodecCloser {
-    void operator()(opj_codec_t* codec) const { opj_destroy_codec(codec); }
-};
-struct StreamCloser {
-    void operator()(opj_stream_t* stream) const { opj_stream_destroy(stream); }
-};
-
 void box(FileBytes& out, const char* type, const FileBytes& content) {
     put32be(out, static_cast<std::uint32_t>(8 + content.size()));
     out.insert(out.end(), type, type + 4);
@@ -98,8 +86,7 @@ FileBytes writeJp2(const Raster& picture) {
         c.prec = 8;
         c.sgnd = 0;
     }
-    std::unique_ptr<opj_image_t, ImageCloser> image(
-        opj_image_create(3, components, OPJ_CLRSPC_SRGB));
+    openjpeg::Image image(opj_image_create(3, components, OPJ_CLRSPC_SRGB));
     if (!image) {
         noImage();
     }
@@ -135,15 +122,13 @@ FileBytes writeJp2(const Raster& picture) {
     parameters.irreversible = 0;
     parameters.tcp_mct = 0;
 
-    std::unique_ptr<opj_codec_t, CodecCloser> codec(opj_create_compress(OPJ_CODEC_J2K));
+    openjpeg::Codec codec(opj_create_compress(OPJ_CODEC_J2K));
     if (!codec) {
         encodingFailed();
     }
-    opj_set_info_handler(codec.get(), quiet, nullptr);
-    opj_set_warning_handler(codec.get(), quiet, nullptr);
-    opj_set_error_handler(codec.get(), quiet, nullptr);
+    openjpeg::silence(codec.get());
     Sink sink;
-    std::unique_ptr<opj_stream_t, StreamCloser> stream(opj_stream_create(1 << 20, OPJ_FALSE));
+    openjpeg::Stream stream(opj_stream_create(1 << 20, OPJ_FALSE));
     if (!stream || !opj_setup_encoder(codec.get(), &parameters, image.get())) {
         encodingFailed();
     }
