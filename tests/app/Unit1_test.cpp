@@ -12,6 +12,7 @@
 #include "picturefiles/save2file.h"
 #include "raster/BitmapStuff.h"
 #include "raster/error.h"
+#include "temp_folder.h"
 
 namespace quorlen {
 namespace {
@@ -22,15 +23,10 @@ using testing_support::FakeDesktop;
 class WindowTest : public testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/quorlen-window-XXXXXX";
-        m_folder = ::mkdtemp(pattern);
         m_desktop.temporary = m_folder.string();
         m_form = std::make_unique<TForm1>(m_desktop);
     }
-    void TearDown() override {
-        m_form.reset();
-        fs::remove_all(m_folder);
-    }
+    void TearDown() override { m_form.reset(); }
 
     std::string photo(const std::string& name, std::int32_t w, std::int32_t h) {
         auto raster = CreateBitmap24(w, h, Colour::fromRgb(200, 40, 40));
@@ -42,7 +38,8 @@ protected:
     }
     void drop(const QStringList& paths) { m_form->FileDrop1->HandleDrop(paths); }
 
-    fs::path m_folder;
+    testing_support::TempFolder m_temp;
+    const fs::path& m_folder = m_temp.path();
     FakeDesktop m_desktop;
     std::unique_ptr<TForm1> m_form;
 };

@@ -10,6 +10,7 @@
 
 #include "picturefiles/save2file.h"
 #include "raster/BitmapStuff.h"
+#include "temp_folder.h"
 
 namespace quorlen {
 namespace {
@@ -34,12 +35,6 @@ public:
 
 class ComposerTest : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quorlen-compose-XXXXXX";
-        m_folder = ::mkdtemp(pattern);
-    }
-    void TearDown() override { fs::remove_all(m_folder); }
-
     // A JPEG photograph of the size, in one colour with a darker band so resizing has edges.
     std::string photo(const std::string& name, std::int32_t w, std::int32_t h,
                       Colour colour = Colour::fromRgb(40, 120, 200)) {
@@ -59,7 +54,8 @@ protected:
         return SpinEdit1Change(in).derived;
     }
 
-    fs::path m_folder;
+    testing_support::TempFolder m_temp;
+    const fs::path& m_folder = m_temp.path();
 };
 
 TEST(ComposerRules, DecodingScaleKeepsTheShorterSideAtLeastOneCell) {

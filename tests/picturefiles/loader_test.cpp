@@ -11,6 +11,7 @@
 #include "picturefiles/jpegpicture.h"
 #include "picturefiles/registry.h"
 #include "raster/error.h"
+#include "temp_folder.h"
 #include "test_paths.h"
 
 namespace quorlen {
@@ -163,12 +164,10 @@ TEST(Loader, PhotoCdIsReadAtItsBaseResolution) {
         }
         gzclose(in);
     }
-    char folder[] = "/tmp/quorlen-pcd-XXXXXX";
-    ASSERT_NE(::mkdtemp(folder), nullptr);
-    const std::string file = std::string(folder) + "/photo.pcd";
+    const testing_support::TempFolder folder;
+    const std::string file = folder.file("photo.pcd");
     std::ofstream(file, std::ios::binary) << bytes;
     const auto raster = LoadPictureAsBitmap(file);
-    std::filesystem::remove_all(folder);
     EXPECT_EQ(raster->width(), 768);
     EXPECT_EQ(raster->height(), 512);
 }
@@ -187,9 +186,8 @@ TEST(Loader, TransparentFilesGiveFlaggedRastersThatAreWhiteWhereTransparent) {
 }
 
 TEST(Loader, ReaderIsChosenByExtensionAlone) {
-    char folder[] = "/tmp/quorlen-ext-XXXXXX";
-    ASSERT_NE(::mkdtemp(folder), nullptr);
-    const std::filesystem::path dir(folder);
+    const testing_support::TempFolder folder;
+    const std::filesystem::path& dir = folder.path();
     std::filesystem::copy_file(dataPath("formats/fixture.gif"), dir / "back.GIF");
     std::filesystem::copy_file(dataPath("formats/fixture.png"), dir / "back.png");
     std::filesystem::copy_file(dataPath("formats/fixture.png"), dir / "back.xyz");
@@ -203,7 +201,6 @@ TEST(Loader, ReaderIsChosenByExtensionAlone) {
         errorOf((dir / "missing.png").string()),
         "Cannot open file \"" + (dir / "missing.png").string() + "\". No such file or directory");
     EXPECT_EQ(errorOf((dir / "noextension").string()), "Unknown picture file extension (.)");
-    std::filesystem::remove_all(dir);
 }
 
 TEST(Loader, JpegScalesRoundUpAndDropTheDecodedRaster) {

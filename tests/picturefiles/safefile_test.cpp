@@ -10,6 +10,7 @@
 #include <string>
 
 #include "raster/error.h"
+#include "temp_folder.h"
 
 namespace quorlen {
 namespace {
@@ -18,24 +19,11 @@ namespace fs = std::filesystem;
 
 class SafeFileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "quorlen-safe-XXXXXX").string();
-        m_folder = ::mkdtemp(pattern.data());
-    }
-    void TearDown() override {
-        fs::permissions(m_folder, fs::perms::owner_all, fs::perm_options::add);
-        fs::remove_all(m_folder);
-    }
-    static std::string read(const fs::path& path) {
-        std::ifstream in(path, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-    std::size_t entries() const {
-        return static_cast<std::size_t>(
-            std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()));
-    }
+    static std::string read(const fs::path& path) { return testing_support::readFile(path); }
+    std::size_t entries() const { return m_temp.entries(); }
 
-    fs::path m_folder;
+    testing_support::TempFolder m_temp;
+    const fs::path& m_folder = m_temp.path();
 };
 
 TEST_F(SafeFileTest, ReplacesTheTargetOnlyOnCommit) {

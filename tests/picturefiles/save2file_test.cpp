@@ -19,6 +19,7 @@
 #include "picturefiles/loader.h"
 #include "picturefiles/writers/writers.h"
 #include "raster/error.h"
+#include "temp_folder.h"
 
 namespace quorlen {
 namespace {
@@ -27,8 +28,8 @@ namespace fs = std::filesystem;
 using namespace testing_support;
 
 std::vector<std::uint8_t> readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::string bytes = testing_support::readFile(path);
+    return {bytes.begin(), bytes.end()};
 }
 
 std::uint32_t be32(const std::vector<std::uint8_t>& b, std::size_t at) {
@@ -42,17 +43,11 @@ std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
 
 class SaveTest : public testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/quorlen-save-XXXXXX";
-        m_folder = ::mkdtemp(pattern);
-    }
-    void TearDown() override { fs::remove_all(m_folder); }
-    std::string path(const std::string& name) const { return (m_folder / name).string(); }
-    std::size_t entries() const {
-        return static_cast<std::size_t>(
-            std::distance(fs::directory_iterator(m_folder), fs::directory_iterator()));
-    }
-    fs::path m_folder;
+    std::string path(const std::string& name) const { return m_temp.file(name); }
+    std::size_t entries() const { return m_temp.entries(); }
+
+    testing_support::TempFolder m_temp;
+    const fs::path& m_folder = m_temp.path();
 };
 
 // A picture with smooth areas and edges, like a page of photographs.

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "temp_folder.h"
+
 namespace quorlen {
 namespace {
 
@@ -28,8 +30,8 @@ TEST(FileList, ExtensionTestIsASubstringOfTheJpegFilter) {
 }
 
 TEST(FileList, FoldersAddTheirAcceptedFilesOneLevelDeep) {
-    char pattern[] = "/tmp/quorlen-list-XXXXXX";
-    const fs::path folder = ::mkdtemp(pattern);
+    const testing_support::TempFolder temp;
+    const fs::path& folder = temp.path();
     for (const char* name : {"a.jpg", "b.JPEG", "c.png", ".e.jpg", "sub/f.jpg"}) {
         fs::create_directories((folder / name).parent_path());
         std::ofstream(folder / name) << "x";
@@ -47,7 +49,6 @@ TEST(FileList, FoldersAddTheirAcceptedFilesOneLevelDeep) {
     // Missing paths count as folders and add nothing.
     list.AddPath((folder / "missing.jpg").string());
     EXPECT_EQ(list.count(), 4u);
-    fs::remove_all(folder);
 }
 
 TEST(FileList, MovesExchangeWithTheFocusStayingOnItsRow) {

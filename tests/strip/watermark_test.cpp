@@ -9,32 +9,14 @@
 #include <string>
 
 #include "raster/error.h"
+#include "temp_folder.h"
 
 namespace quorlen {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "quorlen-test-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing_support::readFile;
+using testing_support::TempFolder;
 
 void writeAll(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -78,8 +60,8 @@ TEST(Watermark, BrandedCopyCarriesTheTextAndNothingElseChanges) {
 
     EXPECT_EQ(applyWatermarkOverride(ReadWatermarkOverride(copy), kDefaultWatermark),
               "Studio North");
-    const std::string original = readAll("/proc/self/exe");
-    const std::string branded = readAll(copy);
+    const std::string original = readFile("/proc/self/exe");
+    const std::string branded = readFile(copy);
     ASSERT_EQ(original.size(), branded.size());
     const auto slot = findBrandSlot(copy);
     ASSERT_TRUE(slot);
@@ -107,7 +89,7 @@ TEST(Watermark, BrandingRefusesLongTextsAndFilesWithoutASlot) {
 
 TEST(Watermark, DamagedOrMissingExecutablesKeepTheDefault) {
     TempFolder folder;
-    const std::string program = readAll("/proc/self/exe");
+    const std::string program = readFile("/proc/self/exe");
     const auto slot = findBrandSlot("/proc/self/exe");
     ASSERT_TRUE(slot);
 
