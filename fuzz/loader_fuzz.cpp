@@ -11,8 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     const auto entries = quorlen::pictureFormats().entries();
-    const auto reader = entries[data[0] % entries.size()].reader;
-    return quorlen::fuzzing::decode(data + 1, size - 1, [reader](quorlen::Bytes bytes) {
-        return quorlen::readPicture(reader, bytes);
-    });
+    const quorlen::PictureCodec* codec = entries[data[0] % entries.size()].codec;
+    return quorlen::fuzzing::decode(data + 1, size - 1,
+                                    [codec](quorlen::Bytes bytes) { return codec->read(bytes); });
 }

@@ -1,32 +1,23 @@
 #pragma once
 
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QListWidget>
-#include <QMenu>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QWidget>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "FileDrop.h"
-#include "StatusBarGr.h"
+#include "Commands.h"
+#include "FileListController.h"
+#include "PreviewController.h"
+#include "RunController.h"
+#include "Unit1Ui.h"
 #include "Unit2.h"
-#include "compose/composer.h"
 #include "desktop/desktop.h"
-#include "strip/layout.h"
-#include "strip/runcounter.h"
-#include "widgets.h"
 
 namespace quorlen {
 
-// The main window. The handlers keep the names the rest of the program knows them by; each
-// reads its controls, runs the core and writes the results back.
+// The main window: its designed controls (ui), its commands in one table, and three controllers
+// for the file list, the run and the preview. The handlers keep the names the rest of the
+// program knows them by and forward to the part that does the work.
 class TForm1 : public QWidget {
     Q_OBJECT
 
@@ -59,44 +50,26 @@ public:
     void PasteDroppedFiles();
     void LatestClick();
     void ShowLongHint(const QString& hint);
-    std::string TileFileBeforeDialog() const;
 
     // The hint shown for a widget: its own, or that of its nearest enclosing widget with one.
     static QString hintFor(const QWidget* widget);
 
-    // State the tests and the commands of other windows read.
-    const DerivedLayout& layout() const { return m_layout; }
-    const RunCounter& counter() const { return m_counter; }
-    const std::vector<std::string>& MapAreas() const { return m_mapAreas; }
-    const std::string& WatermarkText() const { return m_watermarkText; }
-    const Raster* preview() const { return m_preview.get(); }
-    const std::string& recordedPath() const { return m_recordedPath; }
-    std::vector<std::string> files() const;
-    const RasterFont& textFont() const { return m_textFont; }
-    const RasterFont& captionFont() const { return m_captionFont; }
-    TStatusBarGr* statusBar() const { return StatusBarGr1; }
-    TForm2* viewer() const { return m_viewer; }
+    Unit1Ui ui;
 
-    // The controls, by their designed names.
-    QRadioButton *SBtn, *LBtn, *PBtn, *ZBtn;
-    IntField *S3, *S4, *S5, *S6, *S7, *S8;
-    SpinField *SpinEdit1, *SpinEdit2, *SpinEdit3;
-    QCheckBox *singrow, *AddCap, *Sharpit, *Copyit, *PageNum, *DoTile, *LocView, *Mapit;
-    QLineEdit* Edit1;
-    QComboBox* Filters;
-    ColourPicker *BackColor, *BordColor;
-    FileNameField* TileFile;
-    QRadioButton *NBorder, *RBorder, *SBorder, *PBorder, *T1, *T2, *T3;
-    QPushButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6, *Button7, *Button8,
-        *Button9, *Button10, *Button11, *Latest;
-    QListWidget* FilesList;
-    QProgressBar* ProgressBar1;
-    QFrame* Panel2;
-    QLabel *Image1, *Label2;
-    TStatusBarGr* StatusBarGr1;
-    TFileDrop* FileDrop1;
-    QMenu* PopupMenu2;
-    QAction *Selectall1, *Delete1, *Moveafileup1, *Moveafiledown1, *Copyfiles1, *Pastefiles1;
+    // State the tests and the commands of other windows read.
+    const DerivedLayout& layout() const { return m_run.layout(); }
+    const RunCounter& counter() const { return m_run.counter(); }
+    const std::vector<std::string>& MapAreas() const { return m_preview.mapAreas(); }
+    const std::string& WatermarkText() const { return m_watermarkText; }
+    const Raster* preview() const { return m_preview.picture(); }
+    const std::string& recordedPath() const { return m_preview.recordedPath(); }
+    const std::vector<std::string>& files() const { return m_list.files(); }
+    FileListController& fileList() { return m_list; }
+    const RasterFont& textFont() const { return ui.textFont; }
+    const RasterFont& captionFont() const { return ui.captionFont; }
+    TStatusBarGr* statusBar() const { return ui.StatusBarGr1; }
+    TForm2* viewer() const { return m_viewer; }
+    const CommandTable& commands() const { return m_commands; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -104,38 +77,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void build();
     void FormCreate();
     void FormShow();
-    void writeCount();
-    void appendToList(const std::vector<std::string>& paths);
-    void writeCounterLabel();
+    void buildCommands();
+    void connectControls();
     void writeFontPanel(bool afterDialog);
-    void showPreview();
-    void setPreview(std::unique_ptr<Raster> picture);
-    void setPhotoButtons(bool enabled);
-    void setComposing(bool composing);
-    PageLook look() const;
-    void turnPreview(bool clockwise);
-    void exchangeRows(int f, int other);
     void runGuarded(const std::function<void()>& command);
 
     DesktopServices& m_desktop;
-    DerivedLayout m_layout;
-    RunCounter m_counter;
-    std::vector<std::string> m_mapAreas;
-    std::string m_watermarkText;
-    RasterFont m_textFont;
-    RasterFont m_captionFont;
-    std::unique_ptr<Raster> m_preview;
-    std::string m_recordedPath;
-    std::string m_lastSaveName;
-    int m_lastSaveType = 0;
     TForm2* m_viewer;
+    FileListController m_list;
+    RunController m_run;
+    PreviewController m_preview;
+    CommandTable m_commands;
+    std::string m_watermarkText;
     QString m_currentHint;
-    bool m_composing = false;
     bool m_shown = false;
-    std::vector<QWidget*> m_lockedWhileComposing;
 };
 
 }  // namespace quorlen

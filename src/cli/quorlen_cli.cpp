@@ -24,6 +24,7 @@
 #include "sourcelist/filelist.h"
 #include "strip/layout.h"
 #include "strip/settings.h"
+#include "strip/stripsettings.h"
 #include "strip/watermark.h"
 
 namespace {
@@ -64,7 +65,7 @@ constexpr const char* kUsage =
 
 int convert(const std::string& in, const std::string& out) {
     const auto raster = quorlen::LoadPictureAsBitmap(in);
-    quorlen::SavePictureOrFail(out, *raster);
+    quorlen::savePictureOrFail(out, *raster);
     return 0;
 }
 
@@ -137,8 +138,7 @@ private:
 
 int compose(const std::vector<std::string>& args) {
     using namespace quorlen;
-    LayoutInput layout;
-    PageLook look;
+    StripSettings settings;
     std::string output = "strip.jpg";
     bool map = false;
     int dpi = 96;
@@ -159,62 +159,62 @@ int compose(const std::vector<std::string>& args) {
         } else if (option == "--map") {
             map = true;
         } else if (option == "--page") {
-            layout.mode = choice<PageMode>({{"a4-landscape", PageMode::A4Landscape},
-                                            {"a4-portrait", PageMode::A4Portrait},
-                                            {"custom", PageMode::Custom},
-                                            {"single", PageMode::Single}},
-                                           "page mode", value());
+            settings.mode = choice<PageMode>({{"a4-landscape", PageMode::A4Landscape},
+                                              {"a4-portrait", PageMode::A4Portrait},
+                                              {"custom", PageMode::Custom},
+                                              {"single", PageMode::Single}},
+                                             "page mode", value());
         } else if (option == "--size") {
             const std::string& size = value();
             const auto x = size.find('x');
             if (x == std::string::npos) {
                 usageError("--size needs WIDTHxHEIGHT in millimetres");
             }
-            layout.customWidthMm = number(option, size.substr(0, x));
-            layout.customHeightMm = number(option, size.substr(x + 1));
-            layout.mode = PageMode::Custom;
+            settings.customWidthMm = number(option, size.substr(0, x));
+            settings.customHeightMm = number(option, size.substr(x + 1));
+            settings.mode = PageMode::Custom;
         } else if (option == "--columns") {
-            layout.columnsText = std::to_string(number(option, value()));
+            settings.columnsText = std::to_string(number(option, value()));
         } else if (option == "--cell") {
-            layout.cellText = std::to_string(number(option, value()));
+            settings.cellText = std::to_string(number(option, value()));
         } else if (option == "--spacer") {
-            layout.spacer = kSpacerRule.clamp(number(option, value()));
+            settings.spacer = kSpacerRule.clamp(number(option, value()));
         } else if (option == "--single-row") {
-            layout.singleRow = true;
+            settings.singleRow = true;
         } else if (option == "--caption") {
-            look.addCaption = true;
-            look.caption = value();
+            settings.addCaption = true;
+            settings.caption = value();
         } else if (option == "--caption-font") {
-            look.captionFont = font(value(), look.captionFont);
+            settings.captionFont = font(value(), settings.captionFont);
         } else if (option == "--text-font") {
-            look.textFont = font(value(), look.textFont);
+            settings.textFont = font(value(), settings.textFont);
         } else if (option == "--label") {
-            look.label = choice<PhotoLabel>({{"nothing", PhotoLabel::Nothing},
-                                             {"serial", PhotoLabel::Serial},
-                                             {"filename", PhotoLabel::FileName}},
-                                            "label", value());
+            settings.label = choice<PhotoLabel>({{"nothing", PhotoLabel::Nothing},
+                                                 {"serial", PhotoLabel::Serial},
+                                                 {"filename", PhotoLabel::FileName}},
+                                                "label", value());
         } else if (option == "--filter") {
-            look.filter = filterIndex(value());
-            if (look.filter < 0) {
+            settings.filter = filterIndex(value());
+            if (settings.filter < 0) {
                 usageError("unknown filter \"" + args[i] + "\"");
             }
         } else if (option == "--sharpen") {
-            look.sharpen = true;
+            settings.sharpen = true;
         } else if (option == "--page-number") {
-            look.pageNumber = true;
+            settings.pageNumber = true;
         } else if (option == "--background") {
-            look.backColour = colour(value());
+            settings.backColour = colour(value());
         } else if (option == "--tile") {
-            look.doTile = true;
-            look.tileFile = value();
+            settings.doTile = true;
+            settings.tileFile = value();
         } else if (option == "--border") {
-            look.border = choice<PhotoBorder>({{"none", PhotoBorder::None},
-                                               {"raised", PhotoBorder::Raised},
-                                               {"sunken", PhotoBorder::Sunken},
-                                               {"plain", PhotoBorder::Plain}},
-                                              "border", value());
+            settings.border = choice<PhotoBorder>({{"none", PhotoBorder::None},
+                                                   {"raised", PhotoBorder::Raised},
+                                                   {"sunken", PhotoBorder::Sunken},
+                                                   {"plain", PhotoBorder::Plain}},
+                                                  "border", value());
         } else if (option == "--border-colour" || option == "--border-color") {
-            look.borderColour = colour(value());
+            settings.borderColour = colour(value());
         } else if (option == "--dpi") {
             dpi = number(option, value());
             if (dpi < 1) {
@@ -239,10 +239,9 @@ int compose(const std::vector<std::string>& args) {
     }
 
     // A screen of the given pixels per inch, as the millimetre sizes are measured against it.
-    layout.screen = {dpi * 100, dpi * 100, 2540.0, 2540.0};
-    layout.fileCount = static_cast<std::int32_t>(files.count());
-    layout.caption = MeasureText(look.addCaption ? look.caption : "", look.captionFont);
-    const LayoutResult result = SpinEdit1Change(layout);
+    const ScreenMetrics screen{dpi * 100, dpi * 100, 2540.0, 2540.0};
+    const LayoutResult result =
+        SpinEdit1Change(settings.layoutInput(static_cast<std::int32_t>(files.count()), screen));
     for (const std::string& message : result.messages) {
         std::fprintf(stderr, "quorlen-cli: %s\n", message.c_str());
     }
@@ -254,6 +253,7 @@ int compose(const std::vector<std::string>& args) {
     const std::string extension = fileExtension(output);
     const std::string stem = output.substr(0, output.size() - extension.size());
 
+    const PageLook look{settings};
     RunCounter counter;
     int page = 0;
     do {
@@ -265,7 +265,7 @@ int compose(const std::vector<std::string>& args) {
             break;
         }
         const std::string name = stem + "-" + std::to_string(page) + extension;
-        SavePictureOrFail(name, *composed->page, layout.screen);
+        savePictureOrFail(name, *composed->page, screen);
         if (map) {
             writeImageMap(name, composed->page->width(), composed->page->height(),
                           composed->mapAreas);

@@ -123,22 +123,7 @@ void writeText(Raster& raster, const RasterFont& font, std::int32_t x, std::int3
     raster.textOut(x, y, text);
 }
 
-RasterFont fontFrom(const FontDefault& designed) {
-    RasterFont font;
-    font.face = std::string(designed.family);
-    font.setSize(designed.pointSize);
-    font.colour = designed.colour;
-    return font;
-}
-
 }  // namespace
-
-RasterFont PageLook::defaultTextFont() {
-    return fontFrom(kDefaultTextFont);
-}
-RasterFont PageLook::defaultCaptionFont() {
-    return fontFrom(kDefaultCaptionFont);
-}
 
 int decodingScale(std::int32_t w, std::int32_t h, std::int32_t cell) {
     if (cell <= 0) {

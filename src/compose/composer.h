@@ -11,31 +11,14 @@
 #include "raster/text.h"
 #include "strip/layout.h"
 #include "strip/runcounter.h"
+#include "strip/stripsettings.h"
 
 namespace quorlen {
 
-enum class PhotoBorder { None, Raised, Sunken, Plain };
-enum class PhotoLabel { Nothing, Serial, FileName };
-
-// Everything about a page's look, read when the page is composed.
-struct PageLook {
-    Colour backColour = kDefaultBackColour;
-    bool doTile = false;
-    std::string tileFile;
-    PhotoBorder border = PhotoBorder::None;
-    Colour borderColour = kDefaultBorderColour;
-    PhotoLabel label = PhotoLabel::Nothing;
-    RasterFont textFont = defaultTextFont();
-    RasterFont captionFont = defaultCaptionFont();
-    bool addCaption = false;
-    std::string caption = std::string(kDefaultCaption);
-    bool pageNumber = false;
-    bool sharpen = false;
-    int filter = kDefaultFilter;
+// Everything about a page's look, read when the page is composed: the strip's settings and the
+// desktop's colours that system colours stand for.
+struct PageLook : StripSettings {
     const SystemColours* scheme = &defaultSystemColours();
-
-    static RasterFont defaultTextFont();
-    static RasterFont defaultCaptionFont();
 };
 
 // What the composer tells the window while it works. The defaults do nothing, for callers that

@@ -1,6 +1,27 @@
 #include "desktop/desktop.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "raster/error.h"
+
 namespace quorlen {
+
+std::string privateTemporaryFolder(DesktopServices& desktop) {
+    const std::string folder = desktop.temporaryFolder() + "/quorlen-" + std::to_string(::getuid());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        throw Error("Cannot create file \"" + folder + "\". " + std::strerror(errno));
+    }
+    struct stat info {};
+    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::getuid() || (info.st_mode & 0077) != 0) {
+        throw Error("Cannot create file \"" + folder + "\". The folder belongs to someone else.");
+    }
+    return folder;
+}
 
 std::vector<std::string> dialogFilters(const std::string& filterText) {
     std::vector<std::string> parts;

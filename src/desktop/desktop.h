@@ -6,8 +6,8 @@
 
 #include "raster/colour.h"
 #include "raster/raster.h"
+#include "raster/screen.h"
 #include "raster/text.h"
-#include "strip/units.h"
 
 namespace quorlen {
 
@@ -60,6 +60,11 @@ public:
     virtual std::vector<std::string> clipboardFiles() = 0;
     virtual const SystemColours& systemColours() = 0;
 };
+
+// A folder of the user's own inside the desktop's temporary folder (made 0700 when missing), so
+// that nobody else can swap a file written there. Throws Error when the folder exists but is
+// not ours and private.
+std::string privateTemporaryFolder(DesktopServices& desktop);
 
 // "Desc (*.x)|*.x|Other (*.y)|*.y" as a Qt file-dialog filter list.
 std::vector<std::string> dialogFilters(const std::string& filterText);

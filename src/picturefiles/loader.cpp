@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "picturefiles/readers/readers.h"
 #include "picturefiles/registry.h"
 #include "raster/BitmapStuff.h"
+#include "raster/error.h"
+#include "raster/limits.h"
 
 namespace quorlen {
 namespace {
@@ -39,7 +40,7 @@ std::vector<std::uint8_t> readPictureFile(std::string_view fileName) {
     if (S_ISDIR(info.st_mode)) {
         cannotOpen(fileName, std::strerror(EISDIR));
     }
-    if (static_cast<std::uint64_t>(info.st_size) > kMaxPictureFileBytes) {
+    if (static_cast<std::uint64_t>(info.st_size) > limits().maxFileBytes) {
         cannotOpen(fileName, "The file is too large.");
     }
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
@@ -61,51 +62,6 @@ std::vector<std::uint8_t> readPictureFile(std::string_view fileName) {
     return bytes;
 }
 
-std::unique_ptr<Picture> readPicture(PictureReader reader, std::span<const std::uint8_t> bytes) {
-    using R = PictureReader;
-    switch (reader) {
-        case R::Metafile:
-            return readMetafile(bytes);
-        case R::Icon:
-            return readWithMagick(bytes, "ICO", "ICO");
-        case R::Bitmap:
-            return readWithMagick(bytes, "BMP", "BMP");
-        case R::Jpeg:
-            return readJpeg(bytes);
-        case R::Targa:
-            return readWithMagick(bytes, "TGA", "TGA");
-        case R::Tiff:
-            return readTiff(bytes);
-        case R::Eps:
-            return readEps(bytes);
-        case R::Pcx:
-            return readWithMagick(bytes, "PCX", "PCX");
-        case R::Rla:
-            return readWithMagick(bytes, "RLA", "RLA");
-        case R::Sgi:
-            return readWithMagick(bytes, "SGI", "SGI");
-        case R::Photoshop:
-            return readPhotoshop(bytes);
-        case R::Anymap:
-            return readWithMagick(bytes, "PNM", "PNM");
-        case R::AutodeskCel:
-            return readAutodeskCel(bytes);
-        case R::PhotoCd:
-            return readWithMagick(bytes, "PCD", "PCD");
-        case R::Gif:
-            return readGif(bytes);
-        case R::HaloCut:
-            return readWithMagick(bytes, "CUT", "CUT");
-        case R::PaintShopPro:
-            return readPaintShopPro(bytes);
-        case R::Png:
-            return readPng(bytes);
-        case R::Jpeg2000:
-            return readJpeg2000(bytes);
-    }
-    throw Error("Unknown picture reader");
-}
-
 std::unique_ptr<Picture> LoadGraphicFromFile(std::string_view fileName) {
     const std::string extension = fileExtension(fileName);
     const std::string_view bare =
@@ -115,7 +71,7 @@ std::unique_ptr<Picture> LoadGraphicFromFile(std::string_view fileName) {
         throw Error(unknownExtensionMessage(fileName));
     }
     const std::vector<std::uint8_t> bytes = readPictureFile(fileName);
-    return readPicture(format->reader, bytes);
+    return format->codec->read(bytes);
 }
 
 std::unique_ptr<Raster> LoadPictureAsBitmap(std::string_view fileName) {

@@ -21,7 +21,4 @@ std::unique_ptr<Raster> LoadPictureAsBitmap(std::string_view fileName);
 // A picture file's bytes; throws Error "Cannot open file "%s". %s" when it cannot be read.
 std::vector<std::uint8_t> readPictureFile(std::string_view fileName);
 
-// The largest file that any reader takes; a photograph is far smaller.
-inline constexpr std::uint64_t kMaxPictureFileBytes = std::uint64_t{1} << 30;
-
 }  // namespace quorlen

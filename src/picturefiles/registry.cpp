@@ -1,69 +1,166 @@
 #include "picturefiles/registry.h"
 
 #include <algorithm>
+#include <stdexcept>
+
+#include "picturefiles/readers/readers.h"
+#include "picturefiles/writers/writers.h"
 
 namespace quorlen {
 namespace {
 
-PictureFormats makeRegistry() {
-    using R = PictureReader;
-    PictureFormats formats;
-    auto add = [&formats](std::string_view ext, std::string_view description, R reader) {
-        formats.AddPictureFormat(ext, description, reader);
+// GraphicsMagick decodes these with the coder named here, never one guessed from the contents.
+PictureReadFn magick(const char* coder) {
+    return [coder](Bytes bytes) { return readWithMagick(bytes, coder, coder); };
+}
+
+template <FileBytes (*encode)(const Raster&)>
+FileBytes plain(const Raster& picture, const WriteContext&) {
+    return encode(picture);
+}
+
+FileBytes metafile(const Raster& picture, const WriteContext& context) {
+    return writeEmf(picture, context.screen);
+}
+
+// The save dialog offers the formats that have a save description, in this order.
+const std::vector<PictureCodec>& codecTable() {
+    static const std::vector<PictureCodec> codecs = {
+        {"JPEG", readJpeg, plain<writeJpeg>, {"jpg", "jpeg", "jpe", "jfif"}, "JPEG Image", true},
+        {"JPEG 2000", readJpeg2000, plain<writeJp2>, {"jp2"}, "JPEG2000"},
+        {"PNG", readPng, plain<writePng>, {"png"}, "PNG Image"},
+        {"GIF", readGif, plain<writeGif>, {"gif"}, "GIF Image"},
+        {"BMP", magick("BMP"), plain<writeBmp>, {"bmp"}, "Windows Bitmap"},
+        {"Targa", magick("TGA"), plain<writeTga>, {"tga"}},
+        {"Metafile", readMetafile, metafile, {"emf"}},
+        {"Icon", magick("ICO")},
+        {"TIFF", [](Bytes bytes) { return readTiff(bytes); }},
+        {"EPS", readEps},
+        {"PCX", magick("PCX")},
+        {"RLA", magick("RLA")},
+        {"SGI", magick("SGI")},
+        {"Photoshop", readPhotoshop},
+        {"Anymap", magick("PNM")},
+        {"Autodesk", readAutodeskCel},
+        {"Photo CD", magick("PCD")},
+        {"Dr. Halo", magick("CUT")},
+        {"Paint Shop Pro", readPaintShopPro},
     };
-    add("wmf", "Metafiles", R::Metafile);
-    add("emf", "Enhanced Metafiles", R::Metafile);
-    add("ico", "Icons", R::Icon);
-    add("bmp", "Bitmaps", R::Bitmap);
-    add("jpeg", "JPEG Image File", R::Jpeg);
-    add("jpg", "JPEG Image File", R::Jpeg);
-    add("bmp", "Windows bitmaps", R::Bitmap);
-    add("ico", "Windows icons", R::Icon);
-    add("wmf", "Windows metafiles", R::Metafile);
-    add("emf", "Windows enhanced meta files", R::Metafile);
-    add("jfif", "JFIF images", R::Jpeg);
-    add("jpg", "JPG images", R::Jpeg);
-    add("jpe", "JPE images", R::Jpeg);
-    add("jpeg", "JPEG images", R::Jpeg);
-    add("rle", "Run length encoded Windows bitmaps", R::Bitmap);
-    add("dib", "Device independant Windows bitmaps", R::Bitmap);
-    for (std::string_view ext : {"win", "vst", "vda", "tga", "icb"}) {
-        add(ext, "Truevision images", R::Targa);
+    return codecs;
+}
+
+const PictureCodec& codec(std::string_view name) {
+    for (const PictureCodec& c : codecTable()) {
+        if (c.name == name) {
+            return c;
+        }
     }
-    add("tiff", "Macintosh TIFF images", R::Tiff);
-    add("tif", "PC TIF images", R::Tiff);
-    add("fax", "GFI fax images", R::Tiff);
-    add("eps", "Encapsulated Postscript images", R::Eps);
-    add("pcx", "ZSoft Paintbrush images", R::Pcx);
-    add("pcc", "ZSoft Paintbrush images", R::Pcx);
-    add("scr", "Word 5.x screen capture images", R::Pcx);
-    add("rpf", "Alias/Wavefront images", R::Rla);
-    add("rla", "Alias/Wavefront images", R::Rla);
-    add("sgi", "SGI true color images", R::Sgi);
-    add("rgba", "SGI true color images with alpha", R::Sgi);
-    add("rgb", "SGI true color images", R::Sgi);
-    add("bw", "SGI black/white images", R::Sgi);
-    add("psd", "Photoshop images", R::Photoshop);
-    add("pdd", "Photoshop images", R::Photoshop);
-    add("ppm", "Portable pixel map images", R::Anymap);
-    add("pgm", "Portable gray map images", R::Anymap);
-    add("pbm", "Portable bitmap images", R::Anymap);
-    add("cel", "Autodesk images", R::AutodeskCel);
-    add("pic", "Autodesk images", R::AutodeskCel);
-    add("pcd", "Kodak Photo-CD images", R::PhotoCd);
-    add("gif", "CompuServe images", R::Gif);
-    add("cut", "Dr. Halo images", R::HaloCut);
-    add("psp", "Paintshop Pro images", R::PaintShopPro);
-    add("png", "Portable network graphic images", R::Png);
-    add("png", "Portable Network Graphics", R::Png);
-    for (std::string_view ext : {"jp2", "j2k", "jpc"}) {
-        add(ext, "JPEG 2000 Image", R::Jpeg2000);
+    throw std::logic_error("no picture codec named " + std::string(name));
+}
+
+struct Entry {
+    std::string_view extension;
+    std::string_view description;
+    std::string_view codec;
+};
+
+// Every entry in registration order: the newest entry for an extension decides its reader and
+// file dialogs list them newest first.
+constexpr Entry kEntries[] = {
+    {"wmf", "Metafiles", "Metafile"},
+    {"emf", "Enhanced Metafiles", "Metafile"},
+    {"ico", "Icons", "Icon"},
+    {"bmp", "Bitmaps", "BMP"},
+    {"jpeg", "JPEG Image File", "JPEG"},
+    {"jpg", "JPEG Image File", "JPEG"},
+    {"bmp", "Windows bitmaps", "BMP"},
+    {"ico", "Windows icons", "Icon"},
+    {"wmf", "Windows metafiles", "Metafile"},
+    {"emf", "Windows enhanced meta files", "Metafile"},
+    {"jfif", "JFIF images", "JPEG"},
+    {"jpg", "JPG images", "JPEG"},
+    {"jpe", "JPE images", "JPEG"},
+    {"jpeg", "JPEG images", "JPEG"},
+    {"rle", "Run length encoded Windows bitmaps", "BMP"},
+    {"dib", "Device independant Windows bitmaps", "BMP"},
+    {"win", "Truevision images", "Targa"},
+    {"vst", "Truevision images", "Targa"},
+    {"vda", "Truevision images", "Targa"},
+    {"tga", "Truevision images", "Targa"},
+    {"icb", "Truevision images", "Targa"},
+    {"tiff", "Macintosh TIFF images", "TIFF"},
+    {"tif", "PC TIF images", "TIFF"},
+    {"fax", "GFI fax images", "TIFF"},
+    {"eps", "Encapsulated Postscript images", "EPS"},
+    {"pcx", "ZSoft Paintbrush images", "PCX"},
+    {"pcc", "ZSoft Paintbrush images", "PCX"},
+    {"scr", "Word 5.x screen capture images", "PCX"},
+    {"rpf", "Alias/Wavefront images", "RLA"},
+    {"rla", "Alias/Wavefront images", "RLA"},
+    {"sgi", "SGI true color images", "SGI"},
+    {"rgba", "SGI true color images with alpha", "SGI"},
+    {"rgb", "SGI true color images", "SGI"},
+    {"bw", "SGI black/white images", "SGI"},
+    {"psd", "Photoshop images", "Photoshop"},
+    {"pdd", "Photoshop images", "Photoshop"},
+    {"ppm", "Portable pixel map images", "Anymap"},
+    {"pgm", "Portable gray map images", "Anymap"},
+    {"pbm", "Portable bitmap images", "Anymap"},
+    {"cel", "Autodesk images", "Autodesk"},
+    {"pic", "Autodesk images", "Autodesk"},
+    {"pcd", "Kodak Photo-CD images", "Photo CD"},
+    {"gif", "CompuServe images", "GIF"},
+    {"cut", "Dr. Halo images", "Dr. Halo"},
+    {"psp", "Paintshop Pro images", "Paint Shop Pro"},
+    {"png", "Portable network graphic images", "PNG"},
+    {"png", "Portable Network Graphics", "PNG"},
+    {"jp2", "JPEG 2000 Image", "JPEG 2000"},
+    {"j2k", "JPEG 2000 Image", "JPEG 2000"},
+    {"jpc", "JPEG 2000 Image", "JPEG 2000"},
+    {"gif", "GIF Image", "GIF"},
+};
+
+PictureFormats makeRegistry() {
+    PictureFormats formats;
+    for (const Entry& e : kEntries) {
+        formats.AddPictureFormat(e.extension, e.description, codec(e.codec));
     }
-    add("gif", "GIF Image", R::Gif);
     return formats;
 }
 
 }  // namespace
+
+std::span<const PictureCodec> pictureCodecs() {
+    return codecTable();
+}
+
+const PictureCodec* findPictureWriter(std::string_view extension) {
+    if (extension.starts_with('.')) {
+        extension.remove_prefix(1);
+    }
+    const std::string wanted = asciiLower(extension);
+    for (const PictureCodec& c : codecTable()) {
+        for (std::string_view written : c.writtenExtensions) {
+            if (written == wanted) {
+                return &c;
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::string saveFilterText() {
+    std::string text;
+    for (const PictureCodec& c : codecTable()) {
+        if (c.saveDescription.empty()) {
+            continue;
+        }
+        const std::string pattern = "*." + std::string(c.writtenExtensions.front());
+        text += (text.empty() ? "" : "|") + std::string(c.saveDescription) + " (" + pattern + ")|" +
+                pattern;
+    }
+    return text;
+}
 
 std::string asciiLower(std::string_view text) {
     std::string out(text);
@@ -91,8 +188,8 @@ std::string unknownExtensionMessage(std::string_view fileName) {
 }
 
 void PictureFormats::AddPictureFormat(std::string_view extension, std::string_view description,
-                                      PictureReader reader) {
-    m_entries.push_back({asciiLower(extension), std::string(description), reader});
+                                      const PictureCodec& codec) {
+    m_entries.push_back({asciiLower(extension), std::string(description), &codec});
 }
 
 const PictureFormat* PictureFormats::FindPictureReader(std::string_view extension) const {
@@ -110,7 +207,7 @@ std::string PictureFormats::FormatFilterText(ReaderKind kind) const {
     std::string patterns;
     int taken = 0;
     for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
-        if (kind == ReaderKind::JpegOnly && it->reader != PictureReader::Jpeg) {
+        if (kind == ReaderKind::Photographs && !it->codec->photograph) {
             continue;
         }
         if (taken++ > 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -8,47 +9,57 @@
 #include <vector>
 
 #include "raster/picture.h"
+#include "raster/raster.h"
+#include "raster/screen.h"
 
 namespace quorlen {
 
-// The decoders that registry entries name.
-enum class PictureReader {
-    Metafile,
-    Icon,
-    Bitmap,
-    Jpeg,
-    Targa,
-    Tiff,
-    Eps,
-    Pcx,
-    Rla,
-    Sgi,
-    Photoshop,
-    Anymap,
-    AutodeskCel,
-    PhotoCd,
-    Gif,
-    HaloCut,
-    PaintShopPro,
-    Png,
-    Jpeg2000,
+// What a writer may need besides the picture.
+struct WriteContext {
+    ScreenMetrics screen;
 };
 
+// Decodes a whole file's bytes; throws Error for contents it cannot read.
+using PictureReadFn = std::function<std::unique_ptr<Picture>(std::span<const std::uint8_t>)>;
+// Encodes a picture as the complete bytes of a file.
+using PictureWriteFn = std::vector<std::uint8_t> (*)(const Raster&, const WriteContext&);
+
+// One picture format: how it is read, and how it is written where we write it.
+struct PictureCodec {
+    std::string_view name;
+    PictureReadFn read;
+    PictureWriteFn write = nullptr;
+    // The extensions saved in this format, compared lower-cased.
+    std::vector<std::string_view> writtenExtensions = {};
+    // The save dialog's entry for the format (with the first written extension); empty when
+    // the dialog does not offer it.
+    std::string_view saveDescription = {};
+    // Photographs enter the file list; other pictures serve as backgrounds and previews.
+    bool photograph = false;
+};
+
+// Every codec, in the order the save dialog offers those it offers.
+std::span<const PictureCodec> pictureCodecs();
+// The codec that writes files with this extension (dot optional, any case), if any.
+const PictureCodec* findPictureWriter(std::string_view extension);
+// The save dialog's filter text: "JPEG Image (*.jpg)|*.jpg|...".
+std::string saveFilterText();
+
 // Which entries a filter text covers.
-enum class ReaderKind { AnyPicture, JpegOnly };
+enum class ReaderKind { AnyPicture, Photographs };
 
 struct PictureFormat {
     std::string extension;  // lower-case, without the dot
     std::string description;
-    PictureReader reader;
+    const PictureCodec* codec;
 };
 
 // The ordered table of formats; the newest entry for an extension decides its reader.
 class PictureFormats {
 public:
     void AddPictureFormat(std::string_view extension, std::string_view description,
-                          PictureReader reader);
-    // The reader of the newest entry with this extension (compared lower-cased), if any.
+                          const PictureCodec& codec);
+    // The newest entry with this extension (compared lower-cased), if any.
     const PictureFormat* FindPictureReader(std::string_view extension) const;
     // The filter text of a file dialog for the entries of that kind, newest first.
     std::string FormatFilterText(ReaderKind kind) const;
@@ -71,8 +82,5 @@ std::string fileExtension(std::string_view name);
 
 // "Unknown picture file extension (.%s)" for a file name, with the extension as written.
 std::string unknownExtensionMessage(std::string_view fileName);
-
-// Decodes a file's bytes with the given reader; throws Error for contents it cannot read.
-std::unique_ptr<Picture> readPicture(PictureReader reader, std::span<const std::uint8_t> bytes);
 
 }  // namespace quorlen

@@ -4,7 +4,6 @@
 
 #include "picturefiles/registry.h"
 #include "picturefiles/safefile.h"
-#include "picturefiles/writers/writers.h"
 #include "raster/error.h"
 
 namespace quorlen {
@@ -26,7 +25,7 @@ std::string UniqueFileName(std::string_view name) {
     }
 }
 
-std::string SavePictureOrFail(std::string_view name, const Raster& picture,
+std::string savePictureOrFail(std::string_view name, const Raster& picture,
                               const ScreenMetrics& screen) {
     SavedFile saved = SaveGraphicToFile(name, picture, true, screen);
     if (!saved.written) {
@@ -38,26 +37,12 @@ std::string SavePictureOrFail(std::string_view name, const Raster& picture,
 SavedFile SaveGraphicToFile(std::string_view name, const Raster& picture, bool overwrite,
                             const ScreenMetrics& screen) {
     std::string target = overwrite ? std::string(name) : UniqueFileName(name);
-    const std::string extension = asciiLower(fileExtension(target));
-    FileBytes bytes;
-    if (extension == ".bmp") {
-        bytes = writeBmp(picture);
-    } else if (extension == ".jp2") {
-        bytes = writeJp2(picture);
-    } else if (extension == ".tga") {
-        bytes = writeTga(picture);
-    } else if (extension == ".jpg" || extension == ".jpeg" || extension == ".jpe" ||
-               extension == ".jfif") {
-        bytes = writeJpeg(picture);
-    } else if (extension == ".png") {
-        bytes = writePng(picture);
-    } else if (extension == ".gif") {
-        bytes = writeGif(picture);
-    } else if (extension == ".emf") {
-        bytes = writeEmf(picture, screen);
-    } else {
+    const std::string extension = fileExtension(target);
+    const PictureCodec* codec = extension.empty() ? nullptr : findPictureWriter(extension);
+    if (codec == nullptr) {
         return {std::move(target), false};
     }
+    const std::vector<std::uint8_t> bytes = codec->write(picture, {screen});
     SafeFile file{std::filesystem::path(target)};
     file.write(bytes.data(), bytes.size());
     file.commit();

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "raster/raster.h"
-#include "strip/units.h"
+#include "raster/screen.h"
 
 namespace quorlen {
 
@@ -23,7 +23,7 @@ SavedFile SaveGraphicToFile(std::string_view name, const Raster& picture, bool o
 
 // SaveGraphicToFile with overwriting, for the commands: an extension that names no format we
 // write is an error "Unknown picture file extension (.%s)", never a silent success.
-std::string SavePictureOrFail(std::string_view name, const Raster& picture,
+std::string savePictureOrFail(std::string_view name, const Raster& picture,
                               const ScreenMetrics& screen = ScreenMetrics{});
 
 // The name itself if no such file exists, else the first free name with "[n]" before the

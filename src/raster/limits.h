@@ -4,16 +4,63 @@
 
 namespace quorlen {
 
-// The one table of size limits that every raster and every reader checks before allocating.
-struct ImageLimits {
+// The one table of limits on the work and memory that a file, a picture or a page may ask for.
+// Every raster, reader and writer checks against it before allocating; tests shrink it with
+// ScopedLimits.
+struct Limits {
+    // Any picture in memory.
     std::int64_t maxSide = 65535;
     std::int64_t maxPixels = std::int64_t{1} << 28;
-    std::int64_t maxMetadataBytes = std::int64_t{16} << 20;
+    // A picture file as read into memory; a photograph is far smaller.
+    std::uint64_t maxFileBytes = std::uint64_t{1} << 30;
+    // A page that the layout may give.
+    std::int64_t maxPageSide = 30000;
+    std::int64_t maxPagePixels = std::int64_t{1} << 28;
+
+    // JPEG: scans of a progressive file, the decoder's own memory, and how many pixels a byte of
+    // data may stand for beyond the first megapixel (even a flat picture needs a byte for every
+    // few hundred).
+    int maxJpegScans = 500;
+    long maxJpegDecoderMemory = 1L << 30;
+    std::int64_t jpegPixelsPerByte = 1024;
+    // GIF: one byte of LZW data stands for a few thousand pixels at most.
+    std::int64_t gifPixelsPerByte = 4096 * 8 / 9;
+    // GIF files store their sides in 16 bits.
+    std::int64_t gifMaxSide = 65535;
+    // OpenJPEG keeps 4 bytes per sample of every component.
+    std::int64_t jpeg2000MaxSamples = std::int64_t{1} << 27;
+    // Paint Shop Pro channels: the most an unpacked channel may be per packed byte.
+    std::int64_t runLengthExpansion = 128;
+    std::int64_t deflateExpansion = 1032;
+    // Metafiles are painted on a canvas of bounded size, with a bounded object table.
+    std::int64_t metafileCanvasSide = 16384;
+    std::int64_t metafileCanvasPixels = std::int64_t{1} << 24;
+    std::int64_t metafileMaxObjects = 65536;
 };
 
-inline constexpr ImageLimits kImageLimits{};
+// The limits in force.
+const Limits& limits();
+
+// Puts other limits in force for as long as it lives; for tests, set before any work starts.
+class ScopedLimits {
+public:
+    explicit ScopedLimits(const Limits& replacement);
+    ~ScopedLimits();
+    ScopedLimits(const ScopedLimits&) = delete;
+    ScopedLimits& operator=(const ScopedLimits&) = delete;
+
+private:
+    Limits m_previous;
+};
 
 // Throws Error naming the size when a raster of w x h pixels is negative or over the limits.
 void checkImageSize(std::int64_t w, std::int64_t h);
+
+// A size declared in a file's header, checked before anything of that size is made: within the
+// picture limits, and no more pixels than `availableBytes` of data can fill at
+// `pixelsPerByte` (pictures up to `freePixels` always pass). Returns false when the data is too
+// short, so that the reader refuses the file with its own message.
+[[nodiscard]] bool declaredSizeFits(std::int64_t w, std::int64_t h, std::uint64_t availableBytes,
+                                    std::int64_t pixelsPerByte, std::int64_t freePixels = 0);
 
 }  // namespace quorlen

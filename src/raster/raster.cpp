@@ -66,16 +66,6 @@ const Palette& Picture::palette() const {
     return kNoPalette;
 }
 
-void checkImageSize(std::int64_t w, std::int64_t h) {
-    if (w < 0 || h < 0 || w > kImageLimits.maxSide || h > kImageLimits.maxSide ||
-        w * h > kImageLimits.maxPixels) {
-        throw Error("Picture size " + std::to_string(w) + " x " + std::to_string(h) +
-                    " is out of range (at most " + std::to_string(kImageLimits.maxSide) +
-                    " pixels a side and " + std::to_string(kImageLimits.maxPixels) +
-                    " pixels in all)");
-    }
-}
-
 Raster::Raster(const Raster& other)
     : Picture(other),
       m_transparent(other.m_transparent),

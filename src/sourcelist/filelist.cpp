@@ -25,7 +25,7 @@ bool IsDirectory(const std::string& path) {
 }
 
 bool acceptsPhotograph(std::string_view path) {
-    static const std::string filter = pictureFormats().FormatFilterText(ReaderKind::JpegOnly);
+    static const std::string filter = pictureFormats().FormatFilterText(ReaderKind::Photographs);
     return ContainsText(fileExtension(path), filter) > 0;
 }
 

@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <optional>
+#include <string>
+
+#include "raster/limits.h"
 
 namespace quorlen {
 namespace {
@@ -94,12 +97,12 @@ private:
             return refuse(formatSize(
                 "The page would be %lld x %lld pixels, too small to hold a row of images", w, h));
         }
-        if (w > kMaxPageSide || h > kMaxPageSide || w * h > kMaxPagePixels) {
+        const Limits& l = limits();
+        if (w > l.maxPageSide || h > l.maxPageSide || w * h > l.maxPagePixels) {
             return refuse(
-                formatSize("The page would be %lld x %lld pixels, larger than the "
-                           "30000 pixels a side and 268435456 pixels in all that a "
-                           "page may have",
-                           w, h));
+                formatSize("The page would be %lld x %lld pixels, larger than the ", w, h) +
+                std::to_string(l.maxPageSide) + " pixels a side and " +
+                std::to_string(l.maxPagePixels) + " pixels in all that a page may have");
         }
         m_out.derived.PageWidthPx = static_cast<std::int32_t>(w);
         m_out.derived.PageHeightPx = static_cast<std::int32_t>(h);

@@ -68,9 +68,6 @@ inline constexpr std::string_view kTooManyColumnsMessage =
 inline constexpr std::string_view kNoRowMessage =
     "Cannot fit any rows on this page, not even with two columns";
 
-inline constexpr std::int32_t kMaxPageSide = 30000;
-inline constexpr std::int64_t kMaxPagePixels = std::int64_t{1} << 28;
-
 // The A4 sides in millimetres and the strip added below the cells of a Single page.
 inline constexpr std::int32_t kA4LongMm = 297;
 inline constexpr std::int32_t kA4ShortMm = 210;

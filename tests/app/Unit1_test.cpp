@@ -36,7 +36,7 @@ protected:
         SaveGraphicToFile(path, *raster, true);
         return path;
     }
-    void drop(const QStringList& paths) { m_form->FileDrop1->HandleDrop(paths); }
+    void drop(const QStringList& paths) { m_form->ui.FileDrop1->HandleDrop(paths); }
 
     testing_support::TempFolder m_temp;
     const fs::path& m_folder = m_temp.path();
@@ -48,50 +48,50 @@ TEST_F(WindowTest, StartsWithTheDesignedDefaultsAndTheFirstLayout) {
     TForm1& f = *m_form;
     EXPECT_EQ(f.minimumSize(), QSize(890, 589));
     EXPECT_TRUE(f.windowTitle().isEmpty());
-    EXPECT_TRUE(f.LBtn->isChecked());
-    EXPECT_EQ(f.S6->text(), "");
-    EXPECT_EQ(f.SpinEdit1->text(), "5");
-    EXPECT_EQ(f.SpinEdit2->text(), "224");
-    EXPECT_EQ(f.SpinEdit3->text(), "6");
-    EXPECT_EQ(f.S3->text(), "3");
-    EXPECT_EQ(f.S4->text(), "15");
-    EXPECT_EQ(f.S5->text(), "0");
-    EXPECT_EQ(f.S7->text(), "210");
-    EXPECT_EQ(f.Filters->currentText(), "WinStretch");
+    EXPECT_TRUE(f.ui.LBtn->isChecked());
+    EXPECT_EQ(f.ui.S6->text(), "");
+    EXPECT_EQ(f.ui.SpinEdit1->text(), "5");
+    EXPECT_EQ(f.ui.SpinEdit2->text(), "224");
+    EXPECT_EQ(f.ui.SpinEdit3->text(), "6");
+    EXPECT_EQ(f.ui.S3->text(), "3");
+    EXPECT_EQ(f.ui.S4->text(), "15");
+    EXPECT_EQ(f.ui.S5->text(), "0");
+    EXPECT_EQ(f.ui.S7->text(), "210");
+    EXPECT_EQ(f.ui.Filters->currentText(), "WinStretch");
     EXPECT_EQ(f.statusBar()->panelText(0), "    Arial, 9pt, clWindowText");
     EXPECT_EQ(f.statusBar()->panelText(2), " Size: 1120pix x 0pix");
     EXPECT_EQ(f.statusBar()->panelText(3), " Size: 297mm x 210mm");
-    EXPECT_EQ(f.Label2->text(), "File: 1/0");
-    EXPECT_EQ(f.BackColor->currentText(), "Custom");
-    EXPECT_EQ(f.BordColor->currentText(), "Custom");
-    EXPECT_FALSE(f.Button6->isEnabled());
-    EXPECT_FALSE(f.Button8->isEnabled());
+    EXPECT_EQ(f.ui.Label2->text(), "File: 1/0");
+    EXPECT_EQ(f.ui.BackColor->currentText(), "Custom");
+    EXPECT_EQ(f.ui.BordColor->currentText(), "Custom");
+    EXPECT_FALSE(f.ui.Button6->isEnabled());
+    EXPECT_FALSE(f.ui.Button8->isEnabled());
     EXPECT_EQ(f.layout().PageWidthPx, 1121);
     EXPECT_EQ(f.WatermarkText(), "Created with QUORLEN");
 }
 
 TEST_F(WindowTest, LayoutControlsRecalculateAtOnce) {
     TForm1& f = *m_form;
-    f.SpinEdit2->edit()->setText("500");  // a typed cell size in a fixed page mode
-    EXPECT_EQ(f.SpinEdit2->text(), "224");
-    f.PBtn->setChecked(true);
-    EXPECT_EQ(f.SpinEdit2->text(), "158");
-    EXPECT_EQ(f.S3->text(), "7");
-    f.LBtn->setChecked(true);
-    f.SpinEdit1->edit()->setText("1");  // one column does not fit a row on A4 landscape
+    f.ui.SpinEdit2->edit()->setText("500");  // a typed cell size in a fixed page mode
+    EXPECT_EQ(f.ui.SpinEdit2->text(), "224");
+    f.ui.PBtn->setChecked(true);
+    EXPECT_EQ(f.ui.SpinEdit2->text(), "158");
+    EXPECT_EQ(f.ui.S3->text(), "7");
+    f.ui.LBtn->setChecked(true);
+    f.ui.SpinEdit1->edit()->setText("1");  // one column does not fit a row on A4 landscape
     EXPECT_EQ(m_desktop.messages,
               std::vector<std::string>{"Cannot fit any rows on this page using this image size"});
-    EXPECT_EQ(f.SpinEdit1->text(), "2");
-    f.SpinEdit3->edit()->setText("50");
-    EXPECT_EQ(f.SpinEdit3->value(), 50);
+    EXPECT_EQ(f.ui.SpinEdit1->text(), "2");
+    f.ui.SpinEdit3->edit()->setText("50");
+    EXPECT_EQ(f.ui.SpinEdit3->value(), 50);
     EXPECT_EQ(f.layout().SpacerPx, 50);
-    f.SpinEdit3->edit()->setText("");
-    EXPECT_EQ(f.SpinEdit3->value(), 1);
-    f.SpinEdit3->setValue(50);
-    EXPECT_EQ(f.SpinEdit3->text(), "20");
-    f.ZBtn->setChecked(true);
-    f.S7->setText("0");
-    EXPECT_EQ(f.S7->value(), 0);
+    f.ui.SpinEdit3->edit()->setText("");
+    EXPECT_EQ(f.ui.SpinEdit3->value(), 1);
+    f.ui.SpinEdit3->setValue(50);
+    EXPECT_EQ(f.ui.SpinEdit3->text(), "20");
+    f.ui.ZBtn->setChecked(true);
+    f.ui.S7->setText("0");
+    EXPECT_EQ(f.ui.S7->value(), 0);
     EXPECT_EQ(m_desktop.messages.back(), "The page width and height must be 1 mm or more");
     EXPECT_FALSE(f.layout().usable);
 }
@@ -114,7 +114,7 @@ TEST_F(WindowTest, FontButtonsWriteTheStatusBarAndTheLayout) {
     // The caption font recalculates even when cancelled, which restarts the run.
     drop({QString::fromStdString(photo("a.jpg", 40, 30)),
           QString::fromStdString(photo("b.jpg", 40, 30))});
-    f.S4->setValueQuietly(1);
+    f.ui.S4->setValueQuietly(1);
     f.Button10Click();
     EXPECT_EQ(f.counter().next(), 1);
     m_desktop.fontAnswer.reset();
@@ -132,27 +132,27 @@ TEST_F(WindowTest, FolderDropAddsTheAcceptedFilesOneLevelDeep) {
     std::sort(added.begin(), added.end());
     EXPECT_EQ(added, (std::vector<std::string>{(m_folder / "a.jpg").string(),
                                                (m_folder / "b.JPEG").string()}));
-    EXPECT_EQ(m_form->S6->text(), "2");
-    EXPECT_EQ(m_form->S5->text(), "1");
-    EXPECT_EQ(m_form->Label2->text(), "File: 1/2");
+    EXPECT_EQ(m_form->ui.S6->text(), "2");
+    EXPECT_EQ(m_form->ui.S5->text(), "1");
+    EXPECT_EQ(m_form->ui.Label2->text(), "File: 1/2");
 
     // Only rejected files: the count stays, so the run counter is not restarted.
     m_form->Button10Click();
     const std::int32_t before = m_form->counter().next();
     drop({QString::fromStdString((m_folder / "c.png").string())});
-    EXPECT_EQ(m_form->S6->text(), "2");
+    EXPECT_EQ(m_form->ui.S6->text(), "2");
     EXPECT_EQ(m_form->counter().next(), before);
 }
 
 TEST_F(WindowTest, ListEditing) {
     TForm1& f = *m_form;
     for (const char* name : {"P.jpg", "Q.jpg", "R.jpg"}) {
-        f.FilesList->addItem(name);
+        f.fileList().append({name});
     }
-    f.FilesList->setCurrentRow(2);
+    f.fileList().setCurrentRow(2);
     f.Moveafileup1Click();
     EXPECT_EQ(f.files(), (std::vector<std::string>{"P.jpg", "R.jpg", "Q.jpg"}));
-    EXPECT_EQ(f.FilesList->currentRow(), 2);
+    EXPECT_EQ(f.fileList().currentRow(), 2);
     f.Moveafileup1Click();
     EXPECT_EQ(f.files(), (std::vector<std::string>{"P.jpg", "Q.jpg", "R.jpg"}));
     f.Moveafiledown1Click();  // on the last entry: nothing
@@ -160,16 +160,16 @@ TEST_F(WindowTest, ListEditing) {
 
     // Ctrl+A selects the entries only while the list has the focus.
     f.show();
-    f.Edit1->setFocus();
-    QTest::keyClick(f.Edit1, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_TRUE(f.FilesList->selectedItems().isEmpty());
-    f.FilesList->setFocus();
-    QTest::keyClick(f.FilesList, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(f.FilesList->selectedItems().size(), 3);
-    f.FilesList->item(1)->setSelected(false);
+    f.ui.Edit1->setFocus();
+    QTest::keyClick(f.ui.Edit1, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(f.fileList().selectedCount() == 0);
+    f.ui.FilesList->setFocus();
+    QTest::keyClick(f.ui.FilesList, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(f.fileList().selectedCount(), 3);
+    f.fileList().setSelected(1, false);
     f.Delete1Click();
     EXPECT_EQ(f.files(), (std::vector<std::string>{"Q.jpg"}));
-    EXPECT_EQ(f.S6->text(), "1");
+    EXPECT_EQ(f.ui.S6->text(), "1");
 }
 
 TEST_F(WindowTest, GoComposesIntoThePreviewAndLocksNothingAfterwards) {
@@ -181,18 +181,18 @@ TEST_F(WindowTest, GoComposesIntoThePreviewAndLocksNothingAfterwards) {
         paths.push_back(QString::fromStdString(photo("p" + std::to_string(i) + ".jpg", 400, 300)));
     }
     drop(QStringList(paths.begin(), paths.end()));
-    f.Copyit->setChecked(true);
+    f.ui.Copyit->setChecked(true);
     f.Button1Click();
     ASSERT_NE(f.preview(), nullptr);
     EXPECT_EQ(f.preview()->width(), 1121);
     EXPECT_EQ(f.MapAreas().size(), 7u);
-    EXPECT_EQ(f.Label2->text(), "File: 7/7");
+    EXPECT_EQ(f.ui.Label2->text(), "File: 7/7");
     EXPECT_EQ(f.windowTitle(), "[7] " + paths[6]);
     EXPECT_EQ(m_desktop.copied.size(), 1u);
     EXPECT_EQ(f.counter().next(), 0);
-    EXPECT_TRUE(f.Button1->isEnabled());
-    EXPECT_TRUE(f.SpinEdit1->isEnabled());
-    EXPECT_TRUE(f.FileDrop1->EnableDrop());
+    EXPECT_TRUE(f.ui.Button1->isEnabled());
+    EXPECT_TRUE(f.ui.SpinEdit1->isEnabled());
+    EXPECT_TRUE(f.ui.FileDrop1->EnableDrop());
     EXPECT_GT(m_desktop.eventRounds, 0);
 }
 
@@ -203,11 +203,11 @@ TEST_F(WindowTest, PreviewShowsTurnsAndWritesBackAPhotograph) {
     std::ofstream(broken) << "damaged";
     drop({QString::fromStdString(a), QString::fromStdString(broken),
           QString::fromStdString(photo("c.jpg", 40, 30))});
-    f.FilesList->setCurrentRow(0);
+    f.fileList().setCurrentRow(0);
     f.FilesListDblClick();
-    EXPECT_EQ(f.Label2->text(), "File: 1/3");
-    EXPECT_TRUE(f.Button8->isEnabled());
-    f.FilesList->setCurrentRow(1);
+    EXPECT_EQ(f.ui.Label2->text(), "File: 1/3");
+    EXPECT_TRUE(f.ui.Button8->isEnabled());
+    f.fileList().setCurrentRow(1);
     EXPECT_THROW(f.FilesListDblClick(), Error);
     EXPECT_EQ(f.recordedPath(), a);  // the damaged file changed nothing
 
@@ -225,7 +225,7 @@ TEST_F(WindowTest, PreviewShowsTurnsAndWritesBackAPhotograph) {
 
     // After GO the preview shows a page: the photograph buttons are off and nothing is recorded.
     f.Button1Click();
-    EXPECT_FALSE(f.Button8->isEnabled());
+    EXPECT_FALSE(f.ui.Button8->isEnabled());
     EXPECT_TRUE(f.recordedPath().empty());
     f.Image1DblClick();
     EXPECT_TRUE(f.preview()->empty());
@@ -240,7 +240,7 @@ TEST_F(WindowTest, SaveWritesThePageAndItsImageMap) {
           QString::fromStdString(photo("b.jpg", 300, 400)),
           QString::fromStdString(photo("c.jpg", 200, 200))});
     f.Button1Click();
-    f.Mapit->setChecked(true);
+    f.ui.Mapit->setChecked(true);
     const std::string strip = (m_folder / "strip.png").string();
     m_desktop.saveAnswers.push_back({strip, 2});
     m_desktop.saveAnswers.push_back({(m_folder / "strip2.gif").string(), 3});
@@ -265,10 +265,10 @@ TEST_F(WindowTest, SaveWritesThePageAndItsImageMap) {
 
     // A single photograph in the preview, before any page: the map has four lines.
     TForm1 fresh(m_desktop);
-    fresh.FileDrop1->HandleDrop({QString::fromStdString(photo("single.jpg", 40, 30))});
-    fresh.FilesList->setCurrentRow(0);
+    fresh.ui.FileDrop1->HandleDrop({QString::fromStdString(photo("single.jpg", 40, 30))});
+    fresh.fileList().setCurrentRow(0);
     fresh.FilesListDblClick();
-    fresh.Mapit->setChecked(true);
+    fresh.ui.Mapit->setChecked(true);
     m_desktop.saveAnswers.push_back({(m_folder / "one.png").string(), 2});
     fresh.Button5Click();
     std::ifstream one(m_folder / "one.html", std::ios::binary);
@@ -302,10 +302,10 @@ TEST_F(WindowTest, ViewWritesIntoAPrivateFolderAndOpensIt) {
 
 TEST_F(WindowTest, HintsComeFromTheControlOrItsGroup) {
     TForm1& f = *m_form;
-    EXPECT_EQ(TForm1::hintFor(f.T1), "Text added to each photo image");
+    EXPECT_EQ(TForm1::hintFor(f.ui.T1), "Text added to each photo image");
     EXPECT_EQ(TForm1::hintFor(f.statusBar()),
               "Font, single image size in pixels and page size in mm");
-    EXPECT_EQ(TForm1::hintFor(f.SpinEdit1->edit()), "Columns across the page");
+    EXPECT_EQ(TForm1::hintFor(f.ui.SpinEdit1->edit()), "Columns across the page");
     EXPECT_EQ(TForm1::hintFor(&f), "");
     f.ShowLongHint("Spacer");
     EXPECT_EQ(f.statusBar()->panelText(1), "Spacer");
@@ -316,8 +316,8 @@ TEST_F(WindowTest, LatestAndTheBackgroundBrowseFilter) {
     ASSERT_EQ(m_desktop.opened.size(), 1u);
     EXPECT_EQ(m_desktop.opened[0].rfind("https://", 0), 0u);
     m_desktop.openAnswer = "/pictures/tile.png";
-    m_form->TileFile->button()->click();
-    EXPECT_EQ(m_form->TileFile->fileName(), "/pictures/tile.png");
+    m_form->ui.TileFile->button()->click();
+    EXPECT_EQ(m_form->ui.TileFile->fileName(), "/pictures/tile.png");
     EXPECT_EQ(m_desktop.openFilter.rfind("All (*.gif;*.jpc;", 0), 0u);
 }
 
@@ -330,10 +330,10 @@ namespace {
 TEST_F(WindowTest, FileNamesTravelThroughTheClipboard) {
     TForm1& f = *m_form;
     for (const char* name : {"P", "Q", "R"}) {
-        f.FilesList->addItem(name);
+        f.fileList().append({name});
     }
-    f.FilesList->item(0)->setSelected(true);
-    f.FilesList->item(2)->setSelected(true);
+    f.fileList().setSelected(0, true);
+    f.fileList().setSelected(2, true);
     f.Copyfiles1Click();
     EXPECT_EQ(m_desktop.clipboard["text/plain"], "P\r\nR\r\n");
     EXPECT_EQ(m_desktop.clipboard["Tarnwick"], std::string("P\r\nR\r\n\0", 7));
@@ -342,7 +342,7 @@ TEST_F(WindowTest, FileNamesTravelThroughTheClipboard) {
     m_desktop.clipboard["Tarnwick"] = std::string("x.png\r\n\r\ny.jpg\r\n\0", 17);
     f.Pastefiles1Click();
     EXPECT_EQ(f.files(), (std::vector<std::string>{"P", "Q", "R", "x.png", "", "y.jpg"}));
-    EXPECT_EQ(f.S6->text(), "6");
+    EXPECT_EQ(f.ui.S6->text(), "6");
 
     // The file manager's list goes through the folder and extension rules.
     for (const char* name :
@@ -353,12 +353,12 @@ TEST_F(WindowTest, FileNamesTravelThroughTheClipboard) {
     m_desktop.clipboard.clear();
     m_desktop.clipboardFileList = {(m_folder / "a.jpg").string(), (m_folder / "notes.txt").string(),
                                    (m_folder / "b.jpg").string(), (m_folder / "dir").string()};
-    f.FilesList->clear();
+    f.fileList().clear();
     f.Pastefiles1Click();
     EXPECT_EQ(f.files(), (std::vector<std::string>{(m_folder / "a.jpg").string(),
                                                    (m_folder / "b.jpg").string(),
                                                    (m_folder / "dir/c.jpg").string()}));
-    EXPECT_EQ(f.S6->text(), "3");
+    EXPECT_EQ(f.ui.S6->text(), "3");
 
     // Plain text alone changes nothing.
     m_desktop.clipboardFileList.clear();
@@ -377,10 +377,10 @@ TEST_F(WindowTest, PointerOverControlsShowsTheirHintsDisabledOnesToo) {
     TForm1& f = *m_form;
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
-    QTest::mouseMove(f.Button1);
+    QTest::mouseMove(f.ui.Button1);
     EXPECT_EQ(f.statusBar()->panelText(1), "Create/continue photo strip pages");
-    ASSERT_FALSE(f.Button6->isEnabled());
-    QTest::mouseMove(f.Button6);
+    ASSERT_FALSE(f.ui.Button6->isEnabled());
+    QTest::mouseMove(f.ui.Button6);
     EXPECT_EQ(f.statusBar()->panelText(1), "Rotate image left");
     QTest::mouseMove(&f, QPoint(880, 540));  // the bare window
     EXPECT_EQ(f.statusBar()->panelText(1), "");

@@ -24,9 +24,9 @@ std::vector<std::uint8_t> readFile(const std::filesystem::path& path) {
 }
 
 // Decodes and draws; only our Error may come out.
-void tryDecode(PictureReader reader, std::span<const std::uint8_t> bytes) {
+void tryDecode(const PictureCodec& codec, std::span<const std::uint8_t> bytes) {
     try {
-        const auto picture = readPicture(reader, bytes);
+        const auto picture = codec.read(bytes);
         ASSERT_NE(picture, nullptr);
         const auto raster = GraphicToBitmap(picture.get());
         ASSERT_EQ(raster->width(), picture->width());
@@ -50,7 +50,7 @@ TEST_P(DamagedFiles, GiveAPictureOrAClearError) {
     for (const std::size_t n : lengths) {
         std::vector<std::uint8_t> prefix(good.begin(),
                                          good.begin() + static_cast<std::ptrdiff_t>(n));
-        tryDecode(format->reader, prefix);
+        tryDecode(*format->codec, prefix);
         if (HasFatalFailure()) {
             FAIL() << name << " cut at " << n;
         }
@@ -63,7 +63,7 @@ TEST_P(DamagedFiles, GiveAPictureOrAClearError) {
             flip % 2 == 0 ? std::min<std::size_t>(64, good.size()) : good.size();
         const std::size_t at = random() % span;
         damaged[at] ^= static_cast<std::uint8_t>(1u << (random() % 8));
-        tryDecode(format->reader, damaged);
+        tryDecode(*format->codec, damaged);
         if (HasFatalFailure()) {
             FAIL() << name << " with bit flipped at byte " << at;
         }

@@ -14,7 +14,7 @@ TEST(Registry, HoldsFiftyOneEntriesOverFortyThreeExtensions) {
     int jpeg = 0;
     for (const auto& e : entries) {
         extensions.insert(e.extension);
-        jpeg += e.reader == PictureReader::Jpeg;
+        jpeg += e.codec->name == "JPEG";
     }
     EXPECT_EQ(extensions.size(), 43u);
     EXPECT_EQ(jpeg, 6);
@@ -33,14 +33,14 @@ TEST(Registry, NewestEntryWinsWhateverTheCase) {
     EXPECT_EQ(formats.FindPictureReader(""), nullptr);
 
     PictureFormats own;
-    own.AddPictureFormat("ABC", "First", PictureReader::Png);
-    own.AddPictureFormat("abc", "Second", PictureReader::Gif);
+    own.AddPictureFormat("ABC", "First", pictureCodecs()[0]);
+    own.AddPictureFormat("abc", "Second", pictureCodecs()[1]);
     EXPECT_EQ(own.FindPictureReader("aBc")->description, "Second");
     EXPECT_EQ(own.entries()[0].extension, "abc");
 }
 
 TEST(Registry, JpegFilterTextIsExact) {
-    EXPECT_EQ(pictureFormats().FormatFilterText(ReaderKind::JpegOnly),
+    EXPECT_EQ(pictureFormats().FormatFilterText(ReaderKind::Photographs),
               "All (*.jpeg;*.jpe;*.jpg;*.jfif;*.jpg;*.jpeg)|*.jpeg;*.jpe;*.jpg;*.jfif;*.jpg;*.jpeg|"
               "JPEG images (*.jpeg)|*.jpeg|JPE images (*.jpe)|*.jpe|JPG images (*.jpg)|*.jpg|"
               "JFIF images (*.jfif)|*.jfif|JPEG Image File (*.jpg)|*.jpg|"
@@ -57,9 +57,37 @@ TEST(Registry, AllPicturesFilterListsEveryEntryNewestFirst) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '|'), 2 + 2 * 51 - 1);
 
     PictureFormats single;
-    single.AddPictureFormat("png", "Portable Network Graphics", PictureReader::Png);
+    single.AddPictureFormat("png", "Portable Network Graphics", pictureCodecs()[0]);
     EXPECT_EQ(single.FormatFilterText(ReaderKind::AnyPicture),
               "Portable Network Graphics (*.png)|*.png");
+}
+
+TEST(Registry, SaveDialogOffersFiveTypesInItsOrder) {
+    EXPECT_EQ(saveFilterText(),
+              "JPEG Image (*.jpg)|*.jpg|JPEG2000 (*.jp2)|*.jp2|PNG Image (*.png)|*.png|"
+              "GIF Image (*.gif)|*.gif|Windows Bitmap (*.bmp)|*.bmp");
+}
+
+TEST(Registry, WriterIsChosenByExtensionOnly) {
+    const struct {
+        const char* extension;
+        const char* codec;  // nullptr: not written
+    } cases[] = {
+        {"jpg", "JPEG"},      {".JPEG", "JPEG"}, {"jpe", "JPEG"},     {"JFIF", "JPEG"},
+        {"jp2", "JPEG 2000"}, {"j2k", nullptr},  {"jpc", nullptr},    {"png", "PNG"},
+        {"gif", "GIF"},       {"bmp", "BMP"},    {"dib", nullptr},    {"rle", nullptr},
+        {"tga", "Targa"},     {"win", nullptr},  {"emf", "Metafile"}, {"wmf", nullptr},
+        {"tif", nullptr},     {"", nullptr},     {".", nullptr},
+    };
+    for (const auto& c : cases) {
+        const PictureCodec* codec = findPictureWriter(c.extension);
+        if (c.codec == nullptr) {
+            EXPECT_EQ(codec, nullptr) << c.extension;
+        } else {
+            ASSERT_NE(codec, nullptr) << c.extension;
+            EXPECT_EQ(codec->name, c.codec) << c.extension;
+        }
+    }
 }
 
 TEST(Registry, ExtensionIsTakenAfterTheLastSeparator) {

@@ -88,16 +88,12 @@ std::unique_ptr<Picture> readGif(Bytes bytes) {
     }
     std::int32_t w = gif->SWidth > 0 ? gif->SWidth : frame.Width;
     std::int32_t h = gif->SHeight > 0 ? gif->SHeight : frame.Height;
-    checkImageSize(w, h);
-    checkImageSize(frame.Width, frame.Height);
-    // One byte of LZW data stands for a few thousand pixels at most: a file far too short for
-    // its frame is refused before a picture of its size is made.
-    constexpr std::int64_t kMostPixelsPerByte = 4096 * 8 / 9;
-    // The logical screen is filled too, so it is held to the same measure.
-    const std::int64_t mostPixels =
-        kMostPixelsPerByte * static_cast<std::int64_t>(bytes.size() - source.position + 1);
-    if (std::int64_t{frame.Width} * frame.Height > mostPixels ||
-        std::int64_t{w} * h > std::max<std::int64_t>(mostPixels, std::int64_t{1} << 20)) {
+    // A file far too short for its frame is refused before a picture of its size is made; the
+    // logical screen is filled too, so it is held to the same measure.
+    const std::uint64_t data = bytes.size() - source.position + 1;
+    const std::int64_t perByte = limits().gifPixelsPerByte;
+    if (!declaredSizeFits(frame.Width, frame.Height, data, perByte) ||
+        !declaredSizeFits(w, h, data, perByte, std::int64_t{1} << 20)) {
         invalidFormat("GIF");
     }
 

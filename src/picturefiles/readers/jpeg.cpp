@@ -15,11 +15,6 @@
 namespace quorlen {
 namespace {
 
-// Progressive files with thousands of scans take minutes to decode for no picture worth
-// having; real encoders write a dozen.
-constexpr int kMaxScans = 500;
-constexpr long kMaxDecoderMemory = 1L << 30;
-
 struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
@@ -33,7 +28,7 @@ void onMessage(j_common_ptr, int) {}  // warnings go unreported; damaged data de
 
 void onProgress(j_common_ptr cinfo) {
     if (cinfo->is_decompressor &&
-        reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
+        reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > limits().maxJpegScans) {
         cinfo->err->msg_code = JERR_NOT_COMPILED;  // any code: the file is refused
         cinfo->err->error_exit(cinfo);
     }
@@ -60,7 +55,7 @@ void setUp(jpeg_decompress_struct& cinfo, ErrorManager& errors, jpeg_progress_mg
     errors.base.error_exit = onError;
     errors.base.emit_message = onMessage;
     jpeg_create_decompress(&cinfo);
-    cinfo.mem->max_memory_to_use = kMaxDecoderMemory;
+    cinfo.mem->max_memory_to_use = limits().maxJpegDecoderMemory;
     progress.progress_monitor = onProgress;
     cinfo.progress = &progress;
 }
@@ -155,13 +150,9 @@ JpegPicture::JpegPicture(std::vector<std::uint8_t> bytes) : m_bytes(std::move(by
     if (const int code = readHeader(m_bytes.data(), m_bytes.size(), &header); code != 0) {
         jpegError(code);
     }
-    checkImageSize(header.width, header.height);
-    // Even a flat picture takes a byte of data for every few hundred pixels; a tiny file that
-    // claims a huge picture is refused before a raster of that size is made.
-    constexpr std::int64_t kMostPixelsPerByte = 1024;
-    if (std::int64_t{header.width} * header.height >
-        std::max<std::int64_t>(std::int64_t{1} << 20,
-                               kMostPixelsPerByte * static_cast<std::int64_t>(m_bytes.size()))) {
+    // A tiny file that claims a huge picture is refused before a raster of that size is made.
+    if (!declaredSizeFits(header.width, header.height, m_bytes.size(), limits().jpegPixelsPerByte,
+                          std::int64_t{1} << 20)) {
         invalidFormat("JPEG");
     }
     m_fullWidth = header.width;

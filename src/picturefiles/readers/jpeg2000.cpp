@@ -112,9 +112,7 @@ std::unique_ptr<Picture> readJpeg2000(Bytes bytes) {
     const std::int64_t w = std::int64_t{image->x1} - image->x0;
     const std::int64_t h = std::int64_t{image->y1} - image->y0;
     checkImageSize(w, h);
-    // The decoder keeps four bytes a sample for every component: its memory is held to 512 MB.
-    constexpr std::int64_t kMaxSamples = std::int64_t{1} << 27;
-    if (w * h * image->numcomps > kMaxSamples) {
+    if (w * h * image->numcomps > limits().jpeg2000MaxSamples) {
         throw Error("Picture size " + std::to_string(w) + " x " + std::to_string(h) +
                     " is too large for a JPEG 2000 picture");
     }

@@ -18,9 +18,9 @@ void initialiseMagick() {
     static std::once_flag once;
     std::call_once(once, [] {
         InitializeMagick(nullptr);
-        SetMagickResourceLimit(PixelsResource, kImageLimits.maxPixels);
-        SetMagickResourceLimit(WidthResource, kImageLimits.maxSide);
-        SetMagickResourceLimit(HeightResource, kImageLimits.maxSide);
+        SetMagickResourceLimit(PixelsResource, limits().maxPixels);
+        SetMagickResourceLimit(WidthResource, limits().maxSide);
+        SetMagickResourceLimit(HeightResource, limits().maxSide);
         // The pixel cache never spills to temporary files.
         SetMagickResourceLimit(DiskResource, 0);
     });

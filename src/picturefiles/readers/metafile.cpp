@@ -19,11 +19,14 @@ namespace {
 
 constexpr std::uint32_t kEmfSignature = 0x464D4520;  // " EMF"
 constexpr double kPixelsPerHundredthMm = 96.0 / 2540.0;
-constexpr std::size_t kMaxObjects = 65536;
+
 // A metafile states its size in its header and a tiny file can claim any; its canvas is held
 // to what a drawing at screen resolution needs.
-constexpr std::int64_t kMaxCanvasSide = 16384;
-constexpr std::int64_t kMaxCanvasPixels = std::int64_t{1} << 24;
+bool canvasFits(std::int64_t w, std::int64_t h) {
+    const Limits& l = limits();
+    return w <= l.metafileCanvasSide && h <= l.metafileCanvasSide &&
+           w * h <= l.metafileCanvasPixels;
+}
 
 enum Record : std::uint32_t {
     Header = 1,
@@ -154,8 +157,7 @@ public:
             w = std::int64_t{bounds[2]} - bounds[0] + 1;
             h = std::int64_t{bounds[3]} - bounds[1] + 1;
         }
-        if (w <= 0 || h <= 0 || w > kMaxCanvasSide || h > kMaxCanvasSide ||
-            w * h > kMaxCanvasPixels) {
+        if (w <= 0 || h <= 0 || !canvasFits(w, h)) {
             in.fail();
         }
         // Reference-device units per 0.01 mm place the frame in record coordinates.
@@ -411,7 +413,8 @@ private:
     }
 
     void store(std::uint32_t handle, Object object) {
-        if (m_objects.size() >= kMaxObjects && !m_objects.count(handle)) {
+        if (static_cast<std::int64_t>(m_objects.size()) >= limits().metafileMaxObjects &&
+            !m_objects.count(handle)) {
             invalidFormat("EMF");
         }
         m_objects[handle] = std::move(object);
@@ -483,7 +486,7 @@ std::unique_ptr<Picture> readMetafile(Bytes bytes) {
         }
         const std::int64_t w = std::abs(right - left) * 96 / inch;
         const std::int64_t h = std::abs(bottom - top) * 96 / inch;
-        if (w > kMaxCanvasSide || h > kMaxCanvasSide || w * h > kMaxCanvasPixels) {
+        if (!canvasFits(w, h)) {
             in.fail();
         }
     }

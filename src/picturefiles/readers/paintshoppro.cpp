@@ -184,11 +184,11 @@ std::unique_ptr<Picture> readPaintShopPro(Bytes bytes) {
                     const Bytes packed = channel.take(packedLength);
                     std::vector<std::uint8_t>& plane = planes[slot];
                     if (attributes.compression == RunLength &&
-                        length > 128 * std::size_t{packedLength}) {
+                        length > limits().runLengthExpansion * std::int64_t{packedLength}) {
                         invalidFormat("PSP");
                     }
                     if (attributes.compression == Deflate &&
-                        length > 1032 * std::size_t{packedLength}) {
+                        length > limits().deflateExpansion * std::int64_t{packedLength}) {
                         invalidFormat("PSP");
                     }
                     plane.resize(length);

@@ -10,6 +10,7 @@
 
 #include "picturefiles/writers/writers.h"
 #include "raster/error.h"
+#include "raster/limits.h"
 
 namespace quorlen {
 namespace {
@@ -194,7 +195,7 @@ std::uint32_t key(Rgb c) {
 FileBytes writeGif(const Raster& picture) {
     const std::int32_t w = picture.width();
     const std::int32_t h = picture.height();
-    if (w <= 0 || h <= 0 || w > 65535 || h > 65535) {
+    if (w <= 0 || h <= 0 || w > limits().gifMaxSide || h > limits().gifMaxSide) {
         throw Error("GIF image encoding failed");
     }
     Octree octree;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "raster/raster.h"
-#include "strip/units.h"
+#include "raster/screen.h"
 
 namespace quorlen {
 

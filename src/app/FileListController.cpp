@@ -1,0 +1,161 @@
+#include "FileListController.h"
+
+#include <algorithm>
+
+#include "myclipboard.h"
+#include "sourcelist/namesblock.h"
+
+namespace quorlen {
+
+int FileListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(m_list.count());
+}
+
+QVariant FileListModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount() ||
+        (role != Qt::DisplayRole && role != Qt::ToolTipRole)) {
+        return {};
+    }
+    return QString::fromStdString(m_list.at(static_cast<std::size_t>(index.row())));
+}
+
+void FileListModel::append(const std::vector<std::string>& paths) {
+    if (paths.empty()) {
+        return;
+    }
+    const int first = rowCount();
+    beginInsertRows({}, first, first + static_cast<int>(paths.size()) - 1);
+    for (const std::string& path : paths) {
+        m_list.append(path);
+    }
+    endInsertRows();
+}
+
+void FileListModel::clear() {
+    edit([](FileList& list) { list = FileList(); });
+}
+
+bool FileListModel::moveFocused(int focus, bool up) {
+    m_list.setFocus(focus);
+    if (!(up ? m_list.moveUp() : m_list.moveDown())) {
+        return false;
+    }
+    const int other = up ? focus - 1 : focus + 1;
+    emit dataChanged(index(std::min(focus, other)), index(std::max(focus, other)));
+    return true;
+}
+
+FileListController::FileListController(DesktopServices& desktop, QObject* parent)
+    : QObject(parent), m_desktop(desktop), m_model(this), m_selection(&m_model) {}
+
+void FileListController::setCurrentRow(int row) {
+    m_selection.setCurrentIndex(m_model.index(row), QItemSelectionModel::ClearAndSelect);
+}
+
+void FileListController::setSelected(int row, bool on) {
+    m_selection.select(m_model.index(row),
+                       on ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+}
+
+int FileListController::selectedCount() const {
+    return static_cast<int>(m_selection.selectedRows().size());
+}
+
+void FileListController::addPaths(const std::vector<std::string>& paths) {
+    // The names taken before an error stay, and the count is written either way.
+    FileList accepted;
+    struct AtEnd {
+        FileListController& list;
+        const FileList& accepted;
+        ~AtEnd() {
+            list.append(accepted.entries());
+            emit list.countWritten(list.count());
+        }
+    } atEnd{*this, accepted};
+    for (const std::string& path : paths) {
+        accepted.AddPath(path);
+    }
+}
+
+void FileListController::drop(const QStringList& paths) {
+    std::vector<std::string> names;
+    for (const QString& path : paths) {
+        names.push_back(path.toStdString());
+    }
+    addPaths(names);
+}
+
+void FileListController::selectAll() {
+    if (count() > 0) {
+        m_selection.select(QItemSelection(m_model.index(0), m_model.index(count() - 1)),
+                           QItemSelectionModel::Select);
+    }
+}
+
+void FileListController::deleteSelected() {
+    const bool removed = m_model.edit([this](FileList& list) {
+        for (std::size_t i = 0; i < list.count(); ++i) {
+            list.setSelected(i, isSelected(static_cast<int>(i)));
+        }
+        return list.deleteSelected();
+    });
+    if (removed) {
+        emit countWritten(count());
+    }
+}
+
+// Exchanges the focused entry with a neighbour; the focus stays on its row and both rows end
+// unselected.
+void FileListController::exchangeWith(int offset) {
+    const int f = currentRow();
+    const int other = f + offset;
+    if (f < 0 || other < 0 || other >= count()) {
+        return;
+    }
+    if (!m_model.moveFocused(f, offset < 0)) {
+        return;
+    }
+    setSelected(f, false);
+    setSelected(other, false);
+    m_selection.setCurrentIndex(m_model.index(f), QItemSelectionModel::NoUpdate);
+}
+
+void FileListController::moveUp() {
+    exchangeWith(-1);
+}
+
+void FileListController::moveDown() {
+    exchangeWith(+1);
+}
+
+void FileListController::copySelected() {
+    std::vector<std::string> names;
+    for (int i = 0; i < count(); ++i) {
+        if (isSelected(i)) {
+            names.push_back(files()[static_cast<std::size_t>(i)]);
+        }
+    }
+    tMyClipboard(m_desktop).SetFormatText(joinFileNames(names));
+}
+
+void FileListController::paste() {
+    tMyClipboard clipboard(m_desktop);
+    if (!clipboard.HasFormat()) {
+        pasteDroppedFiles();
+        return;
+    }
+    struct CountAtEnd {
+        FileListController& list;
+        ~CountAtEnd() { emit list.countWritten(list.count()); }
+    } countAtEnd{*this};
+    std::string text;
+    clipboard.GetFormatText(text);
+    // Names from another copy of the program are taken as they are, unchecked.
+    append(splitLines(text));
+}
+
+void FileListController::pasteDroppedFiles() {
+    addPaths(m_desktop.clipboardFiles());
+}
+
+}  // namespace quorlen

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QItemSelectionModel>
+#include <QStringList>
+#include <string>
+#include <vector>
+
+#include "desktop/desktop.h"
+#include "sourcelist/filelist.h"
+
+namespace quorlen {
+
+// The core's file list as a model for the list view: one row a path.
+class FileListModel final : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+    const FileList& list() const { return m_list; }
+    void append(const std::vector<std::string>& paths);
+    void clear();
+    // Runs an edit of the core list that may change any row.
+    template <typename Edit>
+    auto edit(Edit&& change) {
+        beginResetModel();
+        struct End {
+            FileListModel& model;
+            ~End() { model.endResetModel(); }
+        } end{*this};
+        return change(m_list);
+    }
+    // Exchanges the entry at `focus` with the one above or below, as the core list does.
+    bool moveFocused(int focus, bool up);
+
+private:
+    FileList m_list;
+};
+
+// The file list's commands, on the model and its selection: what drops, pastes and the context
+// menu do, testable without a window. Each command that adds or removes entries announces the
+// count when it ends, also when it fails half-way.
+class FileListController final : public QObject {
+    Q_OBJECT
+
+public:
+    FileListController(DesktopServices& desktop, QObject* parent = nullptr);
+
+    FileListModel* model() { return &m_model; }
+    QItemSelectionModel* selection() { return &m_selection; }
+
+    const std::vector<std::string>& files() const { return m_model.list().entries(); }
+    int count() const { return m_model.rowCount(); }
+    int currentRow() const { return m_selection.currentIndex().row(); }
+    void setCurrentRow(int row);
+    bool isSelected(int row) const { return m_selection.isRowSelected(row); }
+    void setSelected(int row, bool on);
+    int selectedCount() const;
+    // Appends without any check, as the private clipboard format does.
+    void append(const std::vector<std::string>& paths) { m_model.append(paths); }
+    void clear() { m_model.clear(); }
+
+    void drop(const QStringList& paths);
+    void selectAll();
+    void deleteSelected();
+    void moveUp();
+    void moveDown();
+    void copySelected();
+    void paste();
+    void pasteDroppedFiles();
+
+signals:
+    void countWritten(int count);
+
+private:
+    void exchangeWith(int offset);
+    void addPaths(const std::vector<std::string>& paths);
+
+    DesktopServices& m_desktop;
+    FileListModel m_model;
+    QItemSelectionModel m_selection;
+};
+
+}  // namespace quorlen

@@ -1,0 +1,111 @@
+#include "PreviewController.h"
+
+#include <QPixmap>
+
+#include "desktop/qtdesktop.h"
+#include "picturefiles/imagemap.h"
+#include "picturefiles/loader.h"
+#include "picturefiles/registry.h"
+#include "picturefiles/save2file.h"
+#include "raster/BitmapStuff.h"
+
+namespace quorlen {
+
+PreviewController::PreviewController(Unit1Ui& ui, TForm2& viewer, DesktopServices& desktop,
+                                     QObject* parent)
+    : QObject(parent), m_ui(ui), m_viewer(viewer), m_desktop(desktop) {}
+
+void PreviewController::setPicture(std::unique_ptr<Raster> picture) {
+    m_picture = std::move(picture);
+    show();
+    emit changed();
+}
+
+void PreviewController::show() {
+    if (!m_picture || m_picture->empty()) {
+        m_ui.Image1->clear();
+        return;
+    }
+    QPixmap pixmap = QPixmap::fromImage(toQImage(*m_picture));
+    if (pixmap.width() > m_ui.Image1->width() || pixmap.height() > m_ui.Image1->height()) {
+        pixmap = pixmap.scaled(m_ui.Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    m_ui.Image1->setPixmap(pixmap);
+}
+
+void PreviewController::showPage(std::optional<ComposedPage> page, bool copyToClipboard) {
+    if (page) {
+        m_mapAreas = std::move(page->mapAreas);
+        if (copyToClipboard) {
+            m_desktop.copyImage(*page->page);
+        }
+        setPicture(std::move(page->page));
+    }
+    m_recordedPath.clear();
+    emit changed();
+}
+
+void PreviewController::showPhotograph(const std::string& path, int row, int count) {
+    auto picture = LoadPictureAsBitmap(path);
+    m_recordedPath = path;
+    setPicture(std::move(picture));
+    m_ui.Label2->setText(QStringLiteral("File: %1/%2").arg(row + 1).arg(count));
+}
+
+void PreviewController::turn(bool clockwise) {
+    if (!m_picture || m_picture->empty()) {
+        return;
+    }
+    const auto copy = GraphicToBitmap(m_picture.get());
+    setPicture(clockwise ? RotateClockwise(*copy) : RotateAnticlockwise(*copy));
+}
+
+void PreviewController::writeBack() {
+    if (!m_picture || m_picture->empty() || m_recordedPath.empty()) {
+        return;
+    }
+    if (!m_desktop.confirm("This will overwrite an existing file. Continue?", "WARNING")) {
+        return;
+    }
+    savePictureOrFail(m_recordedPath, *m_picture, m_desktop.screenMetrics());
+}
+
+void PreviewController::clear() {
+    setPicture(std::make_unique<Raster>());
+}
+
+void PreviewController::view(bool inWindow) {
+    if (!m_picture) {
+        return;
+    }
+    if (inWindow) {
+        m_viewer.setPicture(*m_picture);
+        m_viewer.exec();
+        return;
+    }
+    const std::string file = privateTemporaryFolder(m_desktop) + "/quorlen.jpg";
+    savePictureOrFail(file, *m_picture, m_desktop.screenMetrics());
+    m_desktop.openDocument(file);
+}
+
+void PreviewController::save(bool withImageMap) {
+    if (!m_picture) {
+        return;
+    }
+    const auto choice = m_desktop.chooseSaveFile("Save compiled image", saveFilterText(),
+                                                 m_lastSaveName, m_lastSaveType);
+    if (!choice) {
+        return;
+    }
+    m_lastSaveName = choice->name;
+    m_lastSaveType = choice->type;
+    const std::string written =
+        savePictureOrFail(choice->name, *m_picture, m_desktop.screenMetrics());
+    if (withImageMap) {
+        const std::string map =
+            writeImageMap(written, m_picture->width(), m_picture->height(), m_mapAreas);
+        m_desktop.openDocument(map);
+    }
+}
+
+}  // namespace quorlen

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QObject>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Unit1Ui.h"
+#include "Unit2.h"
+#include "compose/composer.h"
+#include "desktop/desktop.h"
+#include "raster/raster.h"
+
+namespace quorlen {
+
+// The preview panel: the last page or a photograph of the list, its quarter turns and writing
+// back, the viewer, saving with the image map, and the copy to the clipboard.
+class PreviewController final : public QObject {
+    Q_OBJECT
+
+public:
+    PreviewController(Unit1Ui& ui, TForm2& viewer, DesktopServices& desktop,
+                      QObject* parent = nullptr);
+
+    const Raster* picture() const { return m_picture.get(); }
+    // The photograph file that the preview shows, empty for a page.
+    const std::string& recordedPath() const { return m_recordedPath; }
+    const std::vector<std::string>& mapAreas() const { return m_mapAreas; }
+
+    // After GO: a new page, when one was composed; either way no photograph is recorded.
+    void showPage(std::optional<ComposedPage> page, bool copyToClipboard);
+    // A photograph of the list; a file that fails to load leaves the preview as it was.
+    void showPhotograph(const std::string& path, int row, int count);
+    void turn(bool clockwise);
+    void writeBack();
+    void clear();
+    void view(bool inWindow);
+    void save(bool withImageMap);
+
+signals:
+    // The picture or the recorded photograph changed.
+    void changed();
+
+private:
+    void setPicture(std::unique_ptr<Raster> picture);
+    void show();
+
+    Unit1Ui& m_ui;
+    TForm2& m_viewer;
+    DesktopServices& m_desktop;
+    std::unique_ptr<Raster> m_picture;
+    std::string m_recordedPath;
+    std::vector<std::string> m_mapAreas;
+    std::string m_lastSaveName;
+    int m_lastSaveType = 0;
+};
+
+}  // namespace quorlen

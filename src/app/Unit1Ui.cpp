@@ -1,0 +1,330 @@
+#include "Unit1Ui.h"
+
+#include <QButtonGroup>
+#include <QGroupBox>
+
+#include "picturefiles/registry.h"
+#include "strip/settings.h"
+
+namespace quorlen {
+namespace {
+
+QString text(std::string_view s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+const ControlInfo& info(std::string_view name) {
+    return *findControl(name);
+}
+
+template <typename W>
+W* place(W* widget, int x, int y, int w, int h) {
+    widget->setGeometry(x, y, w, h);
+    return widget;
+}
+
+}  // namespace
+
+void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
+    form->setWindowTitle(QString());
+    form->setMinimumSize(890, 589);
+    form->resize(890, 589);
+    QFont windowFont(QStringLiteral("Lucida Sans"));
+    windowFont.setPixelSize(12);
+    form->setFont(windowFont);
+    form->setAutoFillBackground(true);
+    auto scheme = [&desktop]() -> const SystemColours& { return desktop.systemColours(); };
+
+    // Page set-up group.
+    auto* setup = place(new QGroupBox(form), 15, 20, 506, 93);
+    auto exclusive = [form](std::initializer_list<QRadioButton*> buttons) {
+        auto* group = new QButtonGroup(form);
+        for (QRadioButton* b : buttons) {
+            group->addButton(b);
+        }
+    };
+    auto radio = [&](QWidget* parent, std::string_view name, int x, int y, int w) {
+        const ControlInfo& c = info(name);
+        auto* button = place(new QRadioButton(text(c.caption), parent), x, y, w, 20);
+        setHint(button, c.hint);
+        button->setChecked(c.defaultText == "on");
+        return button;
+    };
+    ui.SBtn = radio(setup, "SBtn", 8, 10, 60);
+    ui.LBtn = radio(setup, "LBtn", 70, 10, 105);
+    ui.PBtn = radio(setup, "PBtn", 178, 10, 95);
+    ui.ZBtn = radio(setup, "ZBtn", 276, 10, 45);
+    exclusive({ui.SBtn, ui.LBtn, ui.PBtn, ui.ZBtn});
+    ui.S7 = place(new IntField(true, true, setup), 322, 10, 40, 20);
+    place(new QLabel(QStringLiteral("X"), setup), 366, 12, 10, 16);
+    ui.S8 = place(new IntField(true, true, setup), 378, 10, 40, 20);
+    ui.S7->setText(text(info("S7").defaultText));
+    ui.S8->setText(text(info("S8").defaultText));
+    setHint(ui.S7, info("S7").hint);
+    setHint(ui.S8, info("S8").hint);
+    ui.S6 = place(new IntField(false, false, setup), 450, 10, 48, 20);
+    setHint(ui.S6, info("S6").hint);
+
+    auto labelled = [&](std::string_view caption, int x, int y) {
+        place(new QLabel(text(caption), setup), x, y, 70, 14);
+    };
+    auto spin = [&](std::string_view name, SpinRule rule, int x) {
+        const ControlInfo& c = info(name);
+        labelled(c.caption, x, 38);
+        auto* field = place(new SpinField(rule, setup), x, 54, 58, 22);
+        field->setTextQuietly(text(c.defaultText));
+        setHint(field, c.hint);
+        setHint(field->edit(), c.hint);
+        return field;
+    };
+    ui.SpinEdit1 = spin("SpinEdit1", kColumnsRule, 8);
+    ui.SpinEdit2 = spin("SpinEdit2", kCellRule, 72);
+    ui.SpinEdit3 = spin("SpinEdit3", kSpacerRule, 136);
+    ui.singrow = place(new QCheckBox(text(info("singrow").caption), setup), 200, 56, 60, 20);
+    setHint(ui.singrow, info("singrow").hint);
+    auto result = [&](std::string_view name, int x) {
+        labelled(info(name).caption, x, 38);
+        auto* field = place(new IntField(false, false, setup), x, 54, 58, 22);
+        field->setText(text(info(name).defaultText));
+        return field;
+    };
+    ui.S3 = result("S3", 272);
+    ui.S4 = result("S4", 348);
+    ui.S5 = result("S5", 424);
+
+    // Caption row.
+    ui.AddCap = place(new QCheckBox(text(info("AddCap").caption), form), 16, 122, 100, 20);
+    setHint(ui.AddCap, info("AddCap").hint);
+    ui.Edit1 = place(new QLineEdit(text(kDefaultCaption), form), 120, 120, 328, 24);
+    setHint(ui.Edit1, info("Edit1").hint);
+    ui.Button11 = place(new QPushButton(QStringLiteral("Font"), form), 453, 120, 57, 25);
+    setHint(ui.Button11, "Caption font");
+
+    // File list with its context menu and drop target.
+    ui.FilesList = place(new QListView(form), 16, 151, 505, 214);
+    ui.FilesList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ui.FilesList->setUniformItemSizes(true);
+    ui.FilesList->setContextMenuPolicy(Qt::CustomContextMenu);
+    setHint(ui.FilesList, "Drop files here. Double click a file name to view image");
+    ui.PopupMenu2 = new QMenu(ui.FilesList);
+    auto action = [&](const char* caption, const QKeySequence& keys) {
+        QAction* a = ui.PopupMenu2->addAction(QString::fromUtf8(caption));
+        a->setShortcut(keys);
+        a->setShortcutContext(Qt::WidgetShortcut);
+        ui.FilesList->addAction(a);
+        return a;
+    };
+    ui.Selectall1 = action("Select all", QKeySequence(Qt::CTRL | Qt::Key_A));
+    ui.Delete1 = action("Delete", QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    ui.Moveafileup1 = action("Move a file up", QKeySequence(Qt::CTRL | Qt::Key_Up));
+    ui.Moveafiledown1 = action("Move a file down", QKeySequence(Qt::CTRL | Qt::Key_Down));
+    ui.Copyfiles1 = action("Copy selected file names ", QKeySequence(Qt::CTRL | Qt::Key_C));
+    ui.Pastefiles1 = action("Paste file names", QKeySequence(Qt::CTRL | Qt::Key_V));
+    QObject::connect(ui.FilesList, &QWidget::customContextMenuRequested, ui.PopupMenu2,
+                     [menu = ui.PopupMenu2, list = ui.FilesList](const QPoint& at) {
+                         menu->popup(list->viewport()->mapToGlobal(at));
+                     });
+    ui.FileDrop1 = new TFileDrop(form);
+    ui.FileDrop1->setDropControl(ui.FilesList);
+
+    ui.ProgressBar1 = place(new QProgressBar(form), 16, 372, 505, 14);
+    ui.ProgressBar1->setTextVisible(false);
+    ui.ProgressBar1->setRange(0, 100);
+
+    // Preview panel.
+    ui.Panel2 = place(new QFrame(form), 536, 21, 329, 332);
+    ui.Panel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    ui.Panel2->setLineWidth(6);
+    ui.Panel2->setStyleSheet(QStringLiteral("QFrame#preview { background: white; }"));
+    ui.Panel2->setObjectName(QStringLiteral("preview"));
+    QFont previewFont(QStringLiteral("Arial"));
+    previewFont.setPixelSize(12);
+    ui.Panel2->setFont(previewFont);
+    ui.Image1 = place(new QLabel(ui.Panel2), 8, 8, 313, 316);
+    ui.Image1->setAlignment(Qt::AlignCenter);
+    ui.Label2 = place(new QLabel(QStringLiteral("File: 0/0"), ui.Panel2), 10, 306, 150, 16);
+    ui.Button6 = place(new QPushButton(QStringLiteral("<<"), ui.Panel2), 8, 153, 25, 25);
+    ui.Button7 = place(new QPushButton(QStringLiteral(">>"), ui.Panel2), 296, 153, 25, 25);
+    ui.Button8 = place(new QPushButton(QStringLiteral("O"), ui.Panel2), 152, 299, 25, 25);
+    setHint(ui.Button6, "Rotate image left");
+    setHint(ui.Button7, "Rotate image right");
+    setHint(ui.Button8, "OVERWRITE ORIGINAL FILE with rotated image");
+
+    // Command row.
+    auto command = [&](const char* caption, std::string_view hint, int x, int y, int w, int h) {
+        auto* button = place(new QPushButton(QString::fromUtf8(caption), form), x, y, w, h);
+        setHint(button, hint);
+        return button;
+    };
+    ui.Button1 = command("GO", "Create/continue photo strip pages", 538, 366, 62, 24);
+    ui.Button3 = command("Restart", "Reset counter to first file", 605, 365, 63, 25);
+    ui.Button9 = command("<P", "Reset counter back one page", 672, 365, 27, 25);
+    ui.Button10 = command("P>", "Reset counter forward one page", 704, 365, 27, 25);
+    ui.Button4 = command("    View", "View image in associated viewer", 735, 365, 63, 25);
+    ui.Button5 = command("    Save", "", 803, 365, 63, 25);
+    ui.LocView = place(new QCheckBox(form), 741, 369, 14, 17);
+    ui.Mapit = place(new QCheckBox(form), 810, 369, 13, 17);
+    setHint(ui.LocView, info("LocView").hint);
+    setHint(ui.Mapit, info("Mapit").hint);
+
+    // Options panel.
+    auto* options = place(new QFrame(form), 16, 397, 850, 124);
+    options->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    auto check = [&](std::string_view name, int x, int y, int w) {
+        const ControlInfo& c = info(name);
+        auto* box = place(new QCheckBox(text(c.caption), options), x, y, w, 20);
+        setHint(box, c.hint);
+        return box;
+    };
+    place(new QLabel(text(info("Filters").caption), options), 8, 6, 120, 16);
+    ui.Filters = place(new QComboBox(options), 8, 24, 120, 22);
+    ui.Filters->setEditable(true);
+    ui.Filters->setInsertPolicy(QComboBox::NoInsert);
+    for (std::string_view name : kFilterNames) {
+        ui.Filters->addItem(text(name));
+    }
+    ui.Filters->setCurrentIndex(kDefaultFilter);
+    setHint(ui.Filters, info("Filters").hint);
+    ui.Sharpit = check("Sharpit", 8, 52, 150);
+    ui.Copyit = check("Copyit", 8, 74, 150);
+    ui.PageNum = check("PageNum", 8, 96, 150);
+
+    auto* labels = place(new QGroupBox(options), 170, 4, 130, 90);
+    setHint(labels, kLabelGroupHint);
+    ui.T3 = radio(labels, "T3", 8, 6, 110);  // no hints of their own: they show the group's
+    ui.T1 = radio(labels, "T1", 8, 28, 110);
+    ui.T2 = radio(labels, "T2", 8, 50, 110);
+    exclusive({ui.T3, ui.T1, ui.T2});
+    ui.Button2 = place(new QPushButton(QStringLiteral("Font"), options), 178, 96, 57, 24);
+    setHint(ui.Button2, "Text font");
+
+    place(new QLabel(text(info("BackColor").caption), options), 312, 6, 130, 16);
+    ui.BackColor =
+        place(new ColourPicker(
+                  kDefaultBackColour, [&desktop](Colour c) { return desktop.chooseColour(c); },
+                  scheme(), options),
+              312, 24, 140, 22);
+    setHint(ui.BackColor, info("BackColor").hint);
+    ui.DoTile = check("DoTile", 312, 52, 170);
+    ui.TileFile = place(new FileNameField(
+                            [&desktop](const std::string& current) {
+                                return desktop.chooseOpenFile(current, TileFileBeforeDialog());
+                            },
+                            options),
+                        312, 74, 200, 22);
+    setHint(ui.TileFile, info("TileFile").hint);
+
+    auto* borders = place(new QGroupBox(text(kBorderGroupLabel), options), 530, 4, 190, 112);
+    ui.NBorder = radio(borders, "NBorder", 8, 18, 170);
+    ui.RBorder = radio(borders, "RBorder", 8, 40, 170);
+    ui.SBorder = radio(borders, "SBorder", 8, 62, 170);
+    ui.PBorder = radio(borders, "PBorder", 8, 84, 100);
+    exclusive({ui.NBorder, ui.RBorder, ui.SBorder, ui.PBorder});
+    ui.BordColor =
+        place(new ColourPicker(
+                  kDefaultBorderColour, [&desktop](Colour c) { return desktop.chooseColour(c); },
+                  scheme(), borders),
+              108, 84, 76, 22);
+    setHint(ui.BordColor, info("BordColor").hint);
+    ui.Latest = place(new QPushButton(QStringLiteral("Latest"), options), 740, 90, 100, 26);
+    setHint(ui.Latest, "View web file on latest version");
+
+    ui.StatusBarGr1 = new TStatusBarGr(form);
+    setHint(ui.StatusBarGr1, "Font, single image size in pixels and page size in mm");
+}
+
+std::vector<QWidget*> Unit1Ui::layoutControls() const {
+    return {SBtn,      LBtn,      PBtn,      ZBtn,    S7,     S8,
+            SpinEdit1, SpinEdit2, SpinEdit3, singrow, AddCap, Edit1};
+}
+
+std::string TileFileBeforeDialog() {
+    return pictureFormats().FormatFilterText(ReaderKind::AnyPicture);
+}
+
+StripSettings readSettings(const Unit1Ui& ui) {
+    StripSettings s;
+    s.mode = ui.SBtn->isChecked()   ? PageMode::Single
+             : ui.PBtn->isChecked() ? PageMode::A4Portrait
+             : ui.ZBtn->isChecked() ? PageMode::Custom
+                                    : PageMode::A4Landscape;
+    s.customWidthMm = ui.S7->value();
+    s.customHeightMm = ui.S8->value();
+    s.columnsText = ui.SpinEdit1->text().toStdString();
+    s.cellText = ui.SpinEdit2->text().toStdString();
+    s.spacer = ui.SpinEdit3->value();
+    s.singleRow = ui.singrow->isChecked();
+
+    s.backColour = ui.BackColor->colour();
+    s.doTile = ui.DoTile->isChecked();
+    s.tileFile = ui.TileFile->fileName();
+    s.border = ui.RBorder->isChecked()   ? PhotoBorder::Raised
+               : ui.SBorder->isChecked() ? PhotoBorder::Sunken
+               : ui.PBorder->isChecked() ? PhotoBorder::Plain
+                                         : PhotoBorder::None;
+    s.borderColour = ui.BordColor->colour();
+    s.label = ui.T1->isChecked()   ? PhotoLabel::Serial
+              : ui.T2->isChecked() ? PhotoLabel::FileName
+                                   : PhotoLabel::Nothing;
+    s.textFont = ui.textFont;
+    s.captionFont = ui.captionFont;
+    s.addCaption = ui.AddCap->isChecked();
+    s.caption = ui.Edit1->text().toStdString();
+    s.pageNumber = ui.PageNum->isChecked();
+    s.sharpen = ui.Sharpit->isChecked();
+    s.filter = filterIndex(ui.Filters->currentText().toStdString());
+
+    s.copyToClipboard = ui.Copyit->isChecked();
+    s.viewInWindow = ui.LocView->isChecked();
+    s.writeImageMap = ui.Mapit->isChecked();
+    return s;
+}
+
+void writeSettings(Unit1Ui& ui, const StripSettings& s) {
+    std::vector<QSignalBlocker> quiet;
+    for (QObject* control :
+         std::initializer_list<QObject*>{ui.SBtn, ui.LBtn, ui.PBtn, ui.ZBtn, ui.S7, ui.S8,
+                                         ui.SpinEdit3, ui.singrow, ui.AddCap, ui.Edit1}) {
+        quiet.emplace_back(control);
+    }
+    QRadioButton* page = s.mode == PageMode::Single       ? ui.SBtn
+                         : s.mode == PageMode::A4Portrait ? ui.PBtn
+                         : s.mode == PageMode::Custom     ? ui.ZBtn
+                                                          : ui.LBtn;
+    page->setChecked(true);
+    ui.S7->setValueQuietly(s.customWidthMm);
+    ui.S8->setValueQuietly(s.customHeightMm);
+    ui.SpinEdit1->setTextQuietly(QString::fromStdString(s.columnsText));
+    ui.SpinEdit2->setTextQuietly(QString::fromStdString(s.cellText));
+    ui.SpinEdit3->setTextQuietly(QString::number(kSpacerRule.clamp(s.spacer)));
+    ui.singrow->setChecked(s.singleRow);
+
+    ui.BackColor->setColour(s.backColour);
+    ui.DoTile->setChecked(s.doTile);
+    ui.TileFile->setFileName(s.tileFile);
+    QRadioButton* border = s.border == PhotoBorder::Raised   ? ui.RBorder
+                           : s.border == PhotoBorder::Sunken ? ui.SBorder
+                           : s.border == PhotoBorder::Plain  ? ui.PBorder
+                                                             : ui.NBorder;
+    border->setChecked(true);
+    ui.BordColor->setColour(s.borderColour);
+    QRadioButton* label = s.label == PhotoLabel::Serial     ? ui.T1
+                          : s.label == PhotoLabel::FileName ? ui.T2
+                                                            : ui.T3;
+    label->setChecked(true);
+    ui.textFont = s.textFont;
+    ui.captionFont = s.captionFont;
+    ui.AddCap->setChecked(s.addCaption);
+    ui.Edit1->setText(QString::fromStdString(s.caption));
+    ui.PageNum->setChecked(s.pageNumber);
+    ui.Sharpit->setChecked(s.sharpen);
+    if (s.filter >= 0 && s.filter < ui.Filters->count()) {
+        ui.Filters->setCurrentIndex(s.filter);
+    }
+
+    ui.Copyit->setChecked(s.copyToClipboard);
+    ui.LocView->setChecked(s.viewInWindow);
+    ui.Mapit->setChecked(s.writeImageMap);
+}
+
+}  // namespace quorlen

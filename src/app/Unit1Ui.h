@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <vector>
+
+#include "FileDrop.h"
+#include "StatusBarGr.h"
+#include "desktop/desktop.h"
+#include "raster/text.h"
+#include "strip/stripsettings.h"
+#include "widgets.h"
+
+namespace quorlen {
+
+// The main window's designed controls at their designed places, by their designed names. Built
+// once by buildUi; nothing here is connected to a handler.
+struct Unit1Ui {
+    QRadioButton *SBtn, *LBtn, *PBtn, *ZBtn;
+    IntField *S3, *S4, *S5, *S6, *S7, *S8;
+    SpinField *SpinEdit1, *SpinEdit2, *SpinEdit3;
+    QCheckBox *singrow, *AddCap, *Sharpit, *Copyit, *PageNum, *DoTile, *LocView, *Mapit;
+    QLineEdit* Edit1;
+    QComboBox* Filters;
+    ColourPicker *BackColor, *BordColor;
+    FileNameField* TileFile;
+    QRadioButton *NBorder, *RBorder, *SBorder, *PBorder, *T1, *T2, *T3;
+    QPushButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6, *Button7, *Button8,
+        *Button9, *Button10, *Button11, *Latest;
+    QListView* FilesList;
+    QProgressBar* ProgressBar1;
+    QFrame* Panel2;
+    QLabel *Image1, *Label2;
+    TStatusBarGr* StatusBarGr1;
+    TFileDrop* FileDrop1;
+    QMenu* PopupMenu2;
+    QAction *Selectall1, *Delete1, *Moveafileup1, *Moveafiledown1, *Copyfiles1, *Pastefiles1;
+
+    // The fonts that the two Font buttons hold.
+    RasterFont textFont = defaultTextFont();
+    RasterFont captionFont = defaultCaptionFont();
+
+    // The controls whose change recalculates the page layout.
+    std::vector<QWidget*> layoutControls() const;
+};
+
+// Creates every control of the main window inside `form`, with its caption, hint and default.
+void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop);
+
+// The background browse dialog's filter: every picture the registry reads.
+std::string TileFileBeforeDialog();
+
+// The settings as the controls show them, and the controls set to show given settings (without
+// setting off a recalculation: the caller recalculates once afterwards).
+StripSettings readSettings(const Unit1Ui& ui);
+void writeSettings(Unit1Ui& ui, const StripSettings& settings);
+
+}  // namespace quorlen

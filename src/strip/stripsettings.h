@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "raster/colour.h"
+#include "raster/screen.h"
+#include "raster/text.h"
+#include "strip/layout.h"
+#include "strip/settings.h"
+
+namespace quorlen {
+
+enum class PhotoBorder { None, Raised, Sunken, Plain };
+enum class PhotoLabel { Nothing, Serial, FileName };
+
+RasterFont defaultTextFont();
+RasterFont defaultCaptionFont();
+
+// Every setting of a strip as the user chooses it, in the window or on the command line: what
+// the layout reads, what the page looks like, and what happens to a finished page. Columns and
+// cell size are the texts their fields show (see LayoutInput).
+struct StripSettings {
+    PageMode mode = PageMode::A4Landscape;
+    std::int32_t customWidthMm = kDefaultCustomWidthMm;
+    std::int32_t customHeightMm = kDefaultCustomHeightMm;
+    std::string columnsText = std::to_string(kDefaultColumns);
+    std::string cellText = std::to_string(kDefaultCell);
+    std::int32_t spacer = kDefaultSpacer;
+    bool singleRow = false;
+
+    Colour backColour = kDefaultBackColour;
+    bool doTile = false;
+    std::string tileFile;
+    PhotoBorder border = PhotoBorder::None;
+    Colour borderColour = kDefaultBorderColour;
+    PhotoLabel label = PhotoLabel::Nothing;
+    RasterFont textFont = defaultTextFont();
+    RasterFont captionFont = defaultCaptionFont();
+    bool addCaption = false;
+    std::string caption = std::string(kDefaultCaption);
+    bool pageNumber = false;
+    bool sharpen = false;
+    int filter = kDefaultFilter;  // -1 for a typed name that matches no filter
+
+    bool copyToClipboard = false;  // every new page goes onto the clipboard
+    bool viewInWindow = false;     // View shows the page in our own viewer
+    bool writeImageMap = false;    // Save also writes the image map
+
+    // What the layout calculation reads for a list of `fileCount` photographs on this screen;
+    // the caption (or an empty text when it is off) is measured in the caption font.
+    LayoutInput layoutInput(std::int32_t fileCount, const ScreenMetrics& screen) const;
+};
+
+}  // namespace quorlen
