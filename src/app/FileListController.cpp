@@ -139,19 +139,23 @@ void FileListController::copySelected() {
 }
 
 void FileListController::paste() {
-    tMyClipboard clipboard(m_desktop);
-    if (!clipboard.HasFormat()) {
-        pasteDroppedFiles();
-        return;
-    }
     struct CountAtEnd {
         FileListController& list;
         ~CountAtEnd() { emit list.countWritten(list.count()); }
     } countAtEnd{*this};
-    std::string text;
-    clipboard.GetFormatText(text);
-    // Names from another copy of the program are taken as they are, unchecked.
-    append(splitLines(text));
+    tMyClipboard clipboard(m_desktop);
+    if (clipboard.HasFormat()) {
+        std::string text;
+        clipboard.GetFormatText(text);
+        // Names from another copy of the program are taken as they are, unchecked.
+        append(splitLines(text));
+        return;
+    }
+    FileList accepted;
+    for (const std::string& path : m_desktop.clipboardFiles()) {
+        accepted.AddPath(path);
+    }
+    append(accepted.entries());
 }
 
 void FileListController::pasteDroppedFiles() {

@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <set>
 
 #include "fakedesktop.h"
 #include "picturefiles/loader.h"
@@ -384,6 +388,215 @@ TEST_F(WindowTest, PointerOverControlsShowsTheirHintsDisabledOnesToo) {
     EXPECT_EQ(f.statusBar()->panelText(1), "Rotate image left");
     QTest::mouseMove(&f, QPoint(880, 540));  // the bare window
     EXPECT_EQ(f.statusBar()->panelText(1), "");
+}
+
+}  // namespace
+}  // namespace quorlen
+
+namespace quorlen {
+namespace {
+
+// Sets off a command the way a user does: through its button, menu action or list.
+void click(QObject* trigger) {
+    if (auto* button = qobject_cast<QAbstractButton*>(trigger)) {
+        ASSERT_TRUE(button->isEnabled()) << button->text().toStdString();
+        button->click();
+    } else if (auto* action = qobject_cast<QAction*>(trigger)) {
+        ASSERT_TRUE(action->isEnabled()) << action->text().toStdString();
+        action->trigger();
+    } else if (auto* view = qobject_cast<QAbstractItemView*>(trigger)) {
+        emit view->doubleClicked(view->currentIndex());
+    } else {
+        FAIL() << "a command with an unknown kind of trigger";
+    }
+}
+
+TEST_F(WindowTest, EveryCommandShowsItsFailureInTheErrorBox) {
+    TForm1& f = *m_form;
+    const std::string a = photo("a.jpg", 40, 30);
+    drop({QString::fromStdString(a)});
+    auto page = [&] { f.Button1Click(); };
+    auto photograph = [&] {
+        f.fileList().setCurrentRow(0);
+        f.FilesListDblClick();
+    };
+    struct Case {
+        QObject* trigger;
+        std::function<void()> setUp;
+        std::string failingCall;  // empty: the list's damaged file fails by itself
+    };
+    const std::vector<Case> failing = {
+        {f.ui.Button1, [&] { f.ui.Copyit->setChecked(true); }, "copyImage"},
+        {f.ui.Button2, [] {}, "chooseFont"},
+        {f.ui.Button11, [] {}, "chooseFont"},
+        {f.ui.Button4, page, "temporaryFolder"},
+        {f.ui.Button5, page, "chooseSaveFile"},
+        {f.ui.Button8,
+         [&] {
+             photograph();
+             m_desktop.confirmAnswer = true;
+         },
+         "screenMetrics"},
+        {f.ui.Latest, [] {}, "openDocument"},
+        {f.ui.Copyfiles1, [] {}, "setClipboardFlavours"},
+        {f.ui.Pastefiles1, [] {}, "clipboardFlavour"},
+        {f.ui.FilesList,
+         [&] {
+             f.fileList().append({(m_folder / "missing.jpg").string()});
+             f.fileList().setCurrentRow(f.fileList().count() - 1);
+         },
+         ""},
+    };
+    // Commands with nothing that can fail on their own.
+    const std::vector<QObject*> cannotFail = {f.ui.Button3, f.ui.Button9,      f.ui.Button10,
+                                              f.ui.Button6, f.ui.Button7,      f.ui.Selectall1,
+                                              f.ui.Delete1, f.ui.Moveafileup1, f.ui.Moveafiledown1};
+
+    std::set<QObject*> listed(cannotFail.begin(), cannotFail.end());
+    for (const Case& c : failing) {
+        listed.insert(c.trigger);
+    }
+    std::set<QObject*> table;
+    for (const CommandRow& row : f.commands().rows()) {
+        table.insert(row.trigger);
+    }
+    EXPECT_EQ(table, listed) << "every command needs a failing set-up or a reason it cannot fail";
+
+    for (const Case& c : failing) {
+        c.setUp();
+        m_desktop.errors.clear();
+        if (!c.failingCall.empty()) {
+            m_desktop.failing = {c.failingCall};
+        }
+        click(c.trigger);
+        m_desktop.failing.clear();
+        ASSERT_EQ(m_desktop.errors.size(), 1u) << c.failingCall;
+        if (!c.failingCall.empty()) {
+            EXPECT_EQ(m_desktop.errors[0], "The desktop refused " + c.failingCall);
+        }
+    }
+}
+
+TEST_F(WindowTest, SettingsAreReadFromAndWrittenToTheControlsInOnePlaceEach) {
+    TForm1& f = *m_form;
+    const StripSettings defaults = readSettings(f.ui);
+    EXPECT_EQ(defaults.mode, PageMode::A4Landscape);
+    EXPECT_EQ(defaults.columnsText, "5");
+    EXPECT_EQ(defaults.cellText, "224");
+    EXPECT_EQ(defaults.filter, kDefaultFilter);
+    EXPECT_EQ(defaults.textFont, defaultTextFont());
+
+    StripSettings s;
+    s.mode = PageMode::Custom;
+    s.customWidthMm = 150;
+    s.customHeightMm = 100;
+    s.columnsText = "3";
+    s.cellText = "120";
+    s.spacer = 9;
+    s.singleRow = true;
+    s.backColour = Colour::fromRgb(10, 20, 30);
+    s.doTile = true;
+    s.tileFile = "/pictures/tile.png";
+    s.border = PhotoBorder::Plain;
+    s.borderColour = Colour::fromRgb(255, 0, 0);
+    s.label = PhotoLabel::FileName;
+    s.textFont.setSize(14);
+    s.captionFont.face = "DejaVu Serif";
+    s.addCaption = true;
+    s.caption = "Holiday";
+    s.pageNumber = true;
+    s.sharpen = true;
+    s.filter = 5;
+    s.copyToClipboard = true;
+    s.viewInWindow = true;
+    s.writeImageMap = true;
+    const std::int32_t cellBefore = f.layout().CellSize;
+    writeSettings(f.ui, s);
+    EXPECT_EQ(f.layout().CellSize, cellBefore) << "writing the controls recalculates nothing";
+    EXPECT_TRUE(m_desktop.messages.empty());
+
+    const StripSettings back = readSettings(f.ui);
+    EXPECT_EQ(back.mode, s.mode);
+    EXPECT_EQ(back.customWidthMm, 150);
+    EXPECT_EQ(back.customHeightMm, 100);
+    EXPECT_EQ(back.columnsText, "3");
+    EXPECT_EQ(back.cellText, "120");
+    EXPECT_EQ(back.spacer, 9);
+    EXPECT_TRUE(back.singleRow);
+    EXPECT_EQ(back.backColour, s.backColour);
+    EXPECT_TRUE(back.doTile);
+    EXPECT_EQ(back.tileFile, s.tileFile);
+    EXPECT_EQ(back.border, PhotoBorder::Plain);
+    EXPECT_EQ(back.borderColour, s.borderColour);
+    EXPECT_EQ(back.label, PhotoLabel::FileName);
+    EXPECT_EQ(back.textFont, s.textFont);
+    EXPECT_EQ(back.captionFont, s.captionFont);
+    EXPECT_TRUE(back.addCaption);
+    EXPECT_EQ(back.caption, "Holiday");
+    EXPECT_TRUE(back.pageNumber);
+    EXPECT_TRUE(back.sharpen);
+    EXPECT_EQ(back.filter, 5);
+    EXPECT_TRUE(back.copyToClipboard);
+    EXPECT_TRUE(back.viewInWindow);
+    EXPECT_TRUE(back.writeImageMap);
+
+    // The next calculation works from what the controls now show: a custom page of 150 x 100 mm.
+    f.SpinEdit1Change();
+    EXPECT_EQ(f.statusBar()->panelText(3), " Size: 150mm x 100mm");
+    EXPECT_EQ(f.layout().ColumnCount, 3);
+}
+
+TEST(FileListControllerTest, EditsTheListWithoutAWindow) {
+    testing_support::TempFolder temp;
+    testing_support::FakeDesktop desktop;
+    for (const char* name : {"a.jpg", "b.jpg", "c.png"}) {
+        std::ofstream(temp.path() / name) << "x";
+    }
+    FileListController list(desktop);
+    std::vector<int> counts;
+    QObject::connect(&list, &FileListController::countWritten,
+                     [&counts](int count) { counts.push_back(count); });
+
+    list.drop({QString::fromStdString(temp.path().string())});
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(counts, std::vector<int>{2});
+    list.append({"P", "Q"});
+    EXPECT_EQ(list.model()->data(list.model()->index(3), Qt::DisplayRole).toString(), "Q");
+
+    // Moving keeps the focus on its row and leaves both rows unselected.
+    list.setCurrentRow(3);
+    list.moveUp();
+    EXPECT_EQ(list.files()[2], "Q");
+    EXPECT_EQ(list.files()[3], "P");
+    EXPECT_EQ(list.currentRow(), 3);
+    EXPECT_EQ(list.selectedCount(), 0);
+    list.moveDown();  // the last row: nothing
+    EXPECT_EQ(list.files()[3], "P");
+
+    list.setSelected(2, true);
+    list.setSelected(3, true);
+    list.copySelected();
+    EXPECT_EQ(desktop.clipboard["text/plain"], "Q\r\nP\r\n");
+    list.deleteSelected();
+    EXPECT_EQ(list.count(), 2);
+    EXPECT_EQ(counts.back(), 2);
+    const auto writes = counts.size();
+    list.deleteSelected();  // nothing selected: the count is not written
+    EXPECT_EQ(counts.size(), writes);
+
+    list.paste();  // the private block copied above
+    EXPECT_EQ(list.count(), 4);
+    EXPECT_EQ(list.files()[2], "Q");
+    list.selectAll();
+    EXPECT_EQ(list.selectedCount(), 4);
+
+    // A failing paste still writes the count of what is there.
+    desktop.clipboard.clear();
+    desktop.failing = {"clipboardFiles"};
+    const auto before = counts.size();
+    EXPECT_THROW(list.paste(), Error);
+    EXPECT_EQ(counts.size(), before + 1);
+    EXPECT_EQ(counts.back(), 4);
 }
 
 }  // namespace

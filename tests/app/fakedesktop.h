@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <deque>
 #include <map>
+#include <set>
 
 #include "desktop/desktop.h"
+#include "raster/error.h"
 
 namespace quorlen::testing_support {
 
@@ -12,25 +14,35 @@ namespace quorlen::testing_support {
 // a dialog, a browser or another program.
 class FakeDesktop final : public DesktopServices {
 public:
-    void showMessage(const std::string& text) override { messages.push_back(text); }
+    void showMessage(const std::string& text) override {
+        fail("showMessage");
+        messages.push_back(text);
+    }
     void showError(const std::string& text) override { errors.push_back(text); }
     bool confirm(const std::string& text, const std::string& caption) override {
+        fail("confirm");
         confirmations.push_back(caption + ": " + text);
         return confirmAnswer;
     }
     std::optional<RasterFont> chooseFont(const RasterFont& initial) override {
+        fail("chooseFont");
         fontAsked = initial;
         return fontAnswer;
     }
-    std::optional<Colour> chooseColour(Colour) override { return colourAnswer; }
+    std::optional<Colour> chooseColour(Colour) override {
+        fail("chooseColour");
+        return colourAnswer;
+    }
     std::optional<std::string> chooseOpenFile(const std::string&,
                                               const std::string& filter) override {
+        fail("chooseOpenFile");
         openFilter = filter;
         return openAnswer;
     }
     std::optional<SaveChoice> chooseSaveFile(const std::string& title, const std::string& filter,
                                              const std::string& initialName,
                                              int initialType) override {
+        fail("chooseSaveFile");
         saveAsked.push_back({title, filter, initialName, initialType});
         if (saveAnswers.empty()) {
             return std::nullopt;
@@ -40,18 +52,27 @@ public:
         return answer;
     }
     bool openDocument(const std::string& pathOrAddress) override {
+        fail("openDocument");
         opened.push_back(pathOrAddress);
         return true;
     }
-    ScreenMetrics screenMetrics() override { return {1920, 1080, 508.0, 286.0}; }
-    std::string temporaryFolder() override { return temporary; }
+    ScreenMetrics screenMetrics() override {
+        fail("screenMetrics");
+        return {1920, 1080, 508.0, 286.0};
+    }
+    std::string temporaryFolder() override {
+        fail("temporaryFolder");
+        return temporary;
+    }
     void processEvents() override { ++eventRounds; }
     void copyImage(const Raster& picture) override {
+        fail("copyImage");
         copied.push_back({picture.width(), picture.height()});
     }
     const SystemColours& systemColours() override { return defaultSystemColours(); }
     void setClipboardFlavours(
         const std::vector<std::pair<std::string, std::string>>& flavours) override {
+        fail("setClipboardFlavours");
         clipboard.clear();
         clipboardFileList.clear();
         for (const auto& [format, bytes] : flavours) {
@@ -59,10 +80,22 @@ public:
         }
     }
     std::optional<std::string> clipboardFlavour(const std::string& format) override {
+        fail("clipboardFlavour");
         const auto it = clipboard.find(format);
         return it == clipboard.end() ? std::nullopt : std::optional<std::string>(it->second);
     }
-    std::vector<std::string> clipboardFiles() override { return clipboardFileList; }
+    std::vector<std::string> clipboardFiles() override {
+        fail("clipboardFiles");
+        return clipboardFileList;
+    }
+
+    // The calls named here throw, as a failing desktop would.
+    std::set<std::string> failing;
+    void fail(const std::string& call) const {
+        if (failing.count(call) != 0) {
+            throw Error("The desktop refused " + call);
+        }
+    }
 
     std::map<std::string, std::string> clipboard;
     std::vector<std::string> clipboardFileList;

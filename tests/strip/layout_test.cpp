@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "raster/limits.h"
+
 namespace quorlen {
 namespace {
 
@@ -292,6 +294,20 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"SinglePixelCountOverLimit", single("1", "20000", 3, true),
                     "The page would be"}),
     [](const testing::TestParamInfo<RefusalCase>& p) { return std::string(p.param.name); });
+
+TEST(Layout, PageLimitsComeFromTheLimitsTableAndTheMessageNamesThem) {
+    const LayoutInput a4 = input(PageMode::A4Landscape, "5", 40);
+    EXPECT_TRUE(SpinEdit1Change(a4).derived.usable);
+    Limits small;
+    small.maxPageSide = 1000;
+    small.maxPagePixels = 500000;
+    const ScopedLimits scoped(small);
+    const LayoutResult r = SpinEdit1Change(a4);
+    EXPECT_FALSE(r.derived.usable);
+    EXPECT_EQ(r.messages, (std::vector<std::string>{
+                              "The page would be 1121 x 792 pixels, larger than the 1000 pixels a "
+                              "side and 500000 pixels in all that a page may have"}));
+}
 
 TEST(Layout, ScreenWithoutPhysicalSizeIsTakenAs96PixelsAnInch) {
     LayoutInput in = input(PageMode::A4Landscape, "5", 40);
