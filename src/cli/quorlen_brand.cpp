@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "strip/watermark.h"
+#include "cli/brandedcopy.h"
 
 int main(int argc, char** argv) {
     if (argc != 4) {

@@ -5,7 +5,6 @@
 #include <fstream>
 #include <vector>
 
-#include "picturefiles/safefile.h"
 #include "raster/error.h"
 
 namespace quorlen {
@@ -143,31 +142,6 @@ std::string applyWatermarkOverride(std::string_view slot, std::string_view water
         slot.remove_suffix(1);
     }
     return std::string(slot);
-}
-
-void writeBrandedCopy(const std::filesystem::path& input, const std::filesystem::path& output,
-                      std::string_view text) {
-    if (text.size() > kBrandSlotSize) {
-        throw Error("The branding text is longer than 40 bytes");
-    }
-    const auto where = findBrandSlot(input);
-    if (!where) {
-        throw Error("\"" + input.string() + "\" has no branding slot");
-    }
-    std::ifstream in(input, std::ios::binary | std::ios::ate);
-    const auto size = in.tellg();
-    std::vector<char> bytes(size > 0 ? static_cast<std::size_t>(size) : 0);
-    if (!in || bytes.size() < where->offset + kBrandSlotSize ||
-        !readAt(in, 0, bytes.data(), bytes.size())) {
-        throw Error("Cannot read file \"" + input.string() + "\"");
-    }
-    std::fill_n(bytes.begin() + static_cast<std::ptrdiff_t>(where->offset), kBrandSlotSize, '\0');
-    std::copy(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(where->offset));
-
-    SafeFile file(output);
-    file.write(bytes.data(), bytes.size());
-    std::error_code ignored;
-    file.commit(std::filesystem::status(input, ignored).permissions());
 }
 
 }  // namespace quorlen

@@ -33,9 +33,4 @@ std::string ReadWatermarkOverride(const std::filesystem::path& executable = "/pr
 // removed from both ends, or the current watermark when the slot's first byte is zero.
 std::string applyWatermarkOverride(std::string_view slot, std::string_view watermark);
 
-// Writes a copy of `input` whose slot holds `text` (at most 40 bytes, zero-padded). Throws Error
-// when the input has no slot, the text is too long, or a file cannot be read or written.
-void writeBrandedCopy(const std::filesystem::path& input, const std::filesystem::path& output,
-                      std::string_view text);
-
 }  // namespace quorlen

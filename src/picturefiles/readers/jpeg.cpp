@@ -3,26 +3,16 @@
 #include <cstdio>
 #include <string>
 
+#include "picturefiles/jpeg_errors.h"
 // clang-format off
-#include <jpeglib.h>
 #include <jerror.h>
 // clang-format on
-
 #include "picturefiles/jpegpicture.h"
 #include "picturefiles/readers/readers.h"
 #include "raster/limits.h"
 
 namespace quorlen {
 namespace {
-
-struct ErrorManager {
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-};
-
-void onError(j_common_ptr cinfo) {
-    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
-}
 
 void onMessage(j_common_ptr, int) {}  // warnings go unreported; damaged data decodes as it can
 
@@ -50,9 +40,8 @@ struct DecodeTarget {
     std::int32_t height;
 };
 
-void setUp(jpeg_decompress_struct& cinfo, ErrorManager& errors, jpeg_progress_mgr& progress) {
-    cinfo.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = onError;
+void setUp(jpeg_decompress_struct& cinfo, jpeg::ErrorManager& errors, jpeg_progress_mgr& progress) {
+    jpeg::attach(cinfo.err, errors);
     errors.base.emit_message = onMessage;
     jpeg_create_decompress(&cinfo);
     cinfo.mem->max_memory_to_use = limits().maxJpegDecoderMemory;
@@ -64,7 +53,7 @@ void setUp(jpeg_decompress_struct& cinfo, ErrorManager& errors, jpeg_progress_mg
 // errors. Returns 0 or the decoder's message number.
 int readHeader(const std::uint8_t* data, std::size_t size, HeaderInfo* out) {
     jpeg_decompress_struct cinfo;
-    ErrorManager errors;
+    jpeg::ErrorManager errors;
     jpeg_progress_mgr progress;
     setUp(cinfo, errors, progress);
     if (setjmp(errors.jump) != 0) {
@@ -88,7 +77,7 @@ std::uint8_t multiply(unsigned a, unsigned b) {
 int decode(const std::uint8_t* data, std::size_t size, int scale, const DecodeTarget* target,
            std::uint8_t* scratch) {
     jpeg_decompress_struct cinfo;
-    ErrorManager errors;
+    jpeg::ErrorManager errors;
     jpeg_progress_mgr progress;
     setUp(cinfo, errors, progress);
     if (setjmp(errors.jump) != 0) {

@@ -79,7 +79,173 @@ struct Attributes {
     std::uint16_t compression = 0;
     std::uint16_t depth = 0;
     bool grey = false;
+
+    bool colour() const { return depth == 24; }
+    // Uncompressed rows are padded to four bytes.
+    std::int64_t rowBytes(std::int64_t w) const {
+        return compression == None ? (w + 3) / 4 * 4 : w;
+    }
 };
+
+Attributes readImageBlock(ByteReader& body) {
+    Attributes attributes;
+    body.u32le();  // chunk size
+    attributes.width = body.i32le();
+    attributes.height = body.i32le();
+    body.skip(8 + 1);  // resolution and its unit
+    attributes.compression = body.u16le();
+    attributes.depth = body.u16le();
+    body.skip(2 + 4);  // planes, colour count
+    attributes.grey = body.u8() != 0;
+    if (attributes.width <= 0 || attributes.height <= 0 || attributes.compression > Deflate ||
+        (attributes.depth != 24 && attributes.depth != 8)) {
+        invalidFormat("PSP");
+    }
+    checkImageSize(attributes.width, attributes.height);
+    return attributes;
+}
+
+Palette readColourBlock(ByteReader& body) {
+    const std::uint32_t chunk = body.u32le();
+    const std::uint32_t count = body.u32le();
+    body.seek(chunk);
+    if (count > 256) {
+        invalidFormat("PSP");
+    }
+    Palette palette;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const Bytes entry = body.take(4);
+        palette.push_back({entry[2], entry[1], entry[0]});
+    }
+    return palette;
+}
+
+// One channel of a layer of w x h into its plane (red, green, blue or the only one); masks,
+// thumbnails and channels the picture has no use for are skipped.
+void readChannel(ByteReader& channel, const Attributes& attributes, std::int64_t w, std::int64_t h,
+                 std::vector<std::uint8_t> (&planes)[3]) {
+    const std::uint32_t chunk = channel.u32le();
+    const std::uint32_t packedLength = channel.u32le();
+    const std::uint32_t length = channel.u32le();
+    const std::uint16_t bitmapType = channel.u16le();
+    const std::uint16_t channelType = channel.u16le();
+    channel.seek(chunk);
+    if (bitmapType != 0) {
+        return;
+    }
+    const int slot = attributes.colour() ? channelType - Red : (channelType == Composite ? 0 : -1);
+    if (slot < 0 || slot > 2) {
+        return;
+    }
+    if (length != attributes.rowBytes(w) * h) {
+        invalidFormat("PSP");
+    }
+    const Bytes packed = channel.take(packedLength);
+    const std::int64_t expansion = attributes.compression == RunLength ? limits().runLengthExpansion
+                                   : attributes.compression == Deflate ? limits().deflateExpansion
+                                                                       : 1;
+    if (length > expansion * std::int64_t{packedLength}) {
+        invalidFormat("PSP");
+    }
+    std::vector<std::uint8_t>& plane = planes[slot];
+    plane.resize(length);
+    if (attributes.compression == None) {
+        if (packed.size() != length) {
+            invalidFormat("PSP");
+        }
+        std::copy(packed.begin(), packed.end(), plane.begin());
+    } else if (attributes.compression == RunLength) {
+        unpackRuns(packed, plane);
+    } else {
+        inflateAll(packed, plane);
+    }
+}
+
+// A layer's channels drawn at its place on a white picture of the image's size; nothing for an
+// empty layer.
+std::unique_ptr<Raster> readLayer(ByteReader& layer, const Attributes& attributes,
+                                  Palette& palette) {
+    const std::uint32_t infoSize = layer.u32le();
+    const std::size_t infoStart = layer.position() - 4;
+    layer.skip(layer.u16le());  // name
+    layer.u8();                 // layer type
+    const std::int32_t left = layer.i32le(), top = layer.i32le();
+    const std::int32_t right = layer.i32le(), bottom = layer.i32le();
+    layer.seek(infoStart + infoSize);
+    const std::uint32_t bitmapInfoSize = layer.u32le();
+    layer.skip(bitmapInfoSize < 4 ? 0 : bitmapInfoSize - 4);
+    const std::int64_t w = std::int64_t{right} - left;
+    const std::int64_t h = std::int64_t{bottom} - top;
+    if (w <= 0 || h <= 0) {
+        return nullptr;
+    }
+    checkImageSize(w, h);
+
+    std::vector<std::uint8_t> planes[3];
+    while (layer.remaining() > 0) {
+        const BlockHeader block = readBlockHeader(layer);
+        ByteReader channel(layer.take(block.length), "PSP");
+        if (block.id == Channel) {
+            readChannel(channel, attributes, w, h, planes);
+        }
+    }
+    const bool colour = attributes.colour();
+    for (int c = 0; c < (colour ? 3 : 1); ++c) {
+        if (planes[c].empty()) {
+            invalidFormat("PSP");
+        }
+    }
+    if (!colour && !attributes.grey && palette.size() < 256) {
+        palette.resize(256, Rgb{0, 0, 0});
+    }
+    const std::int64_t rowBytes = attributes.rowBytes(w);
+    auto raster = std::make_unique<Raster>(attributes.width, attributes.height);
+    for (std::int64_t y = 0; y < h; ++y) {
+        const std::int64_t py = top + y;
+        if (py < 0 || py >= attributes.height) {
+            continue;
+        }
+        std::uint8_t* row = raster->scanLine(static_cast<std::int32_t>(py));
+        for (std::int64_t x = 0; x < w; ++x) {
+            const std::int64_t px = left + x;
+            if (px < 0 || px >= attributes.width) {
+                continue;
+            }
+            const auto i = static_cast<std::size_t>(y * rowBytes + x);
+            Rgb c;
+            if (colour) {
+                c = {planes[0][i], planes[1][i], planes[2][i]};
+            } else if (attributes.grey) {
+                c = {planes[0][i], planes[0][i], planes[0][i]};
+            } else {
+                c = palette[planes[0][i]];
+            }
+            row[3 * px] = c.b;
+            row[3 * px + 1] = c.g;
+            row[3 * px + 2] = c.r;
+        }
+    }
+    return raster;
+}
+
+// The first layer with pixels in a layer bank.
+std::unique_ptr<Raster> readLayerBank(ByteReader& body, const Attributes& attributes,
+                                      Palette& palette) {
+    if (attributes.width == 0) {
+        invalidFormat("PSP");  // layers before the image attributes
+    }
+    while (body.remaining() > 0) {
+        const BlockHeader block = readBlockHeader(body);
+        ByteReader layer(body.take(block.length), "PSP");
+        if (block.id != Layer) {
+            continue;
+        }
+        if (auto raster = readLayer(layer, attributes, palette)) {
+            return raster;
+        }
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -102,144 +268,12 @@ std::unique_ptr<Picture> readPaintShopPro(Bytes bytes) {
         const BlockHeader block = readBlockHeader(in);
         ByteReader body(in.take(block.length), "PSP");
         if (block.id == ImageBlock) {
-            body.u32le();  // chunk size
-            attributes.width = body.i32le();
-            attributes.height = body.i32le();
-            body.skip(8 + 1);  // resolution and its unit
-            attributes.compression = body.u16le();
-            attributes.depth = body.u16le();
-            body.skip(2 + 4);  // planes, colour count
-            attributes.grey = body.u8() != 0;
-            if (attributes.width <= 0 || attributes.height <= 0 ||
-                attributes.compression > Deflate ||
-                (attributes.depth != 24 && attributes.depth != 8)) {
-                invalidFormat("PSP");
-            }
-            checkImageSize(attributes.width, attributes.height);
+            attributes = readImageBlock(body);
         } else if (block.id == ColourBlock) {
-            const std::uint32_t chunk = body.u32le();
-            const std::uint32_t count = body.u32le();
-            body.seek(chunk);
-            if (count > 256) {
-                invalidFormat("PSP");
-            }
-            for (std::uint32_t i = 0; i < count; ++i) {
-                const Bytes entry = body.take(4);
-                palette.push_back({entry[2], entry[1], entry[0]});
-            }
+            const Palette more = readColourBlock(body);
+            palette.insert(palette.end(), more.begin(), more.end());
         } else if (block.id == LayerBank) {
-            if (attributes.width == 0) {
-                invalidFormat("PSP");  // layers before the image attributes
-            }
-            while (body.remaining() > 0 && !raster) {
-                const BlockHeader layerBlock = readBlockHeader(body);
-                ByteReader layer(body.take(layerBlock.length), "PSP");
-                if (layerBlock.id != Layer) {
-                    continue;
-                }
-                const std::uint32_t infoSize = layer.u32le();
-                const std::size_t infoStart = layer.position() - 4;
-                layer.skip(layer.u16le());  // name
-                layer.u8();                 // layer type
-                const std::int32_t left = layer.i32le(), top = layer.i32le();
-                const std::int32_t right = layer.i32le(), bottom = layer.i32le();
-                layer.seek(infoStart + infoSize);
-                const std::uint32_t bitmapInfoSize = layer.u32le();
-                layer.skip(bitmapInfoSize < 4 ? 0 : bitmapInfoSize - 4);
-                const std::int64_t w = std::int64_t{right} - left;
-                const std::int64_t h = std::int64_t{bottom} - top;
-                if (w <= 0 || h <= 0) {
-                    continue;  // an empty layer
-                }
-                checkImageSize(w, h);
-
-                const bool colour = attributes.depth == 24;
-                std::vector<std::uint8_t> planes[3];
-                while (layer.remaining() > 0) {
-                    const BlockHeader channelBlock = readBlockHeader(layer);
-                    ByteReader channel(layer.take(channelBlock.length), "PSP");
-                    if (channelBlock.id != Channel) {
-                        continue;
-                    }
-                    const std::uint32_t chunk = channel.u32le();
-                    const std::uint32_t packedLength = channel.u32le();
-                    const std::uint32_t length = channel.u32le();
-                    const std::uint16_t bitmapType = channel.u16le();
-                    const std::uint16_t channelType = channel.u16le();
-                    channel.seek(chunk);
-                    if (bitmapType != 0) {
-                        continue;  // masks and thumbnails
-                    }
-                    const int slot =
-                        colour ? channelType - Red : (channelType == Composite ? 0 : -1);
-                    if (slot < 0 || slot > 2) {
-                        continue;
-                    }
-                    // Uncompressed rows are padded to four bytes.
-                    const std::int64_t rowBytes =
-                        attributes.compression == None ? (w + 3) / 4 * 4 : w;
-                    if (length != rowBytes * h) {
-                        invalidFormat("PSP");
-                    }
-                    const Bytes packed = channel.take(packedLength);
-                    std::vector<std::uint8_t>& plane = planes[slot];
-                    if (attributes.compression == RunLength &&
-                        length > limits().runLengthExpansion * std::int64_t{packedLength}) {
-                        invalidFormat("PSP");
-                    }
-                    if (attributes.compression == Deflate &&
-                        length > limits().deflateExpansion * std::int64_t{packedLength}) {
-                        invalidFormat("PSP");
-                    }
-                    plane.resize(length);
-                    if (attributes.compression == None) {
-                        if (packed.size() != length) {
-                            invalidFormat("PSP");
-                        }
-                        std::copy(packed.begin(), packed.end(), plane.begin());
-                    } else if (attributes.compression == RunLength) {
-                        unpackRuns(packed, plane);
-                    } else {
-                        inflateAll(packed, plane);
-                    }
-                }
-                const int needed = colour ? 3 : 1;
-                for (int c = 0; c < needed; ++c) {
-                    if (planes[c].empty()) {
-                        invalidFormat("PSP");
-                    }
-                }
-                if (!colour && !attributes.grey && palette.size() < 256) {
-                    palette.resize(256, Rgb{0, 0, 0});
-                }
-                const std::int64_t rowBytes = attributes.compression == None ? (w + 3) / 4 * 4 : w;
-                raster = std::make_unique<Raster>(attributes.width, attributes.height);
-                for (std::int64_t y = 0; y < h; ++y) {
-                    const std::int64_t py = top + y;
-                    if (py < 0 || py >= attributes.height) {
-                        continue;
-                    }
-                    std::uint8_t* row = raster->scanLine(static_cast<std::int32_t>(py));
-                    for (std::int64_t x = 0; x < w; ++x) {
-                        const std::int64_t px = left + x;
-                        if (px < 0 || px >= attributes.width) {
-                            continue;
-                        }
-                        const auto i = static_cast<std::size_t>(y * rowBytes + x);
-                        Rgb c;
-                        if (colour) {
-                            c = {planes[0][i], planes[1][i], planes[2][i]};
-                        } else if (attributes.grey) {
-                            c = {planes[0][i], planes[0][i], planes[0][i]};
-                        } else {
-                            c = palette[planes[0][i]];
-                        }
-                        row[3 * px] = c.b;
-                        row[3 * px + 1] = c.g;
-                        row[3 * px + 2] = c.r;
-                    }
-                }
-            }
+            raster = readLayerBank(body, attributes, palette);
         }
     }
     if (!raster) {

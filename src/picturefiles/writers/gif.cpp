@@ -183,6 +183,10 @@ struct GifCloser {
     }
 };
 
+struct ColourMapFreer {
+    void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
+};
+
 Rgb pixelAt(const std::uint8_t* p) {
     return {p[2], p[1], p[0]};
 }
@@ -216,8 +220,8 @@ FileBytes writeGif(const Raster& picture) {
         table[10 + i] = i < chosen.size() ? chosen[i] : Rgb{0, 0, 0};
     }
 
-    ColorMapObject* map = GifMakeMapObject(256, nullptr);
-    if (map == nullptr) {
+    const std::unique_ptr<ColorMapObject, ColourMapFreer> map(GifMakeMapObject(256, nullptr));
+    if (!map) {
         throw Error("GIF image encoding failed");
     }
     for (int i = 0; i < 256; ++i) {
@@ -229,7 +233,7 @@ FileBytes writeGif(const Raster& picture) {
     int error = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(EGifOpen(&out, writeToBytes, &error));
     bool ok = gif != nullptr;
-    ok = ok && EGifPutScreenDesc(gif.get(), w, h, 8, 0, map) == GIF_OK;
+    ok = ok && EGifPutScreenDesc(gif.get(), w, h, 8, 0, map.get()) == GIF_OK;
     // Every colour's entry is looked for once; a table over all 2^24 colours holds the answers.
     const ColourTable colours(table);
     std::vector<std::int16_t> cache(std::size_t{1} << 24, -1);
@@ -259,7 +263,6 @@ FileBytes writeGif(const Raster& picture) {
         }
         ok = EGifPutLine(gif.get(), line.data(), w) == GIF_OK;
     }
-    GifFreeMapObject(map);
     if (!ok) {
         throw Error("GIF image encoding failed");
     }

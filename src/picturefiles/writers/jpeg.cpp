@@ -6,20 +6,12 @@
 #include <jpeglib.h>
 // clang-format on
 
+#include "picturefiles/jpeg_errors.h"
 #include "picturefiles/writers/writers.h"
 #include "raster/error.h"
 
 namespace quorlen {
 namespace {
-
-struct ErrorManager {
-    jpeg_error_mgr base;
-    std::jmp_buf jump;
-};
-
-void onError(j_common_ptr cinfo) {
-    std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
-}
 
 struct Encoded {
     unsigned char* data;
@@ -30,9 +22,8 @@ struct Encoded {
 // Returns 0 or the library's message number; the encoded bytes are malloc'ed.
 int encode(const Raster* picture, Encoded* out) {
     jpeg_compress_struct cinfo;
-    ErrorManager errors;
-    cinfo.err = jpeg_std_error(&errors.base);
-    errors.base.error_exit = onError;
+    jpeg::ErrorManager errors;
+    jpeg::attach(cinfo.err, errors);
     out->data = nullptr;
     out->size = 0;
     if (setjmp(errors.jump) != 0) {
