@@ -198,13 +198,14 @@ void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
     ui.Button2 = place(new QPushButton(QStringLiteral("Font"), options), 178, 96, 57, 24);
     setHint(ui.Button2, "Text font");
 
+    auto picker = [&](std::string_view name, Colour initial, QWidget* parent) {
+        auto* field = new ColourPicker(
+            initial, [&desktop](Colour c) { return desktop.chooseColour(c); }, scheme(), parent);
+        setHint(field, info(name).hint);
+        return field;
+    };
     place(new QLabel(text(info("BackColor").caption), options), 312, 6, 130, 16);
-    ui.BackColor =
-        place(new ColourPicker(
-                  kDefaultBackColour, [&desktop](Colour c) { return desktop.chooseColour(c); },
-                  scheme(), options),
-              312, 24, 140, 22);
-    setHint(ui.BackColor, info("BackColor").hint);
+    ui.BackColor = place(picker("BackColor", kDefaultBackColour, options), 312, 24, 140, 22);
     ui.DoTile = check("DoTile", 312, 52, 170);
     ui.TileFile = place(new FileNameField(
                             [&desktop](const std::string& current) {
@@ -220,12 +221,7 @@ void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
     ui.SBorder = radio(borders, "SBorder", 8, 62, 170);
     ui.PBorder = radio(borders, "PBorder", 8, 84, 100);
     exclusive({ui.NBorder, ui.RBorder, ui.SBorder, ui.PBorder});
-    ui.BordColor =
-        place(new ColourPicker(
-                  kDefaultBorderColour, [&desktop](Colour c) { return desktop.chooseColour(c); },
-                  scheme(), borders),
-              108, 84, 76, 22);
-    setHint(ui.BordColor, info("BordColor").hint);
+    ui.BordColor = place(picker("BordColor", kDefaultBorderColour, borders), 108, 84, 76, 22);
     ui.Latest = place(new QPushButton(QStringLiteral("Latest"), options), 740, 90, 100, 26);
     setHint(ui.Latest, "View web file on latest version");
 

@@ -16,15 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::readFile;
 using testing_support::TempFolder;
-
-void writeAll(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string slotOf(std::string text) {
-    text.resize(kBrandSlotSize, '\0');
-    return text;
-}
+using testing_support::writeFile;
 
 TEST(BrandedCopy, BrandedCopyCarriesTheTextAndNothingElseChanges) {
     TempFolder folder;
@@ -47,14 +39,14 @@ TEST(BrandedCopy, BrandedCopyCarriesTheTextAndNothingElseChanges) {
 
     // Branding the branded copy again replaces the whole slot.
     writeBrandedCopy(copy, copy, "X");
-    EXPECT_EQ(ReadWatermarkOverride(copy), slotOf("X"));
+    EXPECT_EQ(ReadWatermarkOverride(copy), "X" + std::string(kBrandSlotSize - 1, '\0'));
 }
 
 TEST(BrandedCopy, BrandingRefusesLongTextsAndFilesWithoutASlot) {
     TempFolder folder;
     EXPECT_THROW(writeBrandedCopy("/proc/self/exe", folder.path() / "a", std::string(41, 'x')),
                  Error);
-    writeAll(folder.path() / "plain", "just text, not a program");
+    writeFile(folder.path() / "plain", "just text, not a program");
     EXPECT_THROW(writeBrandedCopy(folder.path() / "plain", folder.path() / "b", "x"), Error);
     EXPECT_FALSE(fs::exists(folder.path() / "a"));
     EXPECT_FALSE(fs::exists(folder.path() / "b"));

@@ -17,10 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::readFile;
 using testing_support::TempFolder;
-
-void writeAll(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using testing_support::writeFile;
 
 std::string slotOf(std::string text) {
     text.resize(kBrandSlotSize, '\0');
@@ -78,7 +75,7 @@ TEST(Watermark, DamagedOrMissingExecutablesKeepTheDefault) {
     int n = 0;
     for (const auto& bytes : inputs) {
         const fs::path path = folder.path() / ("damaged" + std::to_string(n++));
-        writeAll(path, bytes);
+        writeFile(path, bytes);
         EXPECT_EQ(ReadWatermarkOverride(path), std::string(kBrandSlotSize, '\0')) << path;
     }
     EXPECT_EQ(ReadWatermarkOverride(folder.path() / "missing"), std::string(kBrandSlotSize, '\0'));
