@@ -5,9 +5,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
-#include <vector>
 
 #include "raster/error.h"
 
@@ -18,38 +19,101 @@ std::string describe(const std::filesystem::path& path, int error) {
     return "Cannot write file \"" + path.string() + "\". " + std::strerror(error);
 }
 
-std::string cannotCreate(const std::filesystem::path& path, int error) {
-    return "Cannot create file \"" + path.string() + "\". " + std::strerror(error);
+[[noreturn]] void cannotCreate(const std::filesystem::path& path, int error) {
+    throw Error("Cannot create file \"" + path.string() + "\". " + std::strerror(error));
 }
 
-mode_t defaultMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+// Follows symbolic links to the file they finally name, which need not exist yet; a plain
+// write creates it there.
+std::filesystem::path resolveLinks(const std::filesystem::path& path) {
+    std::filesystem::path current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code error;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error))) {
+            return current;
+        }
+        const std::filesystem::path next = std::filesystem::read_symlink(current, error);
+        if (error) {
+            cannotCreate(path, error.value());
+        }
+        current = next.is_absolute() ? next : current.parent_path() / next;
+    }
+    cannotCreate(path, ELOOP);
+}
+
+// A temporary file with a short name of its own in `folder`, created as a plain new file would
+// be (the kernel applies the umask), so that no process-wide state is touched.
+int createTemporary(const std::filesystem::path& folder, std::filesystem::path& name) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 random{std::random_device{}()};
+    std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string leaf = ".quorlen-";
+        for (int i = 0; i < 8; ++i) {
+            leaf += kLetters[pick(random)];
+        }
+        name = folder / leaf;
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+bool writeAll(int fd, const char* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pwrite(fd, data + done, size - done, static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
 }
 
 }  // namespace
 
-SafeFile::SafeFile(std::filesystem::path target) : m_target(std::move(target)) {
-    std::filesystem::path folder = m_target.parent_path();
-    if (folder.empty()) {
-        folder = ".";
+SafeFile::SafeFile(std::filesystem::path target)
+    : m_target(std::move(target)), m_resolved(resolveLinks(m_target)) {
+    struct stat existing {};
+    const bool exists = ::stat(m_resolved.c_str(), &existing) == 0;
+    if (exists && ::access(m_resolved.c_str(), W_OK) != 0) {
+        cannotCreate(m_target, errno);
     }
-    std::string pattern =
-        (folder / std::string(".").append(m_target.filename().string()).append(".XXXXXX")).string();
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    const int fd = ::mkstemp(name.data());
-    if (fd < 0) {
-        throw Error(cannotCreate(m_target, errno));
+    // Replacing the file would cut its other links or change its owner.
+    bool inPlace = exists && (existing.st_nlink > 1 || existing.st_uid != ::geteuid());
+    if (!inPlace) {
+        std::filesystem::path folder = m_resolved.parent_path();
+        const int fd = createTemporary(folder.empty() ? "." : folder, m_temporary);
+        if (fd < 0) {
+            const int error = errno;
+            m_temporary.clear();
+            // A folder that takes no new file may still hold a file we can write.
+            if (!exists || (error != EACCES && error != EPERM && error != EROFS)) {
+                cannotCreate(m_target, error);
+            }
+            inPlace = true;
+        } else {
+            m_stream = ::fdopen(fd, "wb");
+            if (m_stream == nullptr) {
+                const int error = errno;
+                ::close(fd);
+                ::unlink(m_temporary.c_str());
+                cannotCreate(m_target, error);
+            }
+        }
     }
-    m_temporary = name.data();
-    m_stream = ::fdopen(fd, "wb");
-    if (m_stream == nullptr) {
-        const int error = errno;
-        ::close(fd);
-        ::unlink(m_temporary.c_str());
-        throw Error(cannotCreate(m_target, error));
+    if (inPlace) {
+        m_stream = ::open_memstream(&m_buffer, &m_bufferSize);
+        if (m_stream == nullptr) {
+            cannotCreate(m_target, errno);
+        }
     }
 }
 
@@ -64,6 +128,8 @@ void SafeFile::discard() noexcept {
         std::fclose(m_stream);
         m_stream = nullptr;
     }
+    std::free(m_buffer);
+    m_buffer = nullptr;
     if (!m_temporary.empty()) {
         ::unlink(m_temporary.c_str());
         m_temporary.clear();
@@ -82,28 +148,66 @@ void SafeFile::commit(std::optional<std::filesystem::perms> perms) {
     if (m_stream == nullptr) {
         throw Error(describe(m_target, EBADF));
     }
-    mode_t mode = defaultMode();
-    struct stat existing {};
-    if (perms) {
-        mode = static_cast<mode_t>(*perms);
-    } else if (::stat(m_target.c_str(), &existing) == 0) {
-        mode = existing.st_mode & 07777;
+    if (m_temporary.empty()) {
+        commitInPlace(perms);
+    } else {
+        commitByRename(perms);
     }
+    m_committed = true;
+}
+
+void SafeFile::commitByRename(std::optional<std::filesystem::perms> perms) {
     const int fd = ::fileno(m_stream);
-    if (std::fflush(m_stream) != 0 || ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) {
+    struct stat existing {};
+    bool ok = std::fflush(m_stream) == 0;
+    if (ok && ::stat(m_resolved.c_str(), &existing) == 0) {
+        // The replacement keeps the file's mode and, where we may, its group.
+        ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
+        (void)::fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
+    }
+    ok = ok && (!perms || ::fchmod(fd, static_cast<mode_t>(*perms)) == 0) && ::fsync(fd) == 0;
+    if (!ok) {
         const int error = errno;
         discard();
         throw Error(describe(m_target, error));
     }
     const int closed = std::fclose(m_stream);
     m_stream = nullptr;
-    if (closed != 0 || ::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
+    if (closed != 0 || ::rename(m_temporary.c_str(), m_resolved.c_str()) != 0) {
         const int error = errno;
         discard();
         throw Error(describe(m_target, error));
     }
     m_temporary.clear();
-    m_committed = true;
+}
+
+void SafeFile::commitInPlace(std::optional<std::filesystem::perms> perms) {
+    const int closed = std::fclose(m_stream);  // sets m_buffer and m_bufferSize
+    m_stream = nullptr;
+    const int fd = closed == 0 ? ::open(m_resolved.c_str(), O_WRONLY | O_CLOEXEC) : -1;
+    if (fd < 0) {
+        const int error = errno;
+        discard();
+        throw Error(describe(m_target, error));
+    }
+    // Room for the new contents is taken before the old are touched, so that a full disk
+    // fails here and leaves the file as it was.
+    const int reserved =
+        m_bufferSize > 0 ? ::posix_fallocate(fd, 0, static_cast<off_t>(m_bufferSize)) : 0;
+    bool ok = reserved == 0 || reserved == EOPNOTSUPP || reserved == EINVAL;
+    if (!ok) {
+        errno = reserved;
+    }
+    ok = ok && writeAll(fd, m_buffer, m_bufferSize) &&
+         ::ftruncate(fd, static_cast<off_t>(m_bufferSize)) == 0 &&
+         (!perms || ::fchmod(fd, static_cast<mode_t>(*perms)) == 0) && ::fsync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    std::free(m_buffer);
+    m_buffer = nullptr;
+    if (!ok) {
+        throw Error(describe(m_target, error));
+    }
 }
 
 }  // namespace quorlen
