@@ -4,9 +4,15 @@
 //   quorlen-cli formats               lists the readable formats, newest first
 //   quorlen-cli compose [options] PATH...
 //                                     composes every page of a run of photographs
+#include <fcntl.h>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 #include <QGuiApplication>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <map>
@@ -28,6 +34,31 @@
 #include "strip/watermark.h"
 
 namespace {
+
+// Where the command line's own messages go: standard error as the caller gave it.
+std::FILE* g_err = stderr;
+
+// Libraries print diagnostics of their own on standard error (Qt's platform warnings, the
+// metafile library's parser errors). The command line keeps the caller's standard error for
+// its own messages and points the process's at /dev/null.
+void keepStandardErrorForOurMessages() {
+    const int own = ::fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    std::FILE* stream = own >= 0 ? ::fdopen(own, "w") : nullptr;
+    if (stream == nullptr || null < 0 || ::dup2(null, STDERR_FILENO) < 0) {
+        if (null >= 0) {
+            ::close(null);
+        }
+        return;  // everything keeps going to standard error
+    }
+    ::close(null);
+    std::setvbuf(stream, nullptr, _IONBF, 0);
+#if defined(__SANITIZE_ADDRESS__)
+    // Sanitizer reports are ours too.
+    __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(own)));
+#endif
+    g_err = stream;
+}
 
 constexpr const char* kUsage =
     "usage: quorlen-cli convert IN OUT\n"
@@ -121,14 +152,14 @@ quorlen::RasterFont font(const std::string& text, quorlen::RasterFont base) {
 // Tells the terminal how the run goes; failures of single photographs go to stderr.
 class TerminalObserver final : public quorlen::ComposeObserver {
 public:
-    explicit TerminalObserver(int page) : m_page(page), m_tty(::isatty(STDERR_FILENO) != 0) {}
+    explicit TerminalObserver(int page) : m_page(page), m_tty(::isatty(::fileno(g_err)) != 0) {}
     void setTitle(const std::string& title) override {
         if (m_tty) {
-            std::fprintf(stderr, "\r\033[Kpage %d: %s", m_page, title.c_str());
+            std::fprintf(g_err, "\r\033[Kpage %d: %s", m_page, title.c_str());
         }
     }
     void showMessage(const std::string& message) override {
-        std::fprintf(stderr, "%squorlen-cli: %s\n", m_tty ? "\r\033[K" : "", message.c_str());
+        std::fprintf(g_err, "%squorlen-cli: %s\n", m_tty ? "\r\033[K" : "", message.c_str());
     }
 
 private:
@@ -243,7 +274,7 @@ int compose(const std::vector<std::string>& args) {
     const LayoutResult result =
         SpinEdit1Change(settings.layoutInput(static_cast<std::int32_t>(files.count()), screen));
     for (const std::string& message : result.messages) {
-        std::fprintf(stderr, "quorlen-cli: %s\n", message.c_str());
+        std::fprintf(g_err, "quorlen-cli: %s\n", message.c_str());
     }
     if (!result.derived.usable) {
         return 1;
@@ -270,8 +301,8 @@ int compose(const std::vector<std::string>& args) {
             writeImageMap(name, composed->page->width(), composed->page->height(),
                           composed->mapAreas);
         }
-        if (::isatty(STDERR_FILENO) != 0) {
-            std::fprintf(stderr, "\r\033[K");
+        if (::isatty(::fileno(g_err)) != 0) {
+            std::fprintf(g_err, "\r\033[K");
         }
         std::printf("%s\n", name.c_str());
     } while (counter.next() != 0);
@@ -289,6 +320,7 @@ int formats() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    keepStandardErrorForOurMessages();
     // Fonts and painting need a GUI application, never a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -310,9 +342,9 @@ int main(int argc, char** argv) {
             return 0;
         }
     } catch (const std::exception& error) {
-        std::fprintf(stderr, "quorlen-cli: %s\n", error.what());
+        std::fprintf(g_err, "quorlen-cli: %s\n", error.what());
         return 1;
     }
-    std::fputs(kUsage, stderr);
+    std::fputs(kUsage, g_err);
     return 2;
 }

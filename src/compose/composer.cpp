@@ -209,6 +209,7 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
             // A photograph that failed to load leaves its cell empty and adds no area line.
             if (!photo.failed) {
                 Raster& fitted = *photo.fitted;
+                fitted.setSystemColours(*look.scheme);  // frames and labels as on the page
                 drawBorder(fitted, look);
                 if (look.label != PhotoLabel::Nothing) {
                     const std::string text = look.label == PhotoLabel::Serial

@@ -36,6 +36,8 @@ struct Limits {
     std::int64_t metafileCanvasSide = 16384;
     std::int64_t metafileCanvasPixels = std::int64_t{1} << 24;
     std::int64_t metafileMaxObjects = 65536;
+    // Beyond that canvas, as many pixels as a 1-bit bitmap of the file's size could hold.
+    std::int64_t metafilePixelsPerByte = 8;
 };
 
 // The limits in force.

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QTest>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -597,6 +598,25 @@ TEST(FileListControllerTest, EditsTheListWithoutAWindow) {
     EXPECT_THROW(list.paste(), Error);
     EXPECT_EQ(counts.size(), before + 1);
     EXPECT_EQ(counts.back(), 4);
+}
+
+}  // namespace
+}  // namespace quorlen
+
+namespace quorlen {
+namespace {
+
+TEST_F(WindowTest, PlainBordersTakeTheDesktopsColourAsTheSwatchShowsIt) {
+    TForm1& f = *m_form;
+    drop({QString::fromStdString(photo("a.jpg", 400, 300))});
+    f.ui.PBorder->setChecked(true);  // its colour is clHotLight by default
+    f.Button1Click();
+    ASSERT_NE(f.preview(), nullptr);
+    int left = 0, top = 0;
+    ASSERT_EQ(
+        std::sscanf(f.MapAreas().at(0).c_str(), "<area shape=\"rect\" coords=\"%d,%d", &left, &top),
+        2);
+    EXPECT_EQ(f.preview()->pixel(left, top), testing_support::ThemedColours::kHotLight);
 }
 
 }  // namespace

@@ -10,6 +10,15 @@
 
 namespace quorlen::testing_support {
 
+// A desktop theme: the classic colours but for one, so that a test sees which table was used.
+class ThemedColours final : public SystemColours {
+public:
+    static constexpr Rgb kHotLight{0, 200, 100};
+    Rgb colour(int index) const override {
+        return index == syscolour::HotLight ? kHotLight : defaultSystemColours().colour(index);
+    }
+};
+
 // Records what the window asks of the desktop and answers as the test tells it; it never opens
 // a dialog, a browser or another program.
 class FakeDesktop final : public DesktopServices {
@@ -69,7 +78,7 @@ public:
         fail("copyImage");
         copied.push_back({picture.width(), picture.height()});
     }
-    const SystemColours& systemColours() override { return defaultSystemColours(); }
+    const SystemColours& systemColours() override { return theme; }
     void setClipboardFlavours(
         const std::vector<std::pair<std::string, std::string>>& flavours) override {
         fail("setClipboardFlavours");
@@ -97,6 +106,7 @@ public:
         }
     }
 
+    ThemedColours theme;
     std::map<std::string, std::string> clipboard;
     std::vector<std::string> clipboardFileList;
 

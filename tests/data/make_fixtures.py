@@ -323,6 +323,60 @@ def cut():
     return body
 
 
+def bmp_file(bits, compression, masks, pixel_bytes):
+    """A bottom-up BMP with a BITMAPINFOHEADER, optional bit masks and rows padded to 4 bytes."""
+    stride = (W * bits + 31) // 32 * 4
+    rows = b""
+    for y in range(H - 1, -1, -1):
+        row = b"".join(pixel_bytes(x, y) for x in range(W))
+        rows += row + b"\0" * (stride - len(row))
+    extra = struct.pack("<3I", *masks) if masks else b""
+    info = struct.pack("<IiiHHIIiiII", 40, W, H, 1, bits, compression, len(rows), 2835, 2835, 0, 0)
+    offset = 14 + len(info) + len(extra)
+    return struct.pack("<2sIHHI", b"BM", offset + len(rows), 0, 0, offset) + info + extra + rows
+
+
+def pixel16(x, y, shifts, tops):
+    """The pattern in a 16-bit pixel; the top-left pixel is white to show full intensity."""
+    c = (255, 255, 255) if (x, y) == (0, 0) else colour(x, y)
+    v = 0
+    for value, shift, top in zip(c, shifts, tops):
+        v |= round(value * top / 255) << shift
+    return struct.pack("<H", v)
+
+
+def bmp16_555():
+    return bmp_file(16, 0, None, lambda x, y: pixel16(x, y, (10, 5, 0), (31, 31, 31)))
+
+
+def bmp16_565():
+    masks = (0xF800, 0x07E0, 0x001F)
+    return bmp_file(16, 3, masks, lambda x, y: pixel16(x, y, (11, 5, 0), (31, 63, 31)))
+
+
+def bmp32_padding():
+    """32-bit BI_RGB: the fourth byte is padding, zero as most programs write it."""
+    return bmp_file(32, 0, None, lambda x, y: bytes(reversed(colour(x, y))) + b"\0")
+
+
+def tga32_padding():
+    """Uncompressed 32-bit Targa whose descriptor declares no alpha bits (rows top-down)."""
+    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, W, H, 32, 0x20)
+    return header + b"".join(bytes(reversed(colour(x, y))) + b"\0"
+                             for y in range(H) for x in range(W))
+
+
+def png_rgba_opaque():
+    """An RGBA PNG whose alpha is 255 everywhere."""
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    raw = b"".join(b"\0" + b"".join(bytes(colour(x, y)) + b"\xff" for x in range(W))
+                   for y in range(H))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
 def write(name, data):
     with open(out(name), "wb") as f:
         f.write(data)
@@ -348,6 +402,11 @@ def main():
     write("fixture.rla", rla())
     copy("fixture.rla", "fixture.rpf")
     write("fixture.cut", cut())
+    write("fixture-555.bmp", bmp16_555())
+    write("fixture-565.bmp", bmp16_565())
+    write("fixture-32.bmp", bmp32_padding())
+    write("fixture-32.tga", tga32_padding())
+    write("fixture-opaque-alpha.png", png_rgba_opaque())
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -70,13 +71,13 @@ TEST_P(DamagedFiles, GiveAPictureOrAClearError) {
     }
 }
 
-// One good file of every extension.
+// One good file of every extension, and the variants that exercise a reader's other paths.
 std::vector<std::string> everyExtension() {
     std::vector<std::string> names;
     for (const auto& entry :
          std::filesystem::directory_iterator(testing_support::dataPath("formats"))) {
         const std::string file = entry.path().filename().string();
-        if (file.rfind("fixture.", 0) == 0 && !file.ends_with(".gz")) {
+        if (file.rfind("fixture", 0) == 0 && !file.ends_with(".gz")) {
             names.push_back(file);
         }
     }
@@ -86,7 +87,10 @@ std::vector<std::string> everyExtension() {
 
 INSTANTIATE_TEST_SUITE_P(EveryExtension, DamagedFiles, testing::ValuesIn(everyExtension()),
                          [](const testing::TestParamInfo<std::string>& p) {
-                             std::string name = p.param.substr(p.param.find('.') + 1);
+                             std::string name = p.param.substr(std::string("fixture").size());
+                             for (char& c : name) {
+                                 c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             }
                              return name;
                          });
 

@@ -4,12 +4,18 @@
 #include <unistd.h>
 #include <zlib.h>
 
+// clang-format off
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
+
 #include <fstream>
 #include <iterator>
 #include <set>
 
 #include "picturefiles/jpegpicture.h"
 #include "picturefiles/registry.h"
+#include "raster/BitmapStuff.h"
 #include "raster/error.h"
 #include "temp_folder.h"
 #include "test_paths.h"
@@ -183,6 +189,76 @@ TEST(Loader, TransparentFilesGiveFlaggedRastersThatAreWhiteWhereTransparent) {
     EXPECT_EQ(alpha->pixel(1, 19), (Rgb{255, 127, 127}));  // half red over white
     const auto gif = LoadPictureAsBitmap(dataPath("formats/transparent.gif").string());
     EXPECT_EQ(gif->pixel(30, 2), (Rgb{255, 255, 255}));  // the blue was the transparent colour
+}
+
+TEST(Loader, FourthBytesThatAreNotAlphaAndShortChannelsReadAsTheFileMeansThem) {
+    // The pattern's red (200, 30, 40) in 5 and 6-bit channels, scaled back to the full range.
+    const Rgb red555{197, 33, 41}, red565{197, 28, 41};
+    const struct {
+        const char* file;
+        Rgb topLeft;
+        Rgb red;
+        Rgb green;
+    } cases[] = {
+        {"formats/fixture-555.bmp", {255, 255, 255}, red555, {33, 181, 58}},
+        {"formats/fixture-565.bmp", {255, 255, 255}, red565, {33, 178, 58}},
+        {"formats/fixture-32.bmp", kRed, kRed, kGreen},
+        {"formats/fixture-32.tga", kRed, kRed, kGreen},
+        {"formats/fixture-opaque-alpha.png", kRed, kRed, kGreen},
+    };
+    for (const auto& c : cases) {
+        const auto picture = LoadGraphicFromFile(dataPath(c.file).string());
+        EXPECT_FALSE(picture->transparent()) << c.file;
+        const auto raster = GraphicToBitmap(picture.get());
+        EXPECT_EQ(raster->width(), 32) << c.file;
+        EXPECT_EQ(raster->pixel(0, 0), c.topLeft) << c.file;
+        EXPECT_EQ(raster->pixel(3, 5), c.red) << c.file;
+        EXPECT_EQ(raster->pixel(30, 15), c.green) << c.file;
+        // Opaque pictures keep their bottom-left colour when tiled.
+        EXPECT_EQ(raster->pixel(0, 19), c.red) << c.file;
+    }
+}
+
+TEST(Loader, ArithmeticCodedJpegOfAFlatPictureIsNotTakenForATinyHostileFile) {
+    // 2000 x 1500 of one grey: arithmetic coding needs a few hundred bytes for it.
+    std::vector<std::uint8_t> row(2000 * 3, 128);
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &data, &size);
+    cinfo.image_width = 2000;
+    cinfo.image_height = 1500;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    cinfo.arith_code = TRUE;
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW line = row.data();
+        jpeg_write_scanlines(&cinfo, &line, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::string bytes(reinterpret_cast<const char*>(data), size);
+    std::free(data);
+    ASSERT_LT(bytes.size(), 2000u);
+    const testing_support::TempFolder folder;
+    std::ofstream(folder.file("flat.jpg"), std::ios::binary) << bytes;
+    const auto raster = LoadPictureAsBitmap(folder.file("flat.jpg"));
+    EXPECT_EQ(raster->width(), 2000);
+    EXPECT_EQ(raster->height(), 1500);
+    EXPECT_EQ(raster->pixel(1999, 1499), (Rgb{128, 128, 128}));
+
+    // The same bytes claiming Huffman coding are far too short for their frame: refused.
+    const std::size_t sof = bytes.find("\xFF\xC9");
+    ASSERT_NE(sof, std::string::npos);
+    bytes[sof + 1] = '\xC0';
+    std::ofstream(folder.file("huffman.jpg"), std::ios::binary) << bytes;
+    EXPECT_EQ(errorOf(folder.file("huffman.jpg")),
+              "Cannot load image. Invalid or unexpected JPEG image format.");
 }
 
 TEST(Loader, ReaderIsChosenByExtensionAlone) {

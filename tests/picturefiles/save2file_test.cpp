@@ -19,6 +19,7 @@
 #include "picturefiles/loader.h"
 #include "picturefiles/writers/writers.h"
 #include "raster/error.h"
+#include "raster/limits.h"
 #include "temp_folder.h"
 
 namespace quorlen {
@@ -112,7 +113,12 @@ TEST_F(SaveTest, UniqueNamesNumberBeforeTheExtension) {
 TEST_F(SaveTest, FailedWriteLeavesTheOriginalAndNoTemporaryFile) {
     std::ofstream(path("photo.jpg")) << "original";
     const Raster empty;
-    EXPECT_THROW(SaveGraphicToFile(path("photo.jpg"), empty, true), Error);
+    try {
+        SaveGraphicToFile(path("photo.jpg"), empty, true);
+        FAIL() << "an empty picture was written";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "JPEG error #32");  // libjpeg's code for an empty image
+    }
     const auto bytes = readFile(path("photo.jpg"));
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "original");
     EXPECT_EQ(entries(), 1u);
@@ -192,6 +198,19 @@ TEST_F(SaveTest, EveryFormatReadsBackThroughOurReaders) {
             EXPECT_NEAR(a.b, b.b, c.tolerance) << c.name << " " << x << "," << y;
         }
     }
+}
+
+TEST_F(SaveTest, PagesLargerThanAMetafileCanvasReadBack) {
+    // A drawing's canvas is held small, but a page written as a metafile carries its pixels;
+    // with the canvas limit shrunk, a small page stands for a page of many megapixels.
+    Limits small;
+    small.metafileCanvasSide = 100;
+    small.metafileCanvasPixels = 5000;
+    const ScopedLimits scoped(small);
+    SaveGraphicToFile(path("page.emf"), *page(210, 120), true);
+    const auto back = LoadPictureAsBitmap(path("page.emf"));
+    EXPECT_EQ(back->width(), 210);
+    EXPECT_EQ(back->height(), 120);
 }
 
 TEST(Writers, JpegIsBaselineQuality90WithTwoByTwoChroma) {
@@ -322,6 +341,8 @@ TEST(Writers, GifTableHoldsTheStaticColoursAroundTheOctreeColours) {
     auto picture = page(120, 90);
     picture->setTransparent(true);
     const FileBytes bytes = writeGif(*picture);
+    // The control extension that marks the transparent colour belongs to GIF89a.
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF89a");
     std::pair<const FileBytes*, std::size_t> source{&bytes, 0};
     int error = 0;
     GifFileType* gif = DGifOpen(&source, readFromBytes, &error);
@@ -349,6 +370,11 @@ TEST(Writers, GifTableHoldsTheStaticColoursAroundTheOctreeColours) {
 
 TEST(Writers, Jp2BoxesAndTheCompressionRatio) {
     EXPECT_NEAR(jp2CompressionRatio(1000, 700), 6.2345f, 1e-4);
+    // Sizes where rounding the sample count and partial sums to single precision would move the
+    // ratio by one unit in the last place.
+    EXPECT_EQ(jp2CompressionRatio(1, 261), 0x1.a1e9d8p-1f);
+    EXPECT_EQ(jp2CompressionRatio(1, 352), 0x1.0d89c4p+0f);
+    EXPECT_EQ(jp2CompressionRatio(1, 521), 0x1.711834p+0f);
     const FileBytes jp2 = writeJp2(*page(80, 60));
     std::vector<std::string> boxes;
     std::size_t at = 0;

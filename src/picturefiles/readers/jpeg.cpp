@@ -31,6 +31,7 @@ void onProgress(j_common_ptr cinfo) {
 struct HeaderInfo {
     std::int32_t width;
     std::int32_t height;
+    bool arithmetic;  // arithmetic-coded rather than Huffman-coded
 };
 
 struct DecodeTarget {
@@ -65,6 +66,7 @@ int readHeader(const std::uint8_t* data, std::size_t size, HeaderInfo* out) {
     jpeg_read_header(&cinfo, TRUE);
     out->width = static_cast<std::int32_t>(cinfo.image_width);
     out->height = static_cast<std::int32_t>(cinfo.image_height);
+    out->arithmetic = cinfo.arith_code != 0;
     jpeg_destroy_decompress(&cinfo);
     return 0;
 }
@@ -140,7 +142,12 @@ JpegPicture::JpegPicture(std::vector<std::uint8_t> bytes) : m_bytes(std::move(by
         jpegError(code);
     }
     // A tiny file that claims a huge picture is refused before a raster of that size is made.
-    if (!declaredSizeFits(header.width, header.height, m_bytes.size(), limits().jpegPixelsPerByte,
+    // Huffman coding spends at least a bit on every block of every scan that covers it, so a
+    // byte stands for a bounded number of pixels; arithmetic coding can code a flat picture in
+    // almost nothing, so there only the picture limits apply.
+    checkImageSize(header.width, header.height);
+    if (!header.arithmetic &&
+        !declaredSizeFits(header.width, header.height, m_bytes.size(), limits().jpegPixelsPerByte,
                           std::int64_t{1} << 20)) {
         invalidFormat("JPEG");
     }

@@ -35,7 +35,8 @@ struct ImageCloser {
 
 }  // namespace
 
-std::unique_ptr<Picture> readWithMagick(Bytes bytes, const char* coder, const char* shortName) {
+std::unique_ptr<Picture> readWithMagick(Bytes bytes, const char* coder, const char* shortName,
+                                        bool ignoreAlpha) {
     initialiseMagick();
     if (bytes.empty()) {
         invalidFormat(shortName);
@@ -78,6 +79,9 @@ std::unique_ptr<Picture> readWithMagick(Bytes bytes, const char* coder, const ch
         }
     }
 
+    if (ignoreAlpha) {
+        image->matte = MagickFalse;
+    }
     GetExceptionInfo(&exception);
     std::unique_ptr<Picture> result;
     bool exported = false;

@@ -21,11 +21,17 @@ constexpr std::uint32_t kEmfSignature = 0x464D4520;  // " EMF"
 constexpr double kPixelsPerHundredthMm = 96.0 / 2540.0;
 
 // A metafile states its size in its header and a tiny file can claim any; its canvas is held
-// to what a drawing at screen resolution needs.
-bool canvasFits(std::int64_t w, std::int64_t h) {
+// to what a drawing at screen resolution needs, unless the file holds data enough for a larger
+// one (a page written as a metafile carries its pixels).
+bool canvasFits(std::int64_t w, std::int64_t h, std::uint64_t fileBytes) {
     const Limits& l = limits();
-    return w <= l.metafileCanvasSide && h <= l.metafileCanvasSide &&
-           w * h <= l.metafileCanvasPixels;
+    if (w <= l.metafileCanvasSide && h <= l.metafileCanvasSide && w * h <= l.metafileCanvasPixels) {
+        return true;
+    }
+    const auto bytes =
+        static_cast<std::int64_t>(std::min<std::uint64_t>(fileBytes, l.maxFileBytes));
+    return w <= l.maxSide && h <= l.maxSide && w * h <= l.maxPixels &&
+           w * h <= l.metafilePixelsPerByte * bytes;
 }
 
 enum Record : std::uint32_t {
@@ -157,7 +163,7 @@ public:
             w = std::int64_t{bounds[2]} - bounds[0] + 1;
             h = std::int64_t{bounds[3]} - bounds[1] + 1;
         }
-        if (w <= 0 || h <= 0 || !canvasFits(w, h)) {
+        if (w <= 0 || h <= 0 || !canvasFits(w, h, in.size())) {
             in.fail();
         }
         // Reference-device units per 0.01 mm place the frame in record coordinates.
@@ -486,7 +492,7 @@ std::unique_ptr<Picture> readMetafile(Bytes bytes) {
         }
         const std::int64_t w = std::abs(right - left) * 96 / inch;
         const std::int64_t h = std::abs(bottom - top) * 96 / inch;
-        if (!canvasFits(w, h)) {
+        if (!canvasFits(w, h, 0)) {  // drawn by libwmf, which gets no larger canvas
             in.fail();
         }
     }

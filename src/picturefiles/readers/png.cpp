@@ -29,7 +29,9 @@ std::unique_ptr<Picture> readPng(Bytes bytes) {
         if (png_image_finish_read(&image, nullptr, picture->row(0), 4 * w, nullptr) == 0) {
             invalidFormat("PNG");
         }
-        picture->setTransparent(true);
+        // An alpha channel whose pixels are all opaque leaves the picture opaque, as with the
+        // other formats that carry alpha.
+        picture->setTransparent(picture->hasTransparentPixels());
         return picture;
     }
     auto raster = std::make_unique<Raster>(w, h);

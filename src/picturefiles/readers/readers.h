@@ -33,8 +33,14 @@ std::unique_ptr<Picture> readPaintShopPro(Bytes bytes);
 std::unique_ptr<Picture> readEnhancedMetafile(Bytes bytes);
 // Windows metafiles and Enhanced Metafiles, told apart by their headers.
 std::unique_ptr<Picture> readMetafile(Bytes bytes);
-// Formats decoded by GraphicsMagick with the coder forced, never guessed from the contents.
-std::unique_ptr<Picture> readWithMagick(Bytes bytes, const char* coder, const char* shortName);
+// Formats decoded by GraphicsMagick with the coder forced, never guessed from the contents;
+// `ignoreAlpha` reads a fourth channel that is not alpha as padding.
+std::unique_ptr<Picture> readWithMagick(Bytes bytes, const char* coder, const char* shortName,
+                                        bool ignoreAlpha = false);
+// Windows bitmaps and Truevision Targa files: GraphicsMagick, except where it reads them wrong
+// (16-bit bitmaps, 32-bit files whose fourth byte is padding).
+std::unique_ptr<Picture> readBmp(Bytes bytes);
+std::unique_ptr<Picture> readTarga(Bytes bytes);
 
 // Bounds-checked reading of a file held in memory; running past the end is a format error.
 class ByteReader {

@@ -233,6 +233,9 @@ FileBytes writeGif(const Raster& picture) {
     int error = 0;
     std::unique_ptr<GifFileType, GifCloser> gif(EGifOpen(&out, writeToBytes, &error));
     bool ok = gif != nullptr;
+    if (ok && picture.transparent()) {
+        EGifSetGifVersion(gif.get(), true);  // the control extension needs the 89a header
+    }
     ok = ok && EGifPutScreenDesc(gif.get(), w, h, 8, 0, map.get()) == GIF_OK;
     // Every colour's entry is looked for once; a table over all 2^24 colours holds the answers.
     const ColourTable colours(table);

@@ -64,10 +64,12 @@ void box(FileBytes& out, const char* type, const FileBytes& content) {
 }  // namespace
 
 float jp2CompressionRatio(std::int32_t w, std::int32_t h, int k, int q) {
-    const float n = static_cast<float>(w) * static_cast<float>(h) * static_cast<float>(k);
-    const float perPixel = 100.0f / static_cast<float>((115 - q) * (115 - q));
-    const float denominator = n * perPixel + 550.0f + 142.0f * static_cast<float>(k - 1);
-    return n / denominator;
+    // Only the per-pixel factor, the denominator and the ratio are rounded to single precision;
+    // the sample count stays exact.
+    const double n = static_cast<double>(w) * static_cast<double>(h) * k;
+    const auto perPixel = static_cast<float>(100.0 / ((115 - q) * (115 - q)));
+    const auto denominator = static_cast<float>(n * perPixel + 550.0 + 142.0 * (k - 1));
+    return static_cast<float>(n / denominator);
 }
 
 FileBytes writeJp2(const Raster& picture) {

@@ -7,6 +7,9 @@
 // clang-format on
 
 #include "picturefiles/jpeg_errors.h"
+// clang-format off
+#include <jerror.h>
+// clang-format on
 #include "picturefiles/writers/writers.h"
 #include "raster/error.h"
 
@@ -65,7 +68,7 @@ int encode(const Raster* picture, Encoded* out) {
 
 FileBytes writeJpeg(const Raster& picture) {
     if (picture.empty()) {
-        throw Error("JPEG error #" + std::to_string(33));  // an empty image has nothing to code
+        throw Error("JPEG error #" + std::to_string(JERR_EMPTY_IMAGE));
     }
     Encoded encoded{};
     if (const int code = encode(&picture, &encoded); code != 0) {
