@@ -4,19 +4,22 @@
 set -euo pipefail
 
 # Usage: setup-deps.sh [--bench]
-# With --bench it adds the programs that the peer comparisons in bench/ measure against, and an
-# X server for tests/screenshot.sh.
+# With --bench it adds the programs that the peer comparisons in bench/ measure against, the
+# encoders that make the photograph fixtures and bench pictures, and an X server for
+# tests/screenshot.sh.
 
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libgif-dev libtiff-dev libopenjp2-7-dev
   libgraphicsmagick1-dev
+  libheif-dev libwebp-dev libjxl-dev libraw-dev libexif-dev liblcms2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
 )
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(imagemagick graphicsmagick libvips-tools libjpeg-turbo-progs xvfb xauth)
+  packages+=(imagemagick graphicsmagick libvips-tools libjpeg-turbo-progs xvfb xauth
+             libheif-examples libavif-bin webp libjxl-tools libimage-exiftool-perl)
 fi
 
 missing=()

@@ -5,9 +5,11 @@
 #include "desktop/qtdesktop.h"
 #include "picturefiles/imagemap.h"
 #include "picturefiles/loader.h"
+#include "picturefiles/photograph.h"
 #include "picturefiles/registry.h"
 #include "picturefiles/save2file.h"
 #include "raster/BitmapStuff.h"
+#include "sourcelist/filelist.h"
 
 namespace quorlen {
 
@@ -45,8 +47,11 @@ void PreviewController::showPage(std::optional<ComposedPage> page, bool copyToCl
     emit changed();
 }
 
-void PreviewController::showPhotograph(const std::string& path, int row, int count) {
-    auto picture = LoadPictureAsBitmap(path);
+void PreviewController::showPhotograph(const std::string& path, int row, int count, bool upright) {
+    // Names pasted from another copy of the program may be pictures of any readable format.
+    auto picture = acceptsPhotograph(path)
+                       ? readPhotograph(path, {.minSide = 0, .upright = upright})
+                       : LoadPictureAsBitmap(path);
     m_recordedPath = path;
     setPicture(std::move(picture));
     m_ui.Label2->setText(QStringLiteral("File: %1/%2").arg(row + 1).arg(count));

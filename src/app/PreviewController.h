@@ -30,8 +30,9 @@ public:
 
     // After GO: a new page, when one was composed; either way no photograph is recorded.
     void showPage(std::optional<ComposedPage> page, bool copyToClipboard);
-    // A photograph of the list; a file that fails to load leaves the preview as it was.
-    void showPhotograph(const std::string& path, int row, int count);
+    // A photograph of the list, upright when asked; a file that fails to load leaves the preview
+    // as it was.
+    void showPhotograph(const std::string& path, int row, int count, bool upright);
     void turn(bool clockwise);
     void writeBack();
     void clear();

@@ -225,7 +225,8 @@ void TForm1::Image1DblClick() {
 void TForm1::FilesListDblClick() {
     const int f = m_list.currentRow();
     if (f >= 0 && f < m_list.count()) {
-        m_preview.showPhotograph(files()[static_cast<std::size_t>(f)], f, ui.S6->value());
+        m_preview.showPhotograph(files()[static_cast<std::size_t>(f)], f, ui.S6->value(),
+                                 ui.Upright->isChecked());
     }
 }
 

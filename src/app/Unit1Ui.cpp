@@ -207,6 +207,9 @@ void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
     place(new QLabel(text(info("BackColor").caption), options), 312, 6, 130, 16);
     ui.BackColor = place(picker("BackColor", kDefaultBackColour, options), 312, 24, 140, 22);
     ui.DoTile = check("DoTile", 312, 52, 170);
+    // Below the background picture, so that no designed control moves.
+    ui.Upright = check("Upright", 312, 100, 210);
+    ui.Upright->setChecked(info("Upright").defaultText == "on");
     ui.TileFile = place(new FileNameField(
                             [&desktop](const std::string& current) {
                                 return desktop.chooseOpenFile(current, TileFileBeforeDialog());
@@ -268,6 +271,7 @@ StripSettings readSettings(const Unit1Ui& ui) {
     s.caption = ui.Edit1->text().toStdString();
     s.pageNumber = ui.PageNum->isChecked();
     s.sharpen = ui.Sharpit->isChecked();
+    s.upright = ui.Upright->isChecked();
     s.filter = filterIndex(ui.Filters->currentText().toStdString());
 
     s.copyToClipboard = ui.Copyit->isChecked();
@@ -314,6 +318,7 @@ void writeSettings(Unit1Ui& ui, const StripSettings& s) {
     ui.Edit1->setText(QString::fromStdString(s.caption));
     ui.PageNum->setChecked(s.pageNumber);
     ui.Sharpit->setChecked(s.sharpen);
+    ui.Upright->setChecked(s.upright);
     if (s.filter >= 0 && s.filter < ui.Filters->count()) {
         ui.Filters->setCurrentIndex(s.filter);
     }

@@ -28,7 +28,7 @@ struct Unit1Ui {
     QRadioButton *SBtn, *LBtn, *PBtn, *ZBtn;
     IntField *S3, *S4, *S5, *S6, *S7, *S8;
     SpinField *SpinEdit1, *SpinEdit2, *SpinEdit3;
-    QCheckBox *singrow, *AddCap, *Sharpit, *Copyit, *PageNum, *DoTile, *LocView, *Mapit;
+    QCheckBox *singrow, *AddCap, *Sharpit, *Copyit, *PageNum, *DoTile, *LocView, *Mapit, *Upright;
     QLineEdit* Edit1;
     QComboBox* Filters;
     ColourPicker *BackColor, *BordColor;

@@ -65,8 +65,9 @@ constexpr const char* kUsage =
     "       quorlen-cli formats\n"
     "       quorlen-cli compose [options] PATH...\n"
     "\n"
-    "compose takes JPEG photographs and folders of them (one level deep) and writes every page\n"
-    "of the run as OUT-1.EXT, OUT-2.EXT, ... Options, with the window's defaults:\n"
+    "compose takes photographs (JPEG, HEIC/HEIF, AVIF, WebP, JPEG XL, camera raw) and folders of\n"
+    "them (one level deep) and writes every page of the run as OUT-1.EXT, OUT-2.EXT, ...\n"
+    "Options, with the window's defaults:\n"
     "  -o, --output FILE         page files, by extension (strip.jpg)\n"
     "  --map                     also write an HTML image map beside each page\n"
     "  --page MODE               a4-landscape, a4-portrait, custom or single (a4-landscape)\n"
@@ -82,6 +83,7 @@ constexpr const char* kUsage =
     "  --filter NAME             Box, Triangle, Hermite, Bell, BSpline, Lanczos3, Mitchell or\n"
     "                            WinStretch (WinStretch)\n"
     "  --sharpen                 sharpen each page\n"
+    "  --no-auto-orient          place photographs as their pixels lie, not upright\n"
     "  --page-number             number the pages\n"
     "  --background COLOUR       clMenuBar, Red, #RRGGBB, ... (clMenuBar)\n"
     "  --tile FILE               background picture, tiled\n"
@@ -231,6 +233,8 @@ int compose(const std::vector<std::string>& args) {
             }
         } else if (option == "--sharpen") {
             settings.sharpen = true;
+        } else if (option == "--no-auto-orient") {
+            settings.upright = false;
         } else if (option == "--page-number") {
             settings.pageNumber = true;
         } else if (option == "--background") {
@@ -266,7 +270,7 @@ int compose(const std::vector<std::string>& args) {
         files.AddPath(path);
     }
     if (files.count() == 0) {
-        throw Error("No JPEG photographs found");
+        throw Error("No photographs found");
     }
 
     // A screen of the given pixels per inch, as the millimetre sizes are measured against it.

@@ -8,6 +8,7 @@
 #include "picturefiles/imagemap.h"
 #include "picturefiles/jpegpicture.h"
 #include "picturefiles/loader.h"
+#include "picturefiles/photograph.h"
 #include "raster/BitmapStuff.h"
 #include "raster/error.h"
 
@@ -27,25 +28,27 @@ std::string formatted(const char* format, long long a, const std::string& b) {
     return text + b;
 }
 
-// One photograph read, decoded at the scale its size calls for and resized to fit its cell;
-// or why that failed.
+// One photograph read, decoded at the size its cell calls for and resized to fit the cell; or
+// the news that it failed.
 struct PreparedPhoto {
     std::unique_ptr<Raster> fitted;
-    std::int32_t decodedWidth = 0;
-    std::int32_t decodedHeight = 0;
     bool failed = false;
 };
 
-PreparedPhoto prepare(const std::string& path, std::int32_t cell, std::int32_t edge, int filter) {
+// How each photograph of a page is read and fitted.
+struct PhotoRecipe {
+    std::int32_t cell;
+    std::int32_t edge;
+    int filter;
+    bool upright;
+};
+
+PreparedPhoto prepare(const std::string& path, const PhotoRecipe& recipe) {
     PreparedPhoto photo;
     try {
-        JpegPicture jpeg(readPictureFile(path));
-        jpeg.setScale(decodingScale(jpeg.fullWidth(), jpeg.fullHeight(), cell));
-        auto decoded = std::make_unique<Raster>(jpeg.decoded());
-        photo.decodedWidth = decoded->width();
-        photo.decodedHeight = decoded->height();
-        const SizePair fit = fitToEdge(decoded->width(), decoded->height(), edge);
-        photo.fitted = ResizeBitmap(std::move(decoded), fit.width, fit.height, filter);
+        auto decoded = readPhotograph(path, {.minSide = recipe.cell, .upright = recipe.upright});
+        const SizePair fit = fitToEdge(decoded->width(), decoded->height(), recipe.edge);
+        photo.fitted = ResizeBitmap(std::move(decoded), fit.width, fit.height, recipe.filter);
     } catch (const std::exception&) {
         photo.failed = true;
     }
@@ -57,25 +60,21 @@ PreparedPhoto prepare(const std::string& path, std::int32_t cell, std::int32_t e
 class PhotoQueue {
 public:
     PhotoQueue(const std::vector<std::string>& files, std::size_t first, std::size_t last,
-               std::int32_t cell, std::int32_t edge, int filter, int jobs)
+               const PhotoRecipe& recipe, int jobs)
         : m_files(files),
           m_next(first),
           m_last(last),
-          m_cell(cell),
-          m_edge(edge),
-          m_filter(filter),
+          m_recipe(recipe),
           m_jobs(std::max(1, jobs)) {}
 
     PreparedPhoto take(std::size_t index) {
         if (m_jobs == 1) {
-            return prepare(m_files[index], m_cell, m_edge, m_filter);
+            return prepare(m_files[index], m_recipe);
         }
         while (m_pending.size() < static_cast<std::size_t>(m_jobs) && m_next < m_last) {
             const std::string path = m_files[m_next++];
-            m_pending.push_back(std::async(std::launch::async,
-                                           [path, cell = m_cell, edge = m_edge, filter = m_filter] {
-                                               return prepare(path, cell, edge, filter);
-                                           }));
+            m_pending.push_back(std::async(
+                std::launch::async, [path, recipe = m_recipe] { return prepare(path, recipe); }));
         }
         PreparedPhoto photo = m_pending.front().get();
         m_pending.pop_front();
@@ -86,9 +85,7 @@ private:
     const std::vector<std::string>& m_files;
     std::size_t m_next;
     std::size_t m_last;
-    std::int32_t m_cell;
-    std::int32_t m_edge;
-    int m_filter;
+    PhotoRecipe m_recipe;
     int m_jobs;
     std::deque<std::future<PreparedPhoto>> m_pending;
 };
@@ -126,11 +123,7 @@ void writeText(Raster& raster, const RasterFont& font, std::int32_t x, std::int3
 }  // namespace
 
 int decodingScale(std::int32_t w, std::int32_t h, std::int32_t cell) {
-    if (cell <= 0) {
-        return 1;
-    }
-    const std::int32_t t = std::min(w, h) / cell;
-    return t >= 8 ? 8 : t >= 4 ? 4 : t >= 2 ? 2 : 1;
+    return jpegScaleFor(w, h, cell);
 }
 
 SizePair fitToEdge(std::int32_t w, std::int32_t h, std::int32_t e) {
@@ -193,7 +186,7 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
     const auto first = static_cast<std::size_t>(counter.next());
     const std::size_t last = std::min<std::size_t>(
         files.size(), first + static_cast<std::size_t>(std::max(0, layout.ImagesPerPage)));
-    PhotoQueue queue(files, first, last, cell, edge, look.filter, options.jobs);
+    PhotoQueue queue(files, first, last, {cell, edge, look.filter, look.upright}, options.jobs);
     const std::int32_t labelHeight = std::abs(look.textFont.height);
 
     bool exhausted = false;

@@ -41,4 +41,8 @@ private:
     mutable std::unique_ptr<Raster> m_decoded;
 };
 
+// The decoding scale (1, 2, 4 or 8) for a photograph of w x h whose shorter side must stay at
+// least `minSide` long: the strongest that keeps it; 1 when `minSide` is 0 or less.
+int jpegScaleFor(std::int32_t w, std::int32_t h, std::int32_t minSide);
+
 }  // namespace quorlen

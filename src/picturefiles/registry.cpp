@@ -26,7 +26,12 @@ FileBytes metafile(const Raster& picture, const WriteContext& context) {
 // The save dialog offers the formats that have a save description, in this order.
 const std::vector<PictureCodec>& codecTable() {
     static const std::vector<PictureCodec> codecs = {
-        {"JPEG", readJpeg, plain<writeJpeg>, {"jpg", "jpeg", "jpe", "jfif"}, "JPEG Image", true},
+        {"JPEG",
+         readJpeg,
+         plain<writeJpeg>,
+         {"jpg", "jpeg", "jpe", "jfif"},
+         "JPEG Image",
+         decodeJpegPhoto},
         {"JPEG 2000", readJpeg2000, plain<writeJp2>, {"jp2"}, "JPEG2000"},
         {"PNG", readPng, plain<writePng>, {"png"}, "PNG Image"},
         {"GIF", readGif, plain<writeGif>, {"gif"}, "GIF Image"},
@@ -45,6 +50,10 @@ const std::vector<PictureCodec>& codecTable() {
         {"Photo CD", magick("PCD")},
         {"Dr. Halo", magick("CUT")},
         {"Paint Shop Pro", readPaintShopPro},
+        {"HEIF", readHeif, nullptr, {}, {}, decodeHeifPhoto},
+        {"WebP", readWebp, nullptr, {}, {}, decodeWebpPhoto},
+        {"JPEG XL", readJxl, nullptr, {}, {}, decodeJxlPhoto},
+        {"RAW", readRaw, nullptr, {}, {}, decodeRawPhoto},
     };
     return codecs;
 }
@@ -118,6 +127,37 @@ constexpr Entry kEntries[] = {
     {"j2k", "JPEG 2000 Image", "JPEG 2000"},
     {"jpc", "JPEG 2000 Image", "JPEG 2000"},
     {"gif", "GIF Image", "GIF"},
+    // Photographs of today's phones, cameras and editors.
+    {"heic", "HEIC images", "HEIF"},
+    {"heif", "HEIF images", "HEIF"},
+    {"hif", "HEIF images", "HEIF"},
+    {"avif", "AVIF images", "HEIF"},
+    {"webp", "WebP images", "WebP"},
+    {"jxl", "JPEG XL images", "JPEG XL"},
+    {"dng", "Digital negatives", "RAW"},
+    {"cr2", "Canon raw images", "RAW"},
+    {"cr3", "Canon raw images", "RAW"},
+    {"crw", "Canon raw images", "RAW"},
+    {"nef", "Nikon raw images", "RAW"},
+    {"nrw", "Nikon raw images", "RAW"},
+    {"arw", "Sony raw images", "RAW"},
+    {"srf", "Sony raw images", "RAW"},
+    {"sr2", "Sony raw images", "RAW"},
+    {"orf", "Olympus raw images", "RAW"},
+    {"rw2", "Panasonic raw images", "RAW"},
+    {"raf", "Fujifilm raw images", "RAW"},
+    {"pef", "Pentax raw images", "RAW"},
+    {"srw", "Samsung raw images", "RAW"},
+    {"raw", "Camera raw images", "RAW"},
+    {"rwl", "Leica raw images", "RAW"},
+    {"3fr", "Hasselblad raw images", "RAW"},
+    {"iiq", "Phase One raw images", "RAW"},
+    {"x3f", "Sigma raw images", "RAW"},
+    {"mrw", "Minolta raw images", "RAW"},
+    {"erf", "Epson raw images", "RAW"},
+    {"kdc", "Kodak raw images", "RAW"},
+    {"dcr", "Kodak raw images", "RAW"},
+    {"mos", "Leaf raw images", "RAW"},
 };
 
 PictureFormats makeRegistry() {
@@ -207,7 +247,7 @@ std::string PictureFormats::FormatFilterText(ReaderKind kind) const {
     std::string patterns;
     int taken = 0;
     for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it) {
-        if (kind == ReaderKind::Photographs && !it->codec->photograph) {
+        if (kind == ReaderKind::Photographs && it->codec->readPhoto == nullptr) {
             continue;
         }
         if (taken++ > 0) {

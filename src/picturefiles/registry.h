@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "picturefiles/photograph.h"
 #include "raster/picture.h"
 #include "raster/raster.h"
 #include "raster/screen.h"
@@ -34,8 +35,9 @@ struct PictureCodec {
     // The save dialog's entry for the format (with the first written extension); empty when
     // the dialog does not offer it.
     std::string_view saveDescription = {};
-    // Photographs enter the file list; other pictures serve as backgrounds and previews.
-    bool photograph = false;
+    // Photographs enter the file list; other pictures serve as backgrounds and previews. Their
+    // reader can decode a reduced size and tells the photograph's orientation.
+    PhotoReadFn readPhoto = nullptr;
 };
 
 // Every codec, in the order the save dialog offers those it offers.

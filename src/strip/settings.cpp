@@ -11,7 +11,7 @@ using K = ControlKind;
 
 constexpr std::string_view kBorderHint = "Border around each photo image";
 
-constexpr std::array<ControlInfo, 31> kValueControls{{
+constexpr std::array<ControlInfo, 32> kValueControls{{
     {"SBtn", K::PageChoice, "off", "Single", "Set page size according to column/img width settings",
      true},
     {"LBtn", K::PageChoice, "on", "A4 Landscape", "Set page size to A4 Landscape", true},
@@ -33,6 +33,8 @@ constexpr std::array<ControlInfo, 31> kValueControls{{
      false},
     {"PageNum", K::Switch, "off", "Add page number", "Add a page number using current text font",
      false},
+    {"Upright", K::Switch, "on", "Turn photographs upright",
+     "Turn each photograph as its camera recorded it was held", false},
     {"BackColor", K::ColourPicker, "clMenuBar", "Background color", "Photo strip background color",
      false},
     {"DoTile", K::Switch, "off", "Add background image",

@@ -42,6 +42,7 @@ struct StripSettings {
     bool pageNumber = false;
     bool sharpen = false;
     int filter = kDefaultFilter;  // -1 for a typed name that matches no filter
+    bool upright = true;          // photographs turned by their orientation
 
     bool copyToClipboard = false;  // every new page goes onto the clipboard
     bool viewInWindow = false;     // View shows the page in our own viewer

@@ -323,7 +323,8 @@ TEST_F(WindowTest, LatestAndTheBackgroundBrowseFilter) {
     m_desktop.openAnswer = "/pictures/tile.png";
     m_form->ui.TileFile->button()->click();
     EXPECT_EQ(m_form->ui.TileFile->fileName(), "/pictures/tile.png");
-    EXPECT_EQ(m_desktop.openFilter.rfind("All (*.gif;*.jpc;", 0), 0u);
+    EXPECT_EQ(m_desktop.openFilter.rfind("All (*.mos;", 0), 0u);
+    EXPECT_NE(m_desktop.openFilter.find(";*.gif;*.jpc;"), std::string::npos);
 }
 
 }  // namespace
@@ -486,6 +487,7 @@ TEST_F(WindowTest, SettingsAreReadFromAndWrittenToTheControlsInOnePlaceEach) {
     EXPECT_EQ(defaults.cellText, "224");
     EXPECT_EQ(defaults.filter, kDefaultFilter);
     EXPECT_EQ(defaults.textFont, defaultTextFont());
+    EXPECT_TRUE(defaults.upright);
 
     StripSettings s;
     s.mode = PageMode::Custom;
@@ -511,6 +513,7 @@ TEST_F(WindowTest, SettingsAreReadFromAndWrittenToTheControlsInOnePlaceEach) {
     s.copyToClipboard = true;
     s.viewInWindow = true;
     s.writeImageMap = true;
+    s.upright = false;
     const std::int32_t cellBefore = f.layout().CellSize;
     writeSettings(f.ui, s);
     EXPECT_EQ(f.layout().CellSize, cellBefore) << "writing the controls recalculates nothing";
@@ -540,6 +543,7 @@ TEST_F(WindowTest, SettingsAreReadFromAndWrittenToTheControlsInOnePlaceEach) {
     EXPECT_TRUE(back.copyToClipboard);
     EXPECT_TRUE(back.viewInWindow);
     EXPECT_TRUE(back.writeImageMap);
+    EXPECT_FALSE(back.upright);
 
     // The next calculation works from what the controls now show: a custom page of 150 x 100 mm.
     f.SpinEdit1Change();

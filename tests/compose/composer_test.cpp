@@ -10,6 +10,7 @@
 #include <map>
 
 #include "picturefiles/save2file.h"
+#include "picturefiles/test_paths.h"
 #include "raster/BitmapStuff.h"
 #include "raster/error.h"
 #include "raster/limits.h"
@@ -360,6 +361,29 @@ TEST_F(ComposerTest, APageTooLargeToMakeEndsWithAnErrorNotEmptyCells) {
     EXPECT_THROW(ComposePage(layoutFor(2), PageLook{}, files, counter, "", recorder), Error);
     EXPECT_TRUE(recorder.messages.empty());
     EXPECT_EQ(counter.next(), 0);
+}
+
+}  // namespace
+}  // namespace quorlen
+
+namespace quorlen {
+namespace {
+
+TEST_F(ComposerTest, PhotographsStoredSidewaysArePlacedUpright) {
+    const std::string upright = testing_support::dataPath("formats/fixture.jpg").string();
+    const std::string sideways = testing_support::dataPath("formats/orientation-6.jpg").string();
+    auto compose = [this](const std::string& file, bool turn) {
+        PageLook look;
+        look.upright = turn;
+        RunCounter counter;
+        Recorder recorder;
+        auto page = ComposePage(layoutFor(1), look, {file}, counter, "", recorder);
+        return page ? page->mapAreas.at(0) : std::string();
+    };
+    // The area line names the file; its rectangle is what must match.
+    auto rectangle = [](const std::string& line) { return line.substr(0, line.find(" href")); };
+    EXPECT_EQ(rectangle(compose(sideways, true)), rectangle(compose(upright, true)));
+    EXPECT_NE(rectangle(compose(sideways, false)), rectangle(compose(upright, false)));
 }
 
 }  // namespace

@@ -85,6 +85,7 @@ def with_tools(scratch):
     run("opj_compress", "-i", base, "-o", out("fixture.jp2"), "-n", "3")
     run("opj_compress", "-i", base, "-o", out("fixture.j2k"), "-n", "3")
     copy("fixture.j2k", "fixture.jpc")
+    photographs(scratch, base)
 
     # Transparency: an alpha channel, a transparent palette entry.
     rgba = pattern("RGBA")
@@ -375,6 +376,106 @@ def png_rgba_opaque():
                    for y in range(H))
     return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", W, H, 8, 6, 0, 0, 0)) +
             chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+
+
+def dng(preview_jpeg):
+    """A small DNG: IFD 0 holds the 32 x 20 JPEG preview, its sub-IFD a 64 x 40 raw image with
+    an RGGB colour filter whose 2 x 2 cells carry the pattern."""
+    rw, rh = 2 * W, 2 * H
+    raw = bytearray()
+    for y in range(rh):
+        for x in range(rw):
+            r, g, b = colour(x // 2, y // 2)
+            site = (y % 2) * 2 + (x % 2)  # 0 R, 1 and 2 G, 3 B
+            value = (r, g, g, b)[site]
+            raw += struct.pack("<H", value * 257)
+
+    SHORT, LONG, RATIONAL, SRATIONAL, BYTE, ASCII = 3, 4, 5, 10, 1, 2
+    sizes = {BYTE: 1, ASCII: 1, SHORT: 2, LONG: 4, RATIONAL: 8, SRATIONAL: 8}
+    formats = {BYTE: "B", ASCII: "B", SHORT: "H", LONG: "I", RATIONAL: "I", SRATIONAL: "i"}
+
+    def ifd(entries, start, extra_at):
+        """Bytes of an IFD at `start` whose out-of-line values go from `extra_at` on."""
+        entries = sorted(entries)
+        body = struct.pack("<H", len(entries))
+        extra = b""
+        for tag, kind, values in entries:
+            data = struct.pack("<%d%s" % (len(values), formats[kind]), *values)
+            count = len(values) // 2 if kind in (RATIONAL, SRATIONAL) else len(values)
+            if len(data) <= 4:
+                body += struct.pack("<HHI", tag, kind, count) + data.ljust(4, b"\0")
+            else:
+                body += struct.pack("<HHII", tag, kind, count, extra_at + len(extra))
+                extra += data + (b"\0" if len(data) % 2 else b"")
+        return body + struct.pack("<I", 0), extra
+
+    # Layout: header, IFD 0 and its values, sub-IFD and its values, preview, raw data.
+    ifd0_at = 8
+    ifd0_size = 2 + 12 * 16 + 4
+    sub_size = 2 + 12 * 14 + 4
+    ifd0_extra_at = ifd0_at + ifd0_size
+    model = list(b"Quorlen Test\0")
+    make = list(b"Quorlen\0")
+    ifd0_extra_len = 6 + 14 + 8 + 4  # BitsPerSample, model, make (rounded), spare
+    sub_at = ifd0_extra_at + 64
+    sub_extra_at = sub_at + sub_size
+    preview_at = sub_extra_at + 256
+    raw_at = preview_at + len(preview_jpeg) + (len(preview_jpeg) % 2)
+    ifd0_entries = [
+        (254, LONG, [1]), (256, LONG, [W]), (257, LONG, [H]), (258, SHORT, [8, 8, 8]),
+        (259, SHORT, [7]), (262, SHORT, [6]), (271, ASCII, make), (272, ASCII, model[:5] + [0]),
+        (273, LONG, [preview_at]), (277, SHORT, [3]), (278, LONG, [H]),
+        (279, LONG, [len(preview_jpeg)]), (330, LONG, [sub_at]),
+        (50706, BYTE, [1, 4, 0, 0]), (50708, ASCII, model), (274, SHORT, [1]),
+    ]
+    sub_entries = [
+        (254, LONG, [0]), (256, LONG, [rw]), (257, LONG, [rh]), (258, SHORT, [16]),
+        (259, SHORT, [1]), (262, SHORT, [32803]), (273, LONG, [raw_at]), (277, SHORT, [1]),
+        (278, LONG, [rh]), (279, LONG, [len(raw)]), (33421, SHORT, [2, 2]),
+        (33422, BYTE, [0, 1, 1, 2]), (50717, LONG, [65535]),
+        # XYZ to camera: the camera sees linear sRGB.
+        (50721, SRATIONAL, [32406, 10000, -15372, 10000, -4986, 10000,
+                            -9689, 10000, 18758, 10000, 415, 10000,
+                            557, 10000, -2040, 10000, 10570, 10000]),
+    ]
+    ifd0, ifd0_extra = ifd(ifd0_entries, ifd0_at, ifd0_extra_at)
+    sub, sub_extra = ifd(sub_entries, sub_at, sub_extra_at)
+    assert len(ifd0) == ifd0_size and len(sub) == sub_size
+    assert len(ifd0_extra) <= 64 and len(sub_extra) <= 256
+    out = bytearray(b"II*\0" + struct.pack("<I", ifd0_at))
+    out += ifd0 + ifd0_extra.ljust(64, b"\0")
+    out += sub + sub_extra.ljust(256, b"\0")
+    out += preview_jpeg + (b"\0" if len(preview_jpeg) % 2 else b"")
+    out += raw
+    return bytes(out)
+
+
+def photographs(scratch, base):
+    """Photographs of today's formats, made with Debian's encoders from the pattern, and the
+    pattern stored as each EXIF orientation asks (turned or mirrored the other way)."""
+    def gm(*args):
+        run("gm", "convert", *args)
+
+    png = os.path.join(scratch, "base.png")  # what every encoder reads
+    gm(base, png)
+    base = png
+    run("heif-enc", "-q", "90", base, "-o", out("fixture.heic"))
+    copy("fixture.heic", "fixture.heif", "fixture.hif")
+    run("avifenc", "--min", "10", "--max", "20", base, out("fixture.avif"))
+    run("cwebp", "-quiet", "-q", "90", base, "-o", out("fixture.webp"))
+    run("cjxl", "--quiet", base, out("fixture.jxl"), "-d", "0")
+    stored_as = {1: [], 2: ["-flop"], 3: ["-rotate", "180"], 4: ["-flip"], 5: ["-rotate", "90", "-flop"],
+                 6: ["-rotate", "270"], 7: ["-rotate", "90", "-flip"], 8: ["-rotate", "90"]}
+    for orientation, operation in stored_as.items():
+        name = out("orientation-%d.jpg" % orientation)
+        gm(base, *operation, "-quality", "95", name)
+        run("exiftool", "-q", "-Orientation#=%d" % orientation, "-overwrite_original", name)
+    # The same EXIF block travels into WebP; JPEG XL keeps it as its own orientation field.
+    run("cwebp", "-quiet", "-q", "90", "-metadata", "exif", out("orientation-6.jpg"), "-o",
+        out("orientation-6.webp"))
+    run("cjxl", "--quiet", out("orientation-6.jpg"), out("orientation-6.jxl"))
+    with open(out("fixture.jpg"), "rb") as preview:
+        write("fixture.dng", dng(preview.read()))
 
 
 def write(name, data):

@@ -7,20 +7,30 @@
 namespace quorlen {
 namespace {
 
-TEST(Registry, HoldsFiftyOneEntriesOverFortyThreeExtensions) {
+TEST(Registry, KeepsItsFiftyOneEntriesFirstAndThePhotographFormatsAfter) {
     const auto entries = pictureFormats().entries();
-    ASSERT_EQ(entries.size(), 51u);
+    ASSERT_EQ(entries.size(), 51u + 30u);
     std::set<std::string> extensions;
     int jpeg = 0;
-    for (const auto& e : entries) {
-        extensions.insert(e.extension);
-        jpeg += e.codec->name == "JPEG";
+    for (std::size_t i = 0; i < 51; ++i) {
+        extensions.insert(entries[i].extension);
+        jpeg += entries[i].codec->name == "JPEG";
     }
     EXPECT_EQ(extensions.size(), 43u);
     EXPECT_EQ(jpeg, 6);
     EXPECT_EQ(entries.front().extension, "wmf");
     EXPECT_EQ(entries[15].description, "Device independant Windows bitmaps");
-    EXPECT_EQ(entries.back().description, "GIF Image");
+    EXPECT_EQ(entries[50].description, "GIF Image");
+    std::set<std::string> photographs;
+    for (std::size_t i = 51; i < entries.size(); ++i) {
+        EXPECT_NE(entries[i].codec->readPhoto, nullptr) << entries[i].extension;
+        EXPECT_TRUE(photographs.insert(entries[i].extension).second) << entries[i].extension;
+        EXPECT_EQ(extensions.count(entries[i].extension), 0u) << entries[i].extension;
+    }
+    for (const char* ext : {"heic", "heif", "hif", "avif", "webp", "jxl", "dng", "cr2", "cr3",
+                            "nef", "arw", "orf", "rw2", "raf", "mos"}) {
+        EXPECT_EQ(photographs.count(ext), 1u) << ext;
+    }
 }
 
 TEST(Registry, NewestEntryWinsWhateverTheCase) {
@@ -39,22 +49,28 @@ TEST(Registry, NewestEntryWinsWhateverTheCase) {
     EXPECT_EQ(own.entries()[0].extension, "abc");
 }
 
-TEST(Registry, JpegFilterTextIsExact) {
-    EXPECT_EQ(pictureFormats().FormatFilterText(ReaderKind::Photographs),
-              "All (*.jpeg;*.jpe;*.jpg;*.jfif;*.jpg;*.jpeg)|*.jpeg;*.jpe;*.jpg;*.jfif;*.jpg;*.jpeg|"
-              "JPEG images (*.jpeg)|*.jpeg|JPE images (*.jpe)|*.jpe|JPG images (*.jpg)|*.jpg|"
-              "JFIF images (*.jfif)|*.jfif|JPEG Image File (*.jpg)|*.jpg|"
-              "JPEG Image File (*.jpeg)|*.jpeg");
+TEST(Registry, PhotographFilterTextHoldsTheJpegEntriesAfterTheNewOnes) {
+    const std::string text = pictureFormats().FormatFilterText(ReaderKind::Photographs);
+    EXPECT_EQ(text.rfind("All (*.mos;*.dcr;*.kdc;", 0), 0u);
+    EXPECT_NE(text.find(";*.avif;*.hif;*.heif;*.heic;*.jpeg;*.jpe;*.jpg;*.jfif;*.jpg;*.jpeg)|"),
+              std::string::npos);
+    EXPECT_TRUE(text.ends_with(
+        "|HEIC images (*.heic)|*.heic|"
+        "JPEG images (*.jpeg)|*.jpeg|JPE images (*.jpe)|*.jpe|JPG images (*.jpg)|*.jpg|"
+        "JFIF images (*.jfif)|*.jfif|JPEG Image File (*.jpg)|*.jpg|"
+        "JPEG Image File (*.jpeg)|*.jpeg"));
+    EXPECT_EQ(text.find("*.png"), std::string::npos);
 }
 
 TEST(Registry, AllPicturesFilterListsEveryEntryNewestFirst) {
     const std::string text = pictureFormats().FormatFilterText(ReaderKind::AnyPicture);
-    EXPECT_EQ(text.rfind("All (*.gif;*.jpc;*.j2k;*.jp2;*.png;*.png;*.psp;", 0), 0u);
+    EXPECT_EQ(text.rfind("All (*.mos;", 0), 0u);
+    EXPECT_NE(text.find(";*.heic;*.gif;*.jpc;*.j2k;*.jp2;*.png;*.png;*.psp;"), std::string::npos);
     EXPECT_NE(text.find("|GIF Image (*.gif)|*.gif|JPEG 2000 Image (*.jpc)|*.jpc|"),
               std::string::npos);
     EXPECT_TRUE(text.ends_with("|Metafiles (*.wmf)|*.wmf"));
-    // "All" plus its pattern list, then 51 description-pattern pairs.
-    EXPECT_EQ(std::count(text.begin(), text.end(), '|'), 2 + 2 * 51 - 1);
+    // "All" plus its pattern list, then a description-pattern pair for each entry.
+    EXPECT_EQ(std::count(text.begin(), text.end(), '|'), 2 + 2 * 81 - 1);
 
     PictureFormats single;
     single.AddPictureFormat("png", "Portable Network Graphics", pictureCodecs()[0]);

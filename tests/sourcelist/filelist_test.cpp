@@ -14,13 +14,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(FileList, ExtensionTestIsASubstringOfTheJpegFilter) {
+TEST(FileList, ExtensionTestIsASubstringOfThePhotographFilter) {
     const struct {
         const char* name;
         bool accepted;
-    } cases[] = {{"/p/a.jpg", true},   {"/p/b.JPEG", true}, {"/p/c.Jpe", true}, {"/p/d.jfif", true},
-                 {"/p/x.jp", true},    {"/p/x.j", true},    {"/p/x", false},    {"/p/x.png", false},
-                 {"/p/x.jpgx", false}, {"/p.jpg/x", false}};
+    } cases[] = {{"/p/a.jpg", true},
+                 {"/p/b.JPEG", true},
+                 {"/p/c.Jpe", true},
+                 {"/p/d.jfif", true},
+                 {"/p/x.jp", true},
+                 {"/p/x.j", true},
+                 {"/p/x", false},
+                 {"/p/x.png", false},
+                 {"/p/x.jpgx", false},
+                 {"/p.jpg/x", false},
+                 // Today's photographs enter too; other pictures stay out.
+                 {"/p/i.HEIC", true},
+                 {"/p/i.heif", true},
+                 {"/p/i.avif", true},
+                 {"/p/i.webp", true},
+                 {"/p/i.jxl", true},
+                 {"/p/i.dng", true},
+                 {"/p/i.CR3", true},
+                 {"/p/i.nef", true},
+                 {"/p/i.gif", false},
+                 {"/p/i.bmp", false},
+                 {"/p/i.tif", false},
+                 {"/p/i.psd", false}};
     for (const auto& c : cases) {
         EXPECT_EQ(acceptsPhotograph(c.name), c.accepted) << c.name;
     }

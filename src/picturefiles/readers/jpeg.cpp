@@ -7,7 +7,9 @@
 // clang-format off
 #include <jerror.h>
 // clang-format on
+#include "picturefiles/colourprofile.h"
 #include "picturefiles/jpegpicture.h"
+#include "picturefiles/photograph.h"
 #include "picturefiles/readers/readers.h"
 #include "raster/limits.h"
 
@@ -75,9 +77,10 @@ std::uint8_t multiply(unsigned a, unsigned b) {
     return static_cast<std::uint8_t>((a * b + 127) / 255);
 }
 
-// As readHeader. `scratch` holds one row of four-channel samples for CMYK files.
+// As readHeader. `scratch` holds one row of four-channel samples for CMYK files. An embedded
+// colour profile is handed out in `icc` (malloc'ed, the caller frees it even on failure).
 int decode(const std::uint8_t* data, std::size_t size, int scale, const DecodeTarget* target,
-           std::uint8_t* scratch) {
+           std::uint8_t* scratch, JOCTET** icc, unsigned int* iccLength) {
     jpeg_decompress_struct cinfo;
     jpeg::ErrorManager errors;
     jpeg_progress_mgr progress;
@@ -88,7 +91,9 @@ int decode(const std::uint8_t* data, std::size_t size, int scale, const DecodeTa
         return code == 0 ? -1 : code;
     }
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(&cinfo, TRUE);
+    jpeg_read_icc_profile(&cinfo, icc, iccLength);
     cinfo.scale_num = 1;
     cinfo.scale_denom = static_cast<unsigned>(scale);
     cinfo.dct_method = JDCT_FLOAT;
@@ -178,11 +183,15 @@ const Raster& JpegPicture::decoded() const {
         const DecodeTarget target{raster->bits(), raster->stride(), raster->width(),
                                   raster->height()};
         std::vector<std::uint8_t> scratch(std::size_t(4) * static_cast<std::size_t>(width()));
-        if (const int code =
-                decode(m_bytes.data(), m_bytes.size(), m_scale, &target, scratch.data());
-            code != 0) {
+        JOCTET* icc = nullptr;
+        unsigned int iccLength = 0;
+        const int code = decode(m_bytes.data(), m_bytes.size(), m_scale, &target, scratch.data(),
+                                &icc, &iccLength);
+        const std::unique_ptr<JOCTET, decltype(&std::free)> profile(icc, &std::free);
+        if (code != 0) {
             jpegError(code);
         }
+        convertToSrgb(*raster, std::span<const std::uint8_t>(icc, icc != nullptr ? iccLength : 0));
         m_decoded = std::move(raster);
     }
     return *m_decoded;
@@ -190,6 +199,20 @@ const Raster& JpegPicture::decoded() const {
 
 void JpegPicture::drawOnto(Raster& target, std::int32_t x, std::int32_t y) const {
     decoded().drawOnto(target, x, y);
+}
+
+int jpegScaleFor(std::int32_t w, std::int32_t h, std::int32_t minSide) {
+    if (minSide <= 0) {
+        return 1;
+    }
+    const std::int32_t t = std::min(w, h) / minSide;
+    return t >= 8 ? 8 : t >= 4 ? 4 : t >= 2 ? 2 : 1;
+}
+
+DecodedPhoto decodeJpegPhoto(Bytes bytes, std::int32_t minSide) {
+    JpegPicture picture(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
+    picture.setScale(jpegScaleFor(picture.fullWidth(), picture.fullHeight(), minSide));
+    return {std::make_unique<Raster>(picture.decoded()), exifOrientation(bytes)};
 }
 
 std::unique_ptr<Picture> readJpeg(Bytes bytes) {

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "picturefiles/photograph.h"
 #include "raster/error.h"
 #include "raster/picture.h"
 
@@ -22,6 +23,17 @@ using Bytes = std::span<const std::uint8_t>;
 }
 
 std::unique_ptr<Picture> readJpeg(Bytes bytes);
+// Photographs: decoded at a reduced size where the format allows, with their orientation.
+DecodedPhoto decodeJpegPhoto(Bytes bytes, std::int32_t minSide);
+DecodedPhoto decodeHeifPhoto(Bytes bytes, std::int32_t minSide);
+DecodedPhoto decodeWebpPhoto(Bytes bytes, std::int32_t minSide);
+DecodedPhoto decodeJxlPhoto(Bytes bytes, std::int32_t minSide);
+DecodedPhoto decodeRawPhoto(Bytes bytes, std::int32_t minSide);
+// The same at full size, as pictures (orientation not applied), for backgrounds and convert.
+std::unique_ptr<Picture> readHeif(Bytes bytes);
+std::unique_ptr<Picture> readWebp(Bytes bytes);
+std::unique_ptr<Picture> readJxl(Bytes bytes);
+std::unique_ptr<Picture> readRaw(Bytes bytes);
 std::unique_ptr<Picture> readPng(Bytes bytes);
 std::unique_ptr<Picture> readGif(Bytes bytes);
 std::unique_ptr<Picture> readTiff(Bytes bytes, const char* shortName = "TIFF");

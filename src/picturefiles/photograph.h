@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "raster/raster.h"
+
+namespace quorlen {
+
+// A photograph as a reader decodes it: its pixels as stored (already in sRGB) and how to turn
+// them upright.
+struct DecodedPhoto {
+    std::unique_ptr<Raster> raster;
+    int orientation = 1;  // EXIF Orientation, 1 to 8
+};
+
+// Decodes a photograph file's bytes. `minSide` is the shorter side the caller needs at least
+// (0 for the full size): readers that can decode a reduced size decode the smallest one that
+// keeps that side; they never go below it.
+using PhotoReadFn = DecodedPhoto (*)(std::span<const std::uint8_t> bytes, std::int32_t minSide);
+
+struct PhotoOptions {
+    std::int32_t minSide = 0;
+    bool upright = true;  // turn (and mirror) by the photograph's orientation
+};
+
+// Reads a photograph of the file list with the reader its extension names; a name whose format
+// holds no photographs is read as JPEG, as the list's own entries are.
+std::unique_ptr<Raster> readPhotograph(std::string_view fileName, const PhotoOptions& options);
+
+// The EXIF Orientation (1 to 8) in a block of EXIF data (a JPEG file, an APP1 payload, or TIFF
+// data with or without the "Exif\0\0" prefix); 1 when there is none or it is damaged.
+int exifOrientation(std::span<const std::uint8_t> exif);
+
+// The raster turned and mirrored as EXIF orientation `orientation` asks, so that it stands
+// upright; 1 and values outside 1 to 8 leave it as it is.
+std::unique_ptr<Raster> applyOrientation(std::unique_ptr<Raster> raster, int orientation);
+
+}  // namespace quorlen

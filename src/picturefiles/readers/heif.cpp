@@ -1,0 +1,150 @@
+// HEIF, HEIC and AVIF photographs with libheif: the primary image with its transformations
+// (rotation, mirroring, cropping) applied, or its thumbnail when that is large enough for the
+// size asked for; its colour profile or colour description taken to sRGB.
+#include <libheif/heif.h>
+
+#include <memory>
+#include <vector>
+
+#include "picturefiles/colourprofile.h"
+#include "picturefiles/readers/readers.h"
+#include "raster/limits.h"
+#include "raster/raster.h"
+
+namespace quorlen {
+namespace {
+
+struct ContextFreer {
+    void operator()(heif_context* c) const { heif_context_free(c); }
+};
+struct HandleReleaser {
+    void operator()(heif_image_handle* h) const { heif_image_handle_release(h); }
+};
+struct ImageReleaser {
+    void operator()(heif_image* i) const { heif_image_release(i); }
+};
+struct OptionsFreer {
+    void operator()(heif_decoding_options* o) const { heif_decoding_options_free(o); }
+};
+struct NclxFreer {
+    void operator()(heif_color_profile_nclx* n) const { heif_nclx_color_profile_free(n); }
+};
+using Handle = std::unique_ptr<heif_image_handle, HandleReleaser>;
+
+void check(const heif_error& error) {
+    if (error.code != heif_error_Ok) {
+        invalidFormat("HEIF");
+    }
+}
+
+// The colour profile the decoded pixels are in; empty for sRGB.
+std::vector<std::uint8_t> colourProfile(const heif_image_handle* handle) {
+    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
+    if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
+        const std::size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+        if (size == 0 || size > static_cast<std::size_t>(limits().maxFileBytes)) {
+            return {};
+        }
+        std::vector<std::uint8_t> profile(size);
+        if (heif_image_handle_get_raw_color_profile(handle, profile.data()).code != heif_error_Ok) {
+            return {};
+        }
+        return profile;
+    }
+    heif_color_profile_nclx* raw = nullptr;
+    if (heif_image_handle_get_nclx_color_profile(handle, &raw).code != heif_error_Ok ||
+        raw == nullptr) {
+        return {};
+    }
+    const std::unique_ptr<heif_color_profile_nclx, NclxFreer> nclx(raw);
+    const float primaries[6] = {nclx->color_primary_red_x,   nclx->color_primary_red_y,
+                                nclx->color_primary_green_x, nclx->color_primary_green_y,
+                                nclx->color_primary_blue_x,  nclx->color_primary_blue_y};
+    const float white[2] = {nclx->color_primary_white_x, nclx->color_primary_white_y};
+    return profileFromPrimaries(primaries, white);
+}
+
+// The smallest thumbnail whose shorter side is at least `minSide`, if any.
+Handle thumbnailFor(const heif_image_handle* primary, std::int32_t minSide) {
+    if (minSide <= 0) {
+        return nullptr;
+    }
+    const int count = heif_image_handle_get_number_of_thumbnails(primary);
+    if (count <= 0 || count > 64) {
+        return nullptr;
+    }
+    std::vector<heif_item_id> ids(static_cast<std::size_t>(count));
+    heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), count);
+    Handle best;
+    for (const heif_item_id id : ids) {
+        heif_image_handle* raw = nullptr;
+        if (heif_image_handle_get_thumbnail(primary, id, &raw).code != heif_error_Ok) {
+            continue;
+        }
+        Handle thumbnail(raw);
+        const int side =
+            std::min(heif_image_handle_get_width(raw), heif_image_handle_get_height(raw));
+        if (side >= minSide &&
+            (!best || side < std::min(heif_image_handle_get_width(best.get()),
+                                      heif_image_handle_get_height(best.get())))) {
+            best = std::move(thumbnail);
+        }
+    }
+    return best;
+}
+
+std::unique_ptr<Raster> decodeHandle(const heif_image_handle* handle) {
+    checkImageSize(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
+    const std::unique_ptr<heif_decoding_options, OptionsFreer> options(
+        heif_decoding_options_alloc());
+    options->ignore_transformations = 0;
+    options->convert_hdr_to_8bit = 1;
+    heif_image* raw = nullptr;
+    check(heif_decode_image(handle, &raw, heif_colorspace_RGB, heif_chroma_interleaved_RGB,
+                            options.get()));
+    const std::unique_ptr<heif_image, ImageReleaser> image(raw);
+    const int w = heif_image_get_width(raw, heif_channel_interleaved);
+    const int h = heif_image_get_height(raw, heif_channel_interleaved);
+    int stride = 0;
+    const std::uint8_t* pixels =
+        heif_image_get_plane_readonly(raw, heif_channel_interleaved, &stride);
+    if (pixels == nullptr || w <= 0 || h <= 0 || stride < 3 * w) {
+        invalidFormat("HEIF");
+    }
+    auto raster = std::make_unique<Raster>(w, h);
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* src = pixels + static_cast<std::ptrdiff_t>(y) * stride;
+        std::uint8_t* dst = raster->scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            dst[3 * x] = src[3 * x + 2];
+            dst[3 * x + 1] = src[3 * x + 1];
+            dst[3 * x + 2] = src[3 * x];
+        }
+    }
+    convertToSrgb(*raster, colourProfile(handle));
+    return raster;
+}
+
+}  // namespace
+
+DecodedPhoto decodeHeifPhoto(Bytes bytes, std::int32_t minSide) {
+    if (bytes.size() < 12) {
+        invalidFormat("HEIF");
+    }
+    const std::unique_ptr<heif_context, ContextFreer> context(heif_context_alloc());
+    heif_context_set_maximum_image_size_limit(context.get(), static_cast<int>(limits().maxSide));
+    check(heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(),
+                                                     nullptr));
+    heif_image_handle* raw = nullptr;
+    check(heif_context_get_primary_image_handle(context.get(), &raw));
+    const Handle primary(raw);
+    const Handle thumbnail = thumbnailFor(primary.get(), minSide);
+    // Transformations are applied as the image is decoded: it comes out upright.
+    return {decodeHandle(thumbnail ? thumbnail.get() : primary.get()), 1};
+}
+
+std::unique_ptr<Picture> readHeif(Bytes bytes) {
+    return decodeHeifPhoto(bytes, 0).raster;
+}
+
+}  // namespace quorlen

@@ -1,0 +1,198 @@
+#include "picturefiles/photograph.h"
+
+#include <gtest/gtest.h>
+#include <lcms2.h>
+
+// clang-format off
+#include <cstdio>
+#include <jpeglib.h>
+// clang-format on
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "picturefiles/loader.h"
+#include "picturefiles/readers/readers.h"
+#include "raster/error.h"
+#include "temp_folder.h"
+#include "test_paths.h"
+
+namespace quorlen {
+namespace {
+
+using testing_support::dataPath;
+
+const Rgb kRed{200, 30, 40}, kBlue{20, 60, 220}, kGreen{30, 180, 60};
+
+std::string fixture(const std::string& name) {
+    return dataPath("formats/" + name).string();
+}
+
+void expectNear(Rgb actual, Rgb expected, int tolerance, const std::string& what) {
+    EXPECT_NEAR(actual.r, expected.r, tolerance) << what;
+    EXPECT_NEAR(actual.g, expected.g, tolerance) << what;
+    EXPECT_NEAR(actual.b, expected.b, tolerance) << what;
+}
+
+// The pattern upright: red on the left, blue top right, green bottom right.
+void expectUprightPattern(const Raster& raster, int tolerance, const std::string& what) {
+    ASSERT_EQ(raster.width(), 32) << what;
+    ASSERT_EQ(raster.height(), 20) << what;
+    expectNear(raster.pixel(2, 2), kRed, tolerance, what + " top left");
+    expectNear(raster.pixel(29, 2), kBlue, tolerance, what + " top right");
+    expectNear(raster.pixel(2, 17), kRed, tolerance, what + " bottom left");
+    expectNear(raster.pixel(29, 17), kGreen, tolerance, what + " bottom right");
+}
+
+TEST(Photographs, EveryNewFormatReadsThePattern) {
+    const struct {
+        const char* file;
+        int tolerance;
+    } cases[] = {
+        {"fixture.heic", 4}, {"fixture.heif", 4}, {"fixture.hif", 4},  {"fixture.avif", 6},
+        {"fixture.webp", 6}, {"fixture.jxl", 0},  {"fixture.dng", 12},
+    };
+    for (const auto& c : cases) {
+        expectUprightPattern(*readPhotograph(fixture(c.file), {}), c.tolerance, c.file);
+        // The registry reads them too: backgrounds, the preview, quorlen-cli convert.
+        expectUprightPattern(*LoadPictureAsBitmap(fixture(c.file)), c.tolerance,
+                             std::string(c.file) + " as a picture");
+    }
+}
+
+TEST(Photographs, EveryExifOrientationComesOutUpright) {
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        const std::string file = fixture("orientation-" + std::to_string(orientation) + ".jpg");
+        expectUprightPattern(*readPhotograph(file, {.minSide = 0, .upright = true}), 12, file);
+        // Switched off, the pixels stay as they lie.
+        const auto asStored = readPhotograph(file, {.minSide = 0, .upright = false});
+        EXPECT_EQ(asStored->width(), orientation >= 5 ? 20 : 32) << file;
+    }
+    for (const char* file : {"orientation-6.webp", "orientation-6.jxl"}) {
+        expectUprightPattern(*readPhotograph(fixture(file), {}), 12, file);
+        EXPECT_EQ(readPhotograph(fixture(file), {.minSide = 0, .upright = false})->width(), 20)
+            << file;
+    }
+}
+
+TEST(Photographs, ReducedSizesKeepTheShorterSideAsked) {
+    // WebP scales in the decoder; the shorter side never drops below what is asked.
+    const auto webp = readPhotograph(fixture("fixture.webp"), {.minSide = 10});
+    EXPECT_EQ(webp->height(), 10);
+    EXPECT_EQ(webp->width(), 16);
+    // A raw file's preview serves while it is large enough; beyond that LibRaw decodes the raw
+    // data at half size (64 x 40 sensor cells give 32 x 20).
+    const auto preview = decodeRawPhoto(readPictureFile(fixture("fixture.dng")), 20);
+    expectUprightPattern(*preview.raster, 12, "raw preview");
+    const auto decoded = decodeRawPhoto(readPictureFile(fixture("fixture.dng")), 21);
+    ASSERT_EQ(decoded.raster->width(), 32);
+    ASSERT_EQ(decoded.raster->height(), 20);
+    const Rgb left = decoded.raster->pixel(4, 10), top = decoded.raster->pixel(28, 4),
+              bottom = decoded.raster->pixel(28, 16);
+    EXPECT_GT(left.r, left.g + 50) << "red on the left";
+    EXPECT_GT(top.b, top.r + 50) << "blue at the top right";
+    EXPECT_GT(bottom.g, bottom.r + 50) << "green at the bottom right";
+}
+
+// A JPEG of one colour carrying the given ICC profile (none when empty).
+std::string jpegWithProfile(const testing_support::TempFolder& folder, const std::string& name,
+                            Rgb colour, const std::vector<std::uint8_t>& profile) {
+    std::vector<std::uint8_t> row(3 * 64);
+    for (std::size_t i = 0; i < row.size(); i += 3) {
+        row[i] = colour.r;
+        row[i + 1] = colour.g;
+        row[i + 2] = colour.b;
+    }
+    jpeg_compress_struct cinfo{};
+    jpeg_error_mgr errors{};
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* data = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &data, &size);
+    cinfo.image_width = 64;
+    cinfo.image_height = 64;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 98, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    if (!profile.empty()) {
+        jpeg_write_icc_profile(&cinfo, profile.data(), static_cast<unsigned>(profile.size()));
+    }
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW line = row.data();
+        jpeg_write_scanlines(&cinfo, &line, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    const std::string file = folder.file(name);
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::free(data);
+    return file;
+}
+
+std::vector<std::uint8_t> saved(cmsHPROFILE profile) {
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    std::vector<std::uint8_t> bytes(size);
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
+// Display P3 as phones describe it: P3 primaries, D65 white, the sRGB curve.
+std::vector<std::uint8_t> displayP3() {
+    const cmsCIExyY white{0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE primaries{{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}};
+    const cmsFloat64Number srgbCurve[5] = {2.4, 1.0 / 1.055, 0.055 / 1.055, 1.0 / 12.92, 0.04045};
+    cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, srgbCurve);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(curve);
+    return saved(profile);
+}
+
+TEST(Photographs, EmbeddedProfilesAreTakenToSrgbAndSrgbIsLeftAlone) {
+    const testing_support::TempFolder folder;
+    const Rgb p3Red{200, 60, 60};
+    // The same numbers in Display P3 are a more saturated red; in sRGB, by the published
+    // P3-to-sRGB matrix, about (218, 42, 53).
+    const auto p3 = readPhotograph(jpegWithProfile(folder, "p3.jpg", p3Red, displayP3()), {});
+    expectNear(p3->pixel(30, 30), {218, 42, 53}, 3, "Display P3");
+
+    const auto plain = readPhotograph(jpegWithProfile(folder, "plain.jpg", p3Red, {}), {});
+    const auto srgb = readPhotograph(
+        jpegWithProfile(folder, "srgb.jpg", p3Red, saved(cmsCreate_sRGBProfile())), {});
+    for (std::int32_t y = 0; y < 64; ++y) {
+        ASSERT_EQ(0, std::memcmp(plain->scanLine(y), srgb->scanLine(y), 3 * 64)) << "row " << y;
+    }
+    expectNear(plain->pixel(30, 30), p3Red, 2, "no profile");
+}
+
+TEST(Photographs, DamagedExifMeansNoTurn) {
+    const std::string exif6(
+        "Exif\0\0II*\0\x08\0\0\0\x01\0\x12\x01\x03\0\x01\0\0\0\x06\0\0\0\0\0\0\0", 32);
+    const struct {
+        std::string bytes;
+        int orientation;
+    } cases[] = {
+        {exif6, 6},
+        {exif6.substr(6), 6},                            // bare TIFF data, as WebP keeps it
+        {exif6.substr(0, 20), 1},                        // cut inside the directory
+        {std::string(exif6).replace(24, 1, "\x09"), 1},  // orientation 9 does not exist
+        {std::string(64, '\xFF'), 1},
+        {std::string(), 1},
+    };
+    for (const auto& c : cases) {
+        const auto* data = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
+        EXPECT_EQ(exifOrientation({data, c.bytes.size()}), c.orientation);
+    }
+}
+
+}  // namespace
+}  // namespace quorlen
