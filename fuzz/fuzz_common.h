@@ -3,10 +3,12 @@
 // Shared by every harness: decode the input with one reader and draw the result, accepting a
 // picture or our own error and nothing else.
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <span>
 
+#include "picturefiles/photograph.h"
 #include "picturefiles/readers/readers.h"
 #include "picturefiles/registry.h"
 #include "raster/BitmapStuff.h"
@@ -32,6 +34,28 @@ int decode(const std::uint8_t* data, std::size_t size, Reader reader) {
             if (raster->width() != picture->width() || raster->height() != picture->height()) {
                 std::abort();
             }
+        }
+    } catch (const Error&) {
+        // A clear refusal is the right answer to a damaged file.
+    }
+    return 0;
+}
+
+// A photograph reader: the first byte is the shorter side asked for (0 for the full size), the
+// rest the file; the result is turned upright as the composer does.
+inline int decodePhoto(const std::uint8_t* data, std::size_t size, PhotoReadFn reader) {
+    if (size == 0) {
+        return 0;
+    }
+    try {
+        DecodedPhoto photo = reader(std::span<const std::uint8_t>(data + 1, size - 1), data[0]);
+        if (!photo.raster || photo.orientation < 1 || photo.orientation > 8) {
+            std::abort();
+        }
+        const auto upright = applyOrientation(std::move(photo.raster), photo.orientation);
+        if (upright->empty() ||
+            (data[0] > 0 && std::min(upright->width(), upright->height()) < 1)) {
+            std::abort();
         }
     } catch (const Error&) {
         // A clear refusal is the right answer to a damaged file.

@@ -19,7 +19,7 @@ run() {
     grep -E 'stat::number_of_executed_units|cov:' build/fuzz/"$harness".log | tail -2 | tr '\n' ' '
     echo " <- $harness"
 }
-harnesses=(photoshop autodesk paintshoppro metafile eps jpeg2000 loader)
+harnesses=(photoshop autodesk paintshoppro metafile eps jpeg2000 loader heif webp jxl raw)
 for ((i = 0; i < ${#harnesses[@]}; i += 2)); do
     run "${harnesses[i]}" &
     if ((i + 1 < ${#harnesses[@]})); then run "${harnesses[i + 1]}" & fi

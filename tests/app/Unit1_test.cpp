@@ -15,6 +15,7 @@
 #include "fakedesktop.h"
 #include "picturefiles/loader.h"
 #include "picturefiles/save2file.h"
+#include "picturefiles/test_paths.h"
 #include "raster/BitmapStuff.h"
 #include "raster/error.h"
 #include "temp_folder.h"
@@ -621,6 +622,26 @@ TEST_F(WindowTest, PlainBordersTakeTheDesktopsColourAsTheSwatchShowsIt) {
         std::sscanf(f.MapAreas().at(0).c_str(), "<area shape=\"rect\" coords=\"%d,%d", &left, &top),
         2);
     EXPECT_EQ(f.preview()->pixel(left, top), testing_support::ThemedColours::kHotLight);
+}
+
+}  // namespace
+}  // namespace quorlen
+
+namespace quorlen {
+namespace {
+
+TEST_F(WindowTest, PreviewTurnsPhotographsUprightUnlessSwitchedOff) {
+    TForm1& f = *m_form;
+    const fs::path sideways = m_folder / "sideways.jpg";
+    fs::copy_file(testing_support::dataPath("formats/orientation-6.jpg"), sideways);
+    drop({QString::fromStdString(sideways.string())});
+    ASSERT_TRUE(f.ui.Upright->isChecked());
+    f.fileList().setCurrentRow(0);
+    f.FilesListDblClick();
+    EXPECT_EQ(f.preview()->width(), 32);
+    f.ui.Upright->setChecked(false);
+    f.FilesListDblClick();
+    EXPECT_EQ(f.preview()->width(), 20);
 }
 
 }  // namespace

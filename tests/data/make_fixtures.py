@@ -15,8 +15,6 @@ import subprocess
 import tempfile
 import zlib
 
-from PIL import Image
-
 OUT = os.path.join("tests", "data", "formats")
 W, H = 32, 20
 RED, BLUE, GREEN = (200, 30, 40), (20, 60, 220), (30, 180, 60)
@@ -29,6 +27,8 @@ def colour(x, y):
 
 
 def pattern(mode="RGB"):
+    from PIL import Image  # only the fixtures need it, not the benchmarks that use dng()
+
     image = Image.new("RGB", (W, H))
     image.putdata([colour(x, y) for y in range(H) for x in range(W)])
     return image.convert(mode) if mode != "RGB" else image
@@ -378,17 +378,23 @@ def png_rgba_opaque():
             chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
 
 
-def dng(preview_jpeg):
-    """A small DNG: IFD 0 holds the 32 x 20 JPEG preview, its sub-IFD a 64 x 40 raw image with
-    an RGGB colour filter whose 2 x 2 cells carry the pattern."""
-    rw, rh = 2 * W, 2 * H
-    raw = bytearray()
-    for y in range(rh):
-        for x in range(rw):
-            r, g, b = colour(x // 2, y // 2)
-            site = (y % 2) * 2 + (x % 2)  # 0 R, 1 and 2 G, 3 B
-            value = (r, g, g, b)[site]
-            raw += struct.pack("<H", value * 257)
+def dng(preview_jpeg, preview_size=(W, H), raw_size=None):
+    """A DNG: IFD 0 holds the JPEG preview, its sub-IFD a raw image with an RGGB colour filter.
+    By default the preview is the 32 x 20 pattern and the raw image 64 x 40 with the pattern in
+    its 2 x 2 cells; with `raw_size` the raw image is that large and black (for benchmarks)."""
+    pw, ph = preview_size
+    if raw_size:
+        rw, rh = raw_size
+        raw = bytes(2 * rw * rh)
+    else:
+        rw, rh = 2 * W, 2 * H
+        raw = bytearray()
+        for y in range(rh):
+            for x in range(rw):
+                r, g, b = colour(x // 2, y // 2)
+                site = (y % 2) * 2 + (x % 2)  # 0 R, 1 and 2 G, 3 B
+                value = (r, g, g, b)[site]
+                raw += struct.pack("<H", value * 257)
 
     SHORT, LONG, RATIONAL, SRATIONAL, BYTE, ASCII = 3, 4, 5, 10, 1, 2
     sizes = {BYTE: 1, ASCII: 1, SHORT: 2, LONG: 4, RATIONAL: 8, SRATIONAL: 8}
@@ -422,9 +428,9 @@ def dng(preview_jpeg):
     preview_at = sub_extra_at + 256
     raw_at = preview_at + len(preview_jpeg) + (len(preview_jpeg) % 2)
     ifd0_entries = [
-        (254, LONG, [1]), (256, LONG, [W]), (257, LONG, [H]), (258, SHORT, [8, 8, 8]),
+        (254, LONG, [1]), (256, LONG, [pw]), (257, LONG, [ph]), (258, SHORT, [8, 8, 8]),
         (259, SHORT, [7]), (262, SHORT, [6]), (271, ASCII, make), (272, ASCII, model[:5] + [0]),
-        (273, LONG, [preview_at]), (277, SHORT, [3]), (278, LONG, [H]),
+        (273, LONG, [preview_at]), (277, SHORT, [3]), (278, LONG, [ph]),
         (279, LONG, [len(preview_jpeg)]), (330, LONG, [sub_at]),
         (50706, BYTE, [1, 4, 0, 0]), (50708, ASCII, model), (274, SHORT, [1]),
     ]
@@ -464,8 +470,9 @@ def photographs(scratch, base):
     run("avifenc", "--min", "10", "--max", "20", base, out("fixture.avif"))
     run("cwebp", "-quiet", "-q", "90", base, "-o", out("fixture.webp"))
     run("cjxl", "--quiet", base, out("fixture.jxl"), "-d", "0")
-    stored_as = {1: [], 2: ["-flop"], 3: ["-rotate", "180"], 4: ["-flip"], 5: ["-rotate", "90", "-flop"],
-                 6: ["-rotate", "270"], 7: ["-rotate", "90", "-flip"], 8: ["-rotate", "90"]}
+    stored_as = {1: [], 2: ["-flop"], 3: ["-rotate", "180"], 4: ["-flip"],
+                 5: ["-rotate", "90", "-flop"], 6: ["-rotate", "270"],
+                 7: ["-rotate", "90", "-flip"], 8: ["-rotate", "90"]}
     for orientation, operation in stored_as.items():
         name = out("orientation-%d.jpg" % orientation)
         gm(base, *operation, "-quality", "95", name)
