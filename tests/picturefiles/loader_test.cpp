@@ -4,15 +4,11 @@
 #include <unistd.h>
 #include <zlib.h>
 
-// clang-format off
-#include <cstdio>
-#include <jpeglib.h>
-// clang-format on
-
 #include <fstream>
 #include <iterator>
 #include <set>
 
+#include "flat_jpeg.h"
 #include "picturefiles/jpegpicture.h"
 #include "picturefiles/registry.h"
 #include "raster/BitmapStuff.h"
@@ -221,29 +217,11 @@ TEST(Loader, FourthBytesThatAreNotAlphaAndShortChannelsReadAsTheFileMeansThem) {
 
 TEST(Loader, ArithmeticCodedJpegOfAFlatPictureIsNotTakenForATinyHostileFile) {
     // 2000 x 1500 of one grey: arithmetic coding needs a few hundred bytes for it.
-    std::vector<std::uint8_t> row(2000 * 3, 128);
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr errors{};
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* data = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &data, &size);
-    cinfo.image_width = 2000;
-    cinfo.image_height = 1500;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    cinfo.arith_code = TRUE;
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW line = row.data();
-        jpeg_write_scanlines(&cinfo, &line, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    std::string bytes(reinterpret_cast<const char*>(data), size);
-    std::free(data);
+    testing_support::FlatJpeg flat;
+    flat.width = 2000;
+    flat.height = 1500;
+    flat.arithmetic = true;
+    std::string bytes = testing_support::encodeFlatJpeg(flat);
     ASSERT_LT(bytes.size(), 2000u);
     const testing_support::TempFolder folder;
     std::ofstream(folder.file("flat.jpg"), std::ios::binary) << bytes;

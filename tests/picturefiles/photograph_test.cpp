@@ -3,17 +3,13 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
-// clang-format off
-#include <cstdio>
-#include <jpeglib.h>
-// clang-format on
-
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "flat_jpeg.h"
 #include "picturefiles/loader.h"
 #include "picturefiles/readers/readers.h"
 #include "raster/error.h"
@@ -100,39 +96,12 @@ TEST(Photographs, ReducedSizesKeepTheShorterSideAsked) {
 // A JPEG of one colour carrying the given ICC profile (none when empty).
 std::string jpegWithProfile(const testing_support::TempFolder& folder, const std::string& name,
                             Rgb colour, const std::vector<std::uint8_t>& profile) {
-    std::vector<std::uint8_t> row(3 * 64);
-    for (std::size_t i = 0; i < row.size(); i += 3) {
-        row[i] = colour.r;
-        row[i + 1] = colour.g;
-        row[i + 2] = colour.b;
-    }
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr errors{};
-    cinfo.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&cinfo);
-    unsigned char* data = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &data, &size);
-    cinfo.image_width = 64;
-    cinfo.image_height = 64;
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 98, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    if (!profile.empty()) {
-        jpeg_write_icc_profile(&cinfo, profile.data(), static_cast<unsigned>(profile.size()));
-    }
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW line = row.data();
-        jpeg_write_scanlines(&cinfo, &line, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
     const std::string file = folder.file(name);
-    std::ofstream(file, std::ios::binary)
-        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    std::free(data);
+    testing_support::FlatJpeg flat;
+    flat.colour = colour;
+    flat.quality = 98;
+    flat.iccProfile = profile;
+    std::ofstream(file, std::ios::binary) << testing_support::encodeFlatJpeg(flat);
     return file;
 }
 
