@@ -52,11 +52,11 @@ std::vector<std::uint8_t> colourProfile(const heif_image_handle* handle) {
         return profile;
     }
     heif_color_profile_nclx* raw = nullptr;
-    if (heif_image_handle_get_nclx_color_profile(handle, &raw).code != heif_error_Ok ||
-        raw == nullptr) {
+    const heif_error error = heif_image_handle_get_nclx_color_profile(handle, &raw);
+    const std::unique_ptr<heif_color_profile_nclx, NclxFreer> nclx(raw);  // even on an error
+    if (error.code != heif_error_Ok || !nclx) {
         return {};
     }
-    const std::unique_ptr<heif_color_profile_nclx, NclxFreer> nclx(raw);
     const float primaries[6] = {nclx->color_primary_red_x,   nclx->color_primary_red_y,
                                 nclx->color_primary_green_x, nclx->color_primary_green_y,
                                 nclx->color_primary_blue_x,  nclx->color_primary_blue_y};
@@ -78,10 +78,11 @@ Handle thumbnailFor(const heif_image_handle* primary, std::int32_t minSide) {
     Handle best;
     for (const heif_item_id id : ids) {
         heif_image_handle* raw = nullptr;
-        if (heif_image_handle_get_thumbnail(primary, id, &raw).code != heif_error_Ok) {
+        const heif_error error = heif_image_handle_get_thumbnail(primary, id, &raw);
+        Handle thumbnail(raw);
+        if (error.code != heif_error_Ok || !thumbnail) {
             continue;
         }
-        Handle thumbnail(raw);
         const int side =
             std::min(heif_image_handle_get_width(raw), heif_image_handle_get_height(raw));
         if (side >= minSide &&
@@ -100,9 +101,10 @@ std::unique_ptr<Raster> decodeHandle(const heif_image_handle* handle) {
     options->ignore_transformations = 0;
     options->convert_hdr_to_8bit = 1;
     heif_image* raw = nullptr;
-    check(heif_decode_image(handle, &raw, heif_colorspace_RGB, heif_chroma_interleaved_RGB,
-                            options.get()));
+    const heif_error error = heif_decode_image(handle, &raw, heif_colorspace_RGB,
+                                               heif_chroma_interleaved_RGB, options.get());
     const std::unique_ptr<heif_image, ImageReleaser> image(raw);
+    check(error);
     const int w = heif_image_get_width(raw, heif_channel_interleaved);
     const int h = heif_image_get_height(raw, heif_channel_interleaved);
     int stride = 0;
@@ -136,8 +138,9 @@ DecodedPhoto decodeHeifPhoto(Bytes bytes, std::int32_t minSide) {
     check(heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(),
                                                      nullptr));
     heif_image_handle* raw = nullptr;
-    check(heif_context_get_primary_image_handle(context.get(), &raw));
+    const heif_error error = heif_context_get_primary_image_handle(context.get(), &raw);
     const Handle primary(raw);
+    check(error);
     const Handle thumbnail = thumbnailFor(primary.get(), minSide);
     // Transformations are applied as the image is decoded: it comes out upright.
     return {decodeHandle(thumbnail ? thumbnail.get() : primary.get()), 1};
