@@ -8,6 +8,7 @@ seconds=${1:-600}
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 export QT_QPA_PLATFORM=offscreen
+export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp
 run() {
     local harness=$1
     local work=build/fuzz/work/$harness findings=build/fuzz/findings/$harness

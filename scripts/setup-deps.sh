@@ -16,6 +16,8 @@ packages=(
   libheif-dev libwebp-dev libjxl-dev libraw-dev libexif-dev liblcms2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
+  librsvg2-bin qt6-tools-dev qt6-l10n-tools
+  desktop-file-utils appstream man-db dpkg-dev file
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(imagemagick graphicsmagick libvips-tools libjpeg-turbo-progs xvfb xauth

@@ -1,5 +1,6 @@
 #include "PreviewController.h"
 
+#include <QCoreApplication>
 #include <QPixmap>
 
 #include "desktop/qtdesktop.h"
@@ -54,7 +55,8 @@ void PreviewController::showPhotograph(const std::string& path, int row, int cou
                        : LoadPictureAsBitmap(path);
     m_recordedPath = path;
     setPicture(std::move(picture));
-    m_ui.Label2->setText(QStringLiteral("File: %1/%2").arg(row + 1).arg(count));
+    m_ui.Label2->setText(
+        QCoreApplication::translate("TForm1", "File: %1/%2").arg(row + 1).arg(count));
 }
 
 void PreviewController::turn(bool clockwise) {
@@ -69,7 +71,10 @@ void PreviewController::writeBack() {
     if (!m_picture || m_picture->empty() || m_recordedPath.empty()) {
         return;
     }
-    if (!m_desktop.confirm("This will overwrite an existing file. Continue?", "WARNING")) {
+    if (!m_desktop.confirm(
+            QCoreApplication::translate("TForm1", "This will overwrite an existing file. Continue?")
+                .toStdString(),
+            QCoreApplication::translate("TForm1", "WARNING").toStdString())) {
         return;
     }
     savePictureOrFail(m_recordedPath, *m_picture, m_desktop.screenMetrics());
@@ -97,7 +102,8 @@ void PreviewController::save(bool withImageMap) {
     if (!m_picture) {
         return;
     }
-    const auto choice = m_desktop.chooseSaveFile("Save compiled image", saveFilterText(),
+    const auto choice = m_desktop.chooseSaveFile(
+        QCoreApplication::translate("TForm1", "Save compiled image").toStdString(), saveFilterText(),
                                                  m_lastSaveName, m_lastSaveType);
     if (!choice) {
         return;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <QShowEvent>
 
 #include "strip/watermark.h"
@@ -19,6 +20,8 @@ TForm1::TForm1(DesktopServices& desktop, QWidget* parent)
       m_watermarkText(kDefaultWatermark) {
     m_viewer->hide();
     buildUi(ui, this, desktop);
+    setWindowIcon(applicationIcon());
+    m_viewer->setWindowIcon(windowIcon());
     ui.FilesList->setModel(m_list.model());
     ui.FilesList->setSelectionModel(m_list.selection());
     buildCommands();
@@ -160,8 +163,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::writeFontPanel(bool afterDialog) {
-    const QString format =
-        afterDialog ? QStringLiteral("    Font: %1, %2pt, %3") : QStringLiteral("    %1, %2pt, %3");
+    const QString format = afterDialog ? tr("    Font: %1, %2pt, %3") : tr("    %1, %2pt, %3");
     const RasterFont& font = ui.textFont;
     ui.StatusBarGr1->setPanelText(0, format.arg(QString::fromStdString(font.face))
                                          .arg(font.size())
@@ -232,6 +234,15 @@ void TForm1::FilesListDblClick() {
 
 void TForm1::FileDrop1Drop(TFileDrop& drop) {
     m_list.drop(drop.Files());
+}
+void TForm1::openPaths(const QStringList& paths) {
+    QStringList absolute;
+    for (const QString& path : paths) {
+        absolute.push_back(QFileInfo(path).absoluteFilePath());
+    }
+    if (!absolute.isEmpty()) {
+        m_list.drop(absolute);
+    }
 }
 void TForm1::Selectall1Click() {
     m_list.selectAll();

@@ -50,6 +50,8 @@ public:
     void PasteDroppedFiles();
     void LatestClick();
     void ShowLongHint(const QString& hint);
+    // Puts files and folders named at start into the list, by the list's rules, as a drop does.
+    void openPaths(const QStringList& paths);
 
     // The hint shown for a widget: its own, or that of its nearest enclosing widget with one.
     static QString hintFor(const QWidget* widget);

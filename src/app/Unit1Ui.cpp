@@ -2,6 +2,8 @@
 
 #include <QButtonGroup>
 #include <QGroupBox>
+#include <QLocale>
+#include <QTranslator>
 
 #include "picturefiles/registry.h"
 #include "strip/settings.h"
@@ -11,6 +13,12 @@ namespace {
 
 QString text(std::string_view s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+// A text of the window in the user's language, when a translation is installed.
+QString translated(std::string_view source) {
+    return source.empty() ? QString()
+                          : QCoreApplication::translate("TForm1", std::string(source).c_str());
 }
 
 const ControlInfo& info(std::string_view name) {
@@ -45,7 +53,7 @@ void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
     };
     auto radio = [&](QWidget* parent, std::string_view name, int x, int y, int w) {
         const ControlInfo& c = info(name);
-        auto* button = place(new QRadioButton(text(c.caption), parent), x, y, w, 20);
+        auto* button = place(new QRadioButton(translated(c.caption), parent), x, y, w, 20);
         setHint(button, c.hint);
         button->setChecked(c.defaultText == "on");
         return button;
@@ -66,7 +74,7 @@ void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
     setHint(ui.S6, info("S6").hint);
 
     auto labelled = [&](std::string_view caption, int x, int y) {
-        place(new QLabel(text(caption), setup), x, y, 70, 14);
+        place(new QLabel(translated(caption), setup), x, y, 70, 14);
     };
     auto spin = [&](std::string_view name, SpinRule rule, int x) {
         const ControlInfo& c = info(name);
@@ -80,7 +88,7 @@ void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
     ui.SpinEdit1 = spin("SpinEdit1", kColumnsRule, 8);
     ui.SpinEdit2 = spin("SpinEdit2", kCellRule, 72);
     ui.SpinEdit3 = spin("SpinEdit3", kSpacerRule, 136);
-    ui.singrow = place(new QCheckBox(text(info("singrow").caption), setup), 200, 56, 60, 20);
+    ui.singrow = place(new QCheckBox(translated(info("singrow").caption), setup), 200, 56, 60, 20);
     setHint(ui.singrow, info("singrow").hint);
     auto result = [&](std::string_view name, int x) {
         labelled(info(name).caption, x, 38);
@@ -93,33 +101,33 @@ void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
     ui.S5 = result("S5", 424);
 
     // Caption row.
-    ui.AddCap = place(new QCheckBox(text(info("AddCap").caption), form), 16, 122, 100, 20);
+    ui.AddCap = place(new QCheckBox(translated(info("AddCap").caption), form), 16, 122, 100, 20);
     setHint(ui.AddCap, info("AddCap").hint);
     ui.Edit1 = place(new QLineEdit(text(kDefaultCaption), form), 120, 120, 328, 24);
     setHint(ui.Edit1, info("Edit1").hint);
-    ui.Button11 = place(new QPushButton(QStringLiteral("Font"), form), 453, 120, 57, 25);
-    setHint(ui.Button11, "Caption font");
+    ui.Button11 = place(new QPushButton(QCoreApplication::translate("TForm1", "Font"), form), 453, 120, 57, 25);
+    setHint(ui.Button11, QT_TRANSLATE_NOOP("TForm1", "Caption font"));
 
     // File list with its context menu and drop target.
     ui.FilesList = place(new QListView(form), 16, 151, 505, 214);
     ui.FilesList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ui.FilesList->setUniformItemSizes(true);
     ui.FilesList->setContextMenuPolicy(Qt::CustomContextMenu);
-    setHint(ui.FilesList, "Drop files here. Double click a file name to view image");
+    setHint(ui.FilesList, QT_TRANSLATE_NOOP("TForm1", "Drop files here. Double click a file name to view image"));
     ui.PopupMenu2 = new QMenu(ui.FilesList);
     auto action = [&](const char* caption, const QKeySequence& keys) {
-        QAction* a = ui.PopupMenu2->addAction(QString::fromUtf8(caption));
+        QAction* a = ui.PopupMenu2->addAction(translated(caption));
         a->setShortcut(keys);
         a->setShortcutContext(Qt::WidgetShortcut);
         ui.FilesList->addAction(a);
         return a;
     };
-    ui.Selectall1 = action("Select all", QKeySequence(Qt::CTRL | Qt::Key_A));
-    ui.Delete1 = action("Delete", QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    ui.Moveafileup1 = action("Move a file up", QKeySequence(Qt::CTRL | Qt::Key_Up));
-    ui.Moveafiledown1 = action("Move a file down", QKeySequence(Qt::CTRL | Qt::Key_Down));
-    ui.Copyfiles1 = action("Copy selected file names ", QKeySequence(Qt::CTRL | Qt::Key_C));
-    ui.Pastefiles1 = action("Paste file names", QKeySequence(Qt::CTRL | Qt::Key_V));
+    ui.Selectall1 = action(QT_TRANSLATE_NOOP("TForm1", "Select all"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    ui.Delete1 = action(QT_TRANSLATE_NOOP("TForm1", "Delete"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    ui.Moveafileup1 = action(QT_TRANSLATE_NOOP("TForm1", "Move a file up"), QKeySequence(Qt::CTRL | Qt::Key_Up));
+    ui.Moveafiledown1 = action(QT_TRANSLATE_NOOP("TForm1", "Move a file down"), QKeySequence(Qt::CTRL | Qt::Key_Down));
+    ui.Copyfiles1 = action(QT_TRANSLATE_NOOP("TForm1", "Copy selected file names "), QKeySequence(Qt::CTRL | Qt::Key_C));
+    ui.Pastefiles1 = action(QT_TRANSLATE_NOOP("TForm1", "Paste file names"), QKeySequence(Qt::CTRL | Qt::Key_V));
     QObject::connect(ui.FilesList, &QWidget::customContextMenuRequested, ui.PopupMenu2,
                      [menu = ui.PopupMenu2, list = ui.FilesList](const QPoint& at) {
                          menu->popup(list->viewport()->mapToGlobal(at));
@@ -142,26 +150,26 @@ void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
     ui.Panel2->setFont(previewFont);
     ui.Image1 = place(new QLabel(ui.Panel2), 8, 8, 313, 316);
     ui.Image1->setAlignment(Qt::AlignCenter);
-    ui.Label2 = place(new QLabel(QStringLiteral("File: 0/0"), ui.Panel2), 10, 306, 150, 16);
+    ui.Label2 = place(new QLabel(QCoreApplication::translate("TForm1", "File: 0/0"), ui.Panel2), 10, 306, 150, 16);
     ui.Button6 = place(new QPushButton(QStringLiteral("<<"), ui.Panel2), 8, 153, 25, 25);
     ui.Button7 = place(new QPushButton(QStringLiteral(">>"), ui.Panel2), 296, 153, 25, 25);
     ui.Button8 = place(new QPushButton(QStringLiteral("O"), ui.Panel2), 152, 299, 25, 25);
-    setHint(ui.Button6, "Rotate image left");
-    setHint(ui.Button7, "Rotate image right");
-    setHint(ui.Button8, "OVERWRITE ORIGINAL FILE with rotated image");
+    setHint(ui.Button6, QT_TRANSLATE_NOOP("TForm1", "Rotate image left"));
+    setHint(ui.Button7, QT_TRANSLATE_NOOP("TForm1", "Rotate image right"));
+    setHint(ui.Button8, QT_TRANSLATE_NOOP("TForm1", "OVERWRITE ORIGINAL FILE with rotated image"));
 
     // Command row.
     auto command = [&](const char* caption, std::string_view hint, int x, int y, int w, int h) {
-        auto* button = place(new QPushButton(QString::fromUtf8(caption), form), x, y, w, h);
+        auto* button = place(new QPushButton(translated(caption), form), x, y, w, h);
         setHint(button, hint);
         return button;
     };
-    ui.Button1 = command("GO", "Create/continue photo strip pages", 538, 366, 62, 24);
-    ui.Button3 = command("Restart", "Reset counter to first file", 605, 365, 63, 25);
-    ui.Button9 = command("<P", "Reset counter back one page", 672, 365, 27, 25);
-    ui.Button10 = command("P>", "Reset counter forward one page", 704, 365, 27, 25);
-    ui.Button4 = command("    View", "View image in associated viewer", 735, 365, 63, 25);
-    ui.Button5 = command("    Save", "", 803, 365, 63, 25);
+    ui.Button1 = command(QT_TRANSLATE_NOOP("TForm1", "GO"), QT_TRANSLATE_NOOP("TForm1", "Create/continue photo strip pages"), 538, 366, 62, 24);
+    ui.Button3 = command(QT_TRANSLATE_NOOP("TForm1", "Restart"), QT_TRANSLATE_NOOP("TForm1", "Reset counter to first file"), 605, 365, 63, 25);
+    ui.Button9 = command(QT_TRANSLATE_NOOP("TForm1", "<P"), QT_TRANSLATE_NOOP("TForm1", "Reset counter back one page"), 672, 365, 27, 25);
+    ui.Button10 = command(QT_TRANSLATE_NOOP("TForm1", "P>"), QT_TRANSLATE_NOOP("TForm1", "Reset counter forward one page"), 704, 365, 27, 25);
+    ui.Button4 = command(QT_TRANSLATE_NOOP("TForm1", "    View"), QT_TRANSLATE_NOOP("TForm1", "View image in associated viewer"), 735, 365, 63, 25);
+    ui.Button5 = command(QT_TRANSLATE_NOOP("TForm1", "    Save"), "", 803, 365, 63, 25);
     ui.LocView = place(new QCheckBox(form), 741, 369, 14, 17);
     ui.Mapit = place(new QCheckBox(form), 810, 369, 13, 17);
     setHint(ui.LocView, info("LocView").hint);
@@ -172,11 +180,11 @@ void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
     options->setFrameStyle(QFrame::Panel | QFrame::Raised);
     auto check = [&](std::string_view name, int x, int y, int w) {
         const ControlInfo& c = info(name);
-        auto* box = place(new QCheckBox(text(c.caption), options), x, y, w, 20);
+        auto* box = place(new QCheckBox(translated(c.caption), options), x, y, w, 20);
         setHint(box, c.hint);
         return box;
     };
-    place(new QLabel(text(info("Filters").caption), options), 8, 6, 120, 16);
+    place(new QLabel(translated(info("Filters").caption), options), 8, 6, 120, 16);
     ui.Filters = place(new QComboBox(options), 8, 24, 120, 22);
     ui.Filters->setEditable(true);
     ui.Filters->setInsertPolicy(QComboBox::NoInsert);
@@ -195,8 +203,8 @@ void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
     ui.T1 = radio(labels, "T1", 8, 28, 110);
     ui.T2 = radio(labels, "T2", 8, 50, 110);
     exclusive({ui.T3, ui.T1, ui.T2});
-    ui.Button2 = place(new QPushButton(QStringLiteral("Font"), options), 178, 96, 57, 24);
-    setHint(ui.Button2, "Text font");
+    ui.Button2 = place(new QPushButton(QCoreApplication::translate("TForm1", "Font"), options), 178, 96, 57, 24);
+    setHint(ui.Button2, QT_TRANSLATE_NOOP("TForm1", "Text font"));
 
     auto picker = [&](std::string_view name, Colour initial, QWidget* parent) {
         auto* field = new ColourPicker(
@@ -204,7 +212,7 @@ void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
         setHint(field, info(name).hint);
         return field;
     };
-    place(new QLabel(text(info("BackColor").caption), options), 312, 6, 130, 16);
+    place(new QLabel(translated(info("BackColor").caption), options), 312, 6, 130, 16);
     ui.BackColor = place(picker("BackColor", kDefaultBackColour, options), 312, 24, 140, 22);
     ui.DoTile = check("DoTile", 312, 52, 170);
     // Below the background picture, so that no designed control moves.
@@ -218,23 +226,40 @@ void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
                         312, 74, 200, 22);
     setHint(ui.TileFile, info("TileFile").hint);
 
-    auto* borders = place(new QGroupBox(text(kBorderGroupLabel), options), 530, 4, 190, 112);
+    auto* borders = place(new QGroupBox(translated(kBorderGroupLabel), options), 530, 4, 190, 112);
     ui.NBorder = radio(borders, "NBorder", 8, 18, 170);
     ui.RBorder = radio(borders, "RBorder", 8, 40, 170);
     ui.SBorder = radio(borders, "SBorder", 8, 62, 170);
     ui.PBorder = radio(borders, "PBorder", 8, 84, 100);
     exclusive({ui.NBorder, ui.RBorder, ui.SBorder, ui.PBorder});
     ui.BordColor = place(picker("BordColor", kDefaultBorderColour, borders), 108, 84, 76, 22);
-    ui.Latest = place(new QPushButton(QStringLiteral("Latest"), options), 740, 90, 100, 26);
-    setHint(ui.Latest, "View web file on latest version");
+    ui.Latest = place(new QPushButton(QCoreApplication::translate("TForm1", "Latest"), options), 740, 90, 100, 26);
+    setHint(ui.Latest, QT_TRANSLATE_NOOP("TForm1", "View web file on latest version"));
 
     ui.StatusBarGr1 = new TStatusBarGr(form);
-    setHint(ui.StatusBarGr1, "Font, single image size in pixels and page size in mm");
+    setHint(ui.StatusBarGr1, QT_TRANSLATE_NOOP("TForm1", "Font, single image size in pixels and page size in mm"));
 }
 
 std::vector<QWidget*> Unit1Ui::layoutControls() const {
     return {SBtn,      LBtn,      PBtn,      ZBtn,    S7,     S8,
             SpinEdit1, SpinEdit2, SpinEdit3, singrow, AddCap, Edit1};
+}
+
+QIcon applicationIcon() {
+    QIcon icon;
+    for (const int size : {16, 32, 48, 64, 128, 256}) {
+        icon.addFile(QStringLiteral(":/icons/%1.png").arg(size), QSize(size, size));
+    }
+    return icon;
+}
+
+void installTranslations(QCoreApplication& application) {
+    auto translator = std::make_unique<QTranslator>();
+    if (translator->load(QLocale(), QStringLiteral("quorlen"), QStringLiteral("_"),
+                         QStringLiteral(":/i18n"))) {
+        translator->setParent(&application);  // it lives as long as the application
+        QCoreApplication::installTranslator(translator.release());
+    }
 }
 
 std::string TileFileBeforeDialog() {

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QIcon>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
@@ -55,6 +57,12 @@ struct Unit1Ui {
 
 // Creates every control of the main window inside `form`, with its caption, hint and default.
 void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop);
+
+// The program's icon at every size it is drawn in.
+QIcon applicationIcon();
+
+// Loads the translation of the window's texts for the user's language, when one is installed.
+void installTranslations(QCoreApplication& application);
 
 // The background browse dialog's filter: every picture the registry reads.
 std::string TileFileBeforeDialog();

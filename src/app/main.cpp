@@ -1,14 +1,25 @@
 #include <QApplication>
 #include <QFont>
+#include <cstdio>
+#include <cstring>
 
 #include "Unit1.h"
 #include "desktop/qtdesktop.h"
 #include "picturefiles/registry.h"
+#include "version.h"
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("quorlen %s\n", quorlen::kVersion);
+        return 0;
+    }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorlen"));
     QApplication::setApplicationDisplayName(QStringLiteral("Quorlen"));
+    QApplication::setApplicationVersion(QString::fromUtf8(quorlen::kVersion));
+    QApplication::setDesktopFileName(QString::fromUtf8(quorlen::kAppId));
+    QApplication::setWindowIcon(quorlen::applicationIcon());
+    quorlen::installTranslations(application);
     // The faces the window was designed with, by their free look-alikes.
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
     QFont::insertSubstitution(QStringLiteral("Lucida Sans"), QStringLiteral("DejaVu Sans"));
@@ -19,6 +30,9 @@ int main(int argc, char** argv) {
     quorlen::QtDesktop desktop;
     quorlen::TForm1 form(desktop);
     desktop.setParentWindow(&form);
+    // Files and folders as a file manager's "Open with" passes them (Qt has taken its own
+    // options out already).
+    form.openPaths(QApplication::arguments().mid(1));
     form.show();
     return QApplication::exec();
 }

@@ -1,5 +1,6 @@
 #include "widgets.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -10,8 +11,10 @@
 namespace quorlen {
 
 void setHint(QWidget* widget, std::string_view hint) {
-    widget->setProperty("hint",
-                        QString::fromUtf8(hint.data(), static_cast<qsizetype>(hint.size())));
+    // Hints are texts of the main window, translated when a translation is installed.
+    widget->setProperty("hint", hint.empty() ? QString()
+                                             : QCoreApplication::translate(
+                                                   "TForm1", std::string(hint).c_str()));
 }
 
 SpinField::SpinField(SpinRule rule, QWidget* parent) : QWidget(parent), m_rule(rule) {

@@ -2,10 +2,16 @@
 // their watermark instead of the default one.
 #include <cstdio>
 #include <exception>
+#include <string_view>
 
 #include "cli/brandedcopy.h"
+#include "version.h"
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--version") {
+        std::printf("quorlen-brand %s\n", quorlen::kVersion);
+        return 0;
+    }
     if (argc != 4) {
         std::fprintf(stderr, "usage: quorlen-brand IN OUT TEXT\n");
         return 2;

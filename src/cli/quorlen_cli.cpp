@@ -32,6 +32,7 @@
 #include "strip/settings.h"
 #include "strip/stripsettings.h"
 #include "strip/watermark.h"
+#include "version.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ void keepStandardErrorForOurMessages() {
 
 constexpr const char* kUsage =
     "usage: quorlen-cli convert IN OUT\n"
+    "       quorlen-cli --version\n"
     "       quorlen-cli formats\n"
     "       quorlen-cli compose [options] PATH...\n"
     "\n"
@@ -343,6 +345,10 @@ int main(int argc, char** argv) {
         }
         if (command == "--help" || command == "-h") {
             std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (command == "--version" && argc == 2) {
+            std::printf("quorlen-cli %s\n", quorlen::kVersion);
             return 0;
         }
     } catch (const std::exception& error) {

@@ -1,5 +1,6 @@
 #include "strip/settings.h"
 
+#include <QtGlobal>  // marks the window's texts for the translators' tools
 #include <algorithm>
 #include <charconv>
 #include <limits>
@@ -9,48 +10,61 @@ namespace {
 
 using K = ControlKind;
 
-constexpr std::string_view kBorderHint = "Border around each photo image";
+constexpr std::string_view kBorderHint =
+    QT_TRANSLATE_NOOP("TForm1", "Border around each photo image");
 
 constexpr std::array<ControlInfo, 32> kValueControls{{
-    {"SBtn", K::PageChoice, "off", "Single", "Set page size according to column/img width settings",
-     true},
-    {"LBtn", K::PageChoice, "on", "A4 Landscape", "Set page size to A4 Landscape", true},
-    {"PBtn", K::PageChoice, "off", "A4 Portrait", "Set page size to A4 portrait", true},
-    {"ZBtn", K::PageChoice, "off", "Set ", "Set page size in mm", true},
-    {"S7", K::MmField, "210", "", "Photo strip width in mm", true},
-    {"S8", K::MmField, "148", "", "Photo strip height in mm", true},
-    {"SpinEdit1", K::SpinField, "5", "Columns", "Columns across the page", true},
-    {"SpinEdit2", K::SpinField, "0", "Img Size", "Max size of each photo image", true},
-    {"SpinEdit3", K::SpinField, "6", "Spacer", "Space between images", true},
-    {"singrow", K::Switch, "off", "Single", "Force a single row (single image only)", true},
-    {"AddCap", K::Switch, "off", "Add caption", "Add caption to the top of the page", true},
-    {"Edit1", K::Text, "Quorlen", "", "Caption", true},
-    {"Filters", K::FilterChoice, "WinStretch", "Resampling filter",
-     "Filter used in resizing images", false},
-    {"Sharpit", K::Switch, "off", "Sharpen after resize", "Sharpen the images after resizing",
-     false},
-    {"Copyit", K::Switch, "off", "Copy to clipboard", "Automatically copy photo strip when created",
-     false},
-    {"PageNum", K::Switch, "off", "Add page number", "Add a page number using current text font",
-     false},
-    {"Upright", K::Switch, "on", "Turn photographs upright",
-     "Turn each photograph as its camera recorded it was held", false},
-    {"BackColor", K::ColourPicker, "clMenuBar", "Background color", "Photo strip background color",
-     false},
-    {"DoTile", K::Switch, "off", "Add background image",
-     "Add a background image -will be tiled if necessary", false},
-    {"TileFile", K::FileNameField, "", "", "Photo strip background image", false},
+    {"SBtn", K::PageChoice, "off", QT_TRANSLATE_NOOP("TForm1", "Single"),
+     QT_TRANSLATE_NOOP("TForm1", "Set page size according to column/img width settings"), true},
+    {"LBtn", K::PageChoice, "on", QT_TRANSLATE_NOOP("TForm1", "A4 Landscape"),
+     QT_TRANSLATE_NOOP("TForm1", "Set page size to A4 Landscape"), true},
+    {"PBtn", K::PageChoice, "off", QT_TRANSLATE_NOOP("TForm1", "A4 Portrait"),
+     QT_TRANSLATE_NOOP("TForm1", "Set page size to A4 portrait"), true},
+    {"ZBtn", K::PageChoice, "off", QT_TRANSLATE_NOOP("TForm1", "Set "),
+     QT_TRANSLATE_NOOP("TForm1", "Set page size in mm"), true},
+    {"S7", K::MmField, "210", "", QT_TRANSLATE_NOOP("TForm1", "Photo strip width in mm"), true},
+    {"S8", K::MmField, "148", "", QT_TRANSLATE_NOOP("TForm1", "Photo strip height in mm"), true},
+    {"SpinEdit1", K::SpinField, "5", QT_TRANSLATE_NOOP("TForm1", "Columns"),
+     QT_TRANSLATE_NOOP("TForm1", "Columns across the page"), true},
+    {"SpinEdit2", K::SpinField, "0", QT_TRANSLATE_NOOP("TForm1", "Img Size"),
+     QT_TRANSLATE_NOOP("TForm1", "Max size of each photo image"), true},
+    {"SpinEdit3", K::SpinField, "6", QT_TRANSLATE_NOOP("TForm1", "Spacer"),
+     QT_TRANSLATE_NOOP("TForm1", "Space between images"), true},
+    {"singrow", K::Switch, "off", QT_TRANSLATE_NOOP("TForm1", "Single"),
+     QT_TRANSLATE_NOOP("TForm1", "Force a single row (single image only)"), true},
+    {"AddCap", K::Switch, "off", QT_TRANSLATE_NOOP("TForm1", "Add caption"),
+     QT_TRANSLATE_NOOP("TForm1", "Add caption to the top of the page"), true},
+    {"Edit1", K::Text, "Quorlen", "", QT_TRANSLATE_NOOP("TForm1", "Caption"), true},
+    {"Filters", K::FilterChoice, "WinStretch", QT_TRANSLATE_NOOP("TForm1", "Resampling filter"),
+     QT_TRANSLATE_NOOP("TForm1", "Filter used in resizing images"), false},
+    {"Sharpit", K::Switch, "off", QT_TRANSLATE_NOOP("TForm1", "Sharpen after resize"),
+     QT_TRANSLATE_NOOP("TForm1", "Sharpen the images after resizing"), false},
+    {"Copyit", K::Switch, "off", QT_TRANSLATE_NOOP("TForm1", "Copy to clipboard"),
+     QT_TRANSLATE_NOOP("TForm1", "Automatically copy photo strip when created"), false},
+    {"PageNum", K::Switch, "off", QT_TRANSLATE_NOOP("TForm1", "Add page number"),
+     QT_TRANSLATE_NOOP("TForm1", "Add a page number using current text font"), false},
+    {"Upright", K::Switch, "on", QT_TRANSLATE_NOOP("TForm1", "Turn photographs upright"),
+     QT_TRANSLATE_NOOP("TForm1", "Turn each photograph as its camera recorded it was held"), false},
+    {"BackColor", K::ColourPicker, "clMenuBar", QT_TRANSLATE_NOOP("TForm1", "Background color"),
+     QT_TRANSLATE_NOOP("TForm1", "Photo strip background color"), false},
+    {"DoTile", K::Switch, "off", QT_TRANSLATE_NOOP("TForm1", "Add background image"),
+     QT_TRANSLATE_NOOP("TForm1", "Add a background image -will be tiled if necessary"), false},
+    {"TileFile", K::FileNameField, "", "",
+     QT_TRANSLATE_NOOP("TForm1", "Photo strip background image"), false},
     {"NBorder", K::BorderChoice, "on", "No border", kBorderHint, false},
     {"RBorder", K::BorderChoice, "off", "Raised border", kBorderHint, false},
     {"SBorder", K::BorderChoice, "off", "Sunken border", kBorderHint, false},
     {"PBorder", K::BorderChoice, "off", "Plain border", kBorderHint, false},
-    {"BordColor", K::ColourPicker, "clHotLight", "", "Plain border color ", false},
+    {"BordColor", K::ColourPicker, "clHotLight", "",
+     QT_TRANSLATE_NOOP("TForm1", "Plain border color "), false},
     // The label choices have no hint of their own; they show their group's.
-    {"T3", K::LabelChoice, "on", "Nothing", "", false},
-    {"T1", K::LabelChoice, "off", "Serial", "", false},
-    {"T2", K::LabelChoice, "off", "File name", "", false},
-    {"LocView", K::Switch, "off", "", "Use local viewer to view photo strip", false},
-    {"Mapit", K::Switch, "off", "", "Create an image map file with the image", false},
+    {"T3", K::LabelChoice, "on", QT_TRANSLATE_NOOP("TForm1", "Nothing"), "", false},
+    {"T1", K::LabelChoice, "off", QT_TRANSLATE_NOOP("TForm1", "Serial"), "", false},
+    {"T2", K::LabelChoice, "off", QT_TRANSLATE_NOOP("TForm1", "File name"), "", false},
+    {"LocView", K::Switch, "off", "",
+     QT_TRANSLATE_NOOP("TForm1", "Use local viewer to view photo strip"), false},
+    {"Mapit", K::Switch, "off", "",
+     QT_TRANSLATE_NOOP("TForm1", "Create an image map file with the image"), false},
     // The caption and the text font are chosen with their own "Font" buttons; the caption font
     // changes the page geometry, the text font does not.
     {"Loadfile", K::Text, "Lucida Sans Unicode", "", "", true},
@@ -58,10 +72,10 @@ constexpr std::array<ControlInfo, 32> kValueControls{{
 }};
 
 constexpr std::array<ControlInfo, 4> kCountFields{{
-    {"S3", K::CountField, "0", "Rows/Page", "", false},
-    {"S4", K::CountField, "", "Imgs/Page", "", false},
-    {"S5", K::CountField, "", "Pages", "", false},
-    {"S6", K::CountField, "", "", "Number of files to process", true},
+    {"S3", K::CountField, "0", QT_TRANSLATE_NOOP("TForm1", "Rows/Page"), "", false},
+    {"S4", K::CountField, "", QT_TRANSLATE_NOOP("TForm1", "Imgs/Page"), "", false},
+    {"S5", K::CountField, "", QT_TRANSLATE_NOOP("TForm1", "Pages"), "", false},
+    {"S6", K::CountField, "", "", QT_TRANSLATE_NOOP("TForm1", "Number of files to process"), true},
 }};
 
 constexpr std::array<NamedColour, 20> kPickerColours{{

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QtGlobal>  // marks the window's texts for the translators' tools
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -44,8 +45,10 @@ std::span<const ControlInfo> valueControls();
 std::span<const ControlInfo> countFields();
 const ControlInfo* findControl(std::string_view name);
 
-inline constexpr std::string_view kLabelGroupHint = "Text added to each photo image";
-inline constexpr std::string_view kBorderGroupLabel = "Photo image border:";
+inline constexpr std::string_view kLabelGroupHint =
+    QT_TRANSLATE_NOOP("TForm1", "Text added to each photo image");
+inline constexpr std::string_view kBorderGroupLabel =
+    QT_TRANSLATE_NOOP("TForm1", "Photo image border:");
 
 // Read-back rules of a spin field: an empty or non-numeric text reads as the field's lower bound
 // (0 for the unbounded fields); a bounded field clamps values set by the program and the typed

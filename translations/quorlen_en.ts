@@ -1,0 +1,311 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en" sourcelanguage="en">
+<context>
+    <name>TForm1</name>
+    <message>
+        <source>Font</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Caption font</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Drop files here. Double click a file name to view image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Select all</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move a file up</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Move a file down</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy selected file names </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Paste file names</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File: 0/0</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rotate image left</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rotate image right</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>OVERWRITE ORIGINAL FILE with rotated image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>GO</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Create/continue photo strip pages</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Restart</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset counter to first file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&lt;P</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset counter back one page</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>P&gt;</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset counter forward one page</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>    View</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>View image in associated viewer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>    Save</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Text font</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Latest</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>View web file on latest version</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Font, single image size in pixels and page size in mm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Border around each photo image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Single</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set page size according to column/img width settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A4 Landscape</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set page size to A4 Landscape</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A4 Portrait</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set page size to A4 portrait</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Set page size in mm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Photo strip width in mm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Photo strip height in mm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Columns</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Columns across the page</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Img Size</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Max size of each photo image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Spacer</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Space between images</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Force a single row (single image only)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add caption</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add caption to the top of the page</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Caption</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Resampling filter</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Filter used in resizing images</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sharpen after resize</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sharpen the images after resizing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy to clipboard</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Automatically copy photo strip when created</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add page number</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add a page number using current text font</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Turn photographs upright</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Turn each photograph as its camera recorded it was held</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Background color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Photo strip background color</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add background image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add a background image -will be tiled if necessary</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Photo strip background image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Plain border color </source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Nothing</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Serial</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>File name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Use local viewer to view photo strip</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Create an image map file with the image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Rows/Page</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Imgs/Page</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pages</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Number of files to process</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Text added to each photo image</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Photo image border:</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+</TS>
