@@ -103,8 +103,8 @@ void PreviewController::save(bool withImageMap) {
         return;
     }
     const auto choice = m_desktop.chooseSaveFile(
-        QCoreApplication::translate("TForm1", "Save compiled image").toStdString(), saveFilterText(),
-                                                 m_lastSaveName, m_lastSaveType);
+        QCoreApplication::translate("TForm1", "Save compiled image").toStdString(),
+        saveFilterText(), m_lastSaveName, m_lastSaveType);
     if (!choice) {
         return;
     }

@@ -105,7 +105,8 @@ void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
     setHint(ui.AddCap, info("AddCap").hint);
     ui.Edit1 = place(new QLineEdit(text(kDefaultCaption), form), 120, 120, 328, 24);
     setHint(ui.Edit1, info("Edit1").hint);
-    ui.Button11 = place(new QPushButton(QCoreApplication::translate("TForm1", "Font"), form), 453, 120, 57, 25);
+    ui.Button11 = place(new QPushButton(QCoreApplication::translate("TForm1", "Font"), form), 453,
+                        120, 57, 25);
     setHint(ui.Button11, QT_TRANSLATE_NOOP("TForm1", "Caption font"));
 
     // File list with its context menu and drop target.
@@ -113,7 +114,8 @@ void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
     ui.FilesList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ui.FilesList->setUniformItemSizes(true);
     ui.FilesList->setContextMenuPolicy(Qt::CustomContextMenu);
-    setHint(ui.FilesList, QT_TRANSLATE_NOOP("TForm1", "Drop files here. Double click a file name to view image"));
+    setHint(ui.FilesList,
+            QT_TRANSLATE_NOOP("TForm1", "Drop files here. Double click a file name to view image"));
     ui.PopupMenu2 = new QMenu(ui.FilesList);
     auto action = [&](const char* caption, const QKeySequence& keys) {
         QAction* a = ui.PopupMenu2->addAction(translated(caption));
@@ -122,12 +124,18 @@ void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
         ui.FilesList->addAction(a);
         return a;
     };
-    ui.Selectall1 = action(QT_TRANSLATE_NOOP("TForm1", "Select all"), QKeySequence(Qt::CTRL | Qt::Key_A));
-    ui.Delete1 = action(QT_TRANSLATE_NOOP("TForm1", "Delete"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    ui.Moveafileup1 = action(QT_TRANSLATE_NOOP("TForm1", "Move a file up"), QKeySequence(Qt::CTRL | Qt::Key_Up));
-    ui.Moveafiledown1 = action(QT_TRANSLATE_NOOP("TForm1", "Move a file down"), QKeySequence(Qt::CTRL | Qt::Key_Down));
-    ui.Copyfiles1 = action(QT_TRANSLATE_NOOP("TForm1", "Copy selected file names "), QKeySequence(Qt::CTRL | Qt::Key_C));
-    ui.Pastefiles1 = action(QT_TRANSLATE_NOOP("TForm1", "Paste file names"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    ui.Selectall1 =
+        action(QT_TRANSLATE_NOOP("TForm1", "Select all"), QKeySequence(Qt::CTRL | Qt::Key_A));
+    ui.Delete1 =
+        action(QT_TRANSLATE_NOOP("TForm1", "Delete"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    ui.Moveafileup1 =
+        action(QT_TRANSLATE_NOOP("TForm1", "Move a file up"), QKeySequence(Qt::CTRL | Qt::Key_Up));
+    ui.Moveafiledown1 = action(QT_TRANSLATE_NOOP("TForm1", "Move a file down"),
+                               QKeySequence(Qt::CTRL | Qt::Key_Down));
+    ui.Copyfiles1 = action(QT_TRANSLATE_NOOP("TForm1", "Copy selected file names "),
+                           QKeySequence(Qt::CTRL | Qt::Key_C));
+    ui.Pastefiles1 =
+        action(QT_TRANSLATE_NOOP("TForm1", "Paste file names"), QKeySequence(Qt::CTRL | Qt::Key_V));
     QObject::connect(ui.FilesList, &QWidget::customContextMenuRequested, ui.PopupMenu2,
                      [menu = ui.PopupMenu2, list = ui.FilesList](const QPoint& at) {
                          menu->popup(list->viewport()->mapToGlobal(at));
@@ -150,7 +158,8 @@ void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
     ui.Panel2->setFont(previewFont);
     ui.Image1 = place(new QLabel(ui.Panel2), 8, 8, 313, 316);
     ui.Image1->setAlignment(Qt::AlignCenter);
-    ui.Label2 = place(new QLabel(QCoreApplication::translate("TForm1", "File: 0/0"), ui.Panel2), 10, 306, 150, 16);
+    ui.Label2 = place(new QLabel(QCoreApplication::translate("TForm1", "File: 0/0"), ui.Panel2), 10,
+                      306, 150, 16);
     ui.Button6 = place(new QPushButton(QStringLiteral("<<"), ui.Panel2), 8, 153, 25, 25);
     ui.Button7 = place(new QPushButton(QStringLiteral(">>"), ui.Panel2), 296, 153, 25, 25);
     ui.Button8 = place(new QPushButton(QStringLiteral("O"), ui.Panel2), 152, 299, 25, 25);
@@ -164,11 +173,21 @@ void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
         setHint(button, hint);
         return button;
     };
-    ui.Button1 = command(QT_TRANSLATE_NOOP("TForm1", "GO"), QT_TRANSLATE_NOOP("TForm1", "Create/continue photo strip pages"), 538, 366, 62, 24);
-    ui.Button3 = command(QT_TRANSLATE_NOOP("TForm1", "Restart"), QT_TRANSLATE_NOOP("TForm1", "Reset counter to first file"), 605, 365, 63, 25);
-    ui.Button9 = command(QT_TRANSLATE_NOOP("TForm1", "<P"), QT_TRANSLATE_NOOP("TForm1", "Reset counter back one page"), 672, 365, 27, 25);
-    ui.Button10 = command(QT_TRANSLATE_NOOP("TForm1", "P>"), QT_TRANSLATE_NOOP("TForm1", "Reset counter forward one page"), 704, 365, 27, 25);
-    ui.Button4 = command(QT_TRANSLATE_NOOP("TForm1", "    View"), QT_TRANSLATE_NOOP("TForm1", "View image in associated viewer"), 735, 365, 63, 25);
+    ui.Button1 =
+        command(QT_TRANSLATE_NOOP("TForm1", "GO"),
+                QT_TRANSLATE_NOOP("TForm1", "Create/continue photo strip pages"), 538, 366, 62, 24);
+    ui.Button3 =
+        command(QT_TRANSLATE_NOOP("TForm1", "Restart"),
+                QT_TRANSLATE_NOOP("TForm1", "Reset counter to first file"), 605, 365, 63, 25);
+    ui.Button9 =
+        command(QT_TRANSLATE_NOOP("TForm1", "<P"),
+                QT_TRANSLATE_NOOP("TForm1", "Reset counter back one page"), 672, 365, 27, 25);
+    ui.Button10 =
+        command(QT_TRANSLATE_NOOP("TForm1", "P>"),
+                QT_TRANSLATE_NOOP("TForm1", "Reset counter forward one page"), 704, 365, 27, 25);
+    ui.Button4 =
+        command(QT_TRANSLATE_NOOP("TForm1", "    View"),
+                QT_TRANSLATE_NOOP("TForm1", "View image in associated viewer"), 735, 365, 63, 25);
     ui.Button5 = command(QT_TRANSLATE_NOOP("TForm1", "    Save"), "", 803, 365, 63, 25);
     ui.LocView = place(new QCheckBox(form), 741, 369, 14, 17);
     ui.Mapit = place(new QCheckBox(form), 810, 369, 13, 17);
@@ -203,7 +222,8 @@ void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
     ui.T1 = radio(labels, "T1", 8, 28, 110);
     ui.T2 = radio(labels, "T2", 8, 50, 110);
     exclusive({ui.T3, ui.T1, ui.T2});
-    ui.Button2 = place(new QPushButton(QCoreApplication::translate("TForm1", "Font"), options), 178, 96, 57, 24);
+    ui.Button2 = place(new QPushButton(QCoreApplication::translate("TForm1", "Font"), options), 178,
+                       96, 57, 24);
     setHint(ui.Button2, QT_TRANSLATE_NOOP("TForm1", "Text font"));
 
     auto picker = [&](std::string_view name, Colour initial, QWidget* parent) {
@@ -233,11 +253,13 @@ void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
     ui.PBorder = radio(borders, "PBorder", 8, 84, 100);
     exclusive({ui.NBorder, ui.RBorder, ui.SBorder, ui.PBorder});
     ui.BordColor = place(picker("BordColor", kDefaultBorderColour, borders), 108, 84, 76, 22);
-    ui.Latest = place(new QPushButton(QCoreApplication::translate("TForm1", "Latest"), options), 740, 90, 100, 26);
+    ui.Latest = place(new QPushButton(QCoreApplication::translate("TForm1", "Latest"), options),
+                      740, 90, 100, 26);
     setHint(ui.Latest, QT_TRANSLATE_NOOP("TForm1", "View web file on latest version"));
 
     ui.StatusBarGr1 = new TStatusBarGr(form);
-    setHint(ui.StatusBarGr1, QT_TRANSLATE_NOOP("TForm1", "Font, single image size in pixels and page size in mm"));
+    setHint(ui.StatusBarGr1,
+            QT_TRANSLATE_NOOP("TForm1", "Font, single image size in pixels and page size in mm"));
 }
 
 std::vector<QWidget*> Unit1Ui::layoutControls() const {

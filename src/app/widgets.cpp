@@ -12,9 +12,9 @@ namespace quorlen {
 
 void setHint(QWidget* widget, std::string_view hint) {
     // Hints are texts of the main window, translated when a translation is installed.
-    widget->setProperty("hint", hint.empty() ? QString()
-                                             : QCoreApplication::translate(
-                                                   "TForm1", std::string(hint).c_str()));
+    widget->setProperty(
+        "hint", hint.empty() ? QString()
+                             : QCoreApplication::translate("TForm1", std::string(hint).c_str()));
 }
 
 SpinField::SpinField(SpinRule rule, QWidget* parent) : QWidget(parent), m_rule(rule) {

@@ -646,3 +646,27 @@ TEST_F(WindowTest, PreviewTurnsPhotographsUprightUnlessSwitchedOff) {
 
 }  // namespace
 }  // namespace quorlen
+
+namespace quorlen {
+namespace {
+
+TEST_F(WindowTest, StartsWithThePhotographsAndFoldersItIsOpenedWith) {
+    TForm1& f = *m_form;
+    const std::string a = photo("a.jpg", 40, 30);
+    const std::string b = photo("b.jpg", 40, 30);
+    fs::create_directory(m_folder / "album");
+    std::ofstream(m_folder / "album" / "c.jpg") << "x";
+    std::ofstream(m_folder / "album" / "notes.txt") << "x";
+    // A relative name, as a shell passes it, enters the list as a full path.
+    const fs::path before = fs::current_path();
+    fs::current_path(m_folder);
+    f.openPaths({QStringLiteral("a.jpg"), QString::fromStdString(b), QStringLiteral("album")});
+    fs::current_path(before);
+    EXPECT_EQ(f.files(), (std::vector<std::string>{a, b, (m_folder / "album" / "c.jpg").string()}));
+    EXPECT_EQ(f.ui.S6->text(), "3");
+    EXPECT_FALSE(f.windowIcon().isNull());
+    EXPECT_FALSE(f.viewer()->windowIcon().availableSizes().isEmpty());
+}
+
+}  // namespace
+}  // namespace quorlen

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# Installs the build into a scratch prefix and checks what a desktop and a packager read: the
+# desktop entry, the AppStream metadata, the icon at every size, the manual pages, the
+# completion, and the version the programs print.
+# usage: install_check.sh BUILD_DIR VERSION APP_ID
+set -euo pipefail
+build=$1
+version=$2
+id=$3
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+status=0
+fail() {
+    echo "install check: $*" >&2
+    status=1
+}
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+
+desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop entry"
+grep -q '^Exec=quorlen %F$' "$prefix/share/applications/$id.desktop" || fail "Exec line"
+grep -q '^MimeType=.*image/heic;.*image/x-adobe-dng;' "$prefix/share/applications/$id.desktop" ||
+    fail "photograph types"
+appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" >/dev/null ||
+    fail "AppStream metadata"
+[ -s "$prefix/share/icons/hicolor/scalable/apps/$id.svg" ] || fail "scalable icon"
+for size in 16 32 48 64 128 256; do
+    png="$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png"
+    if ! file "$png" | grep -q "PNG image data, $size x $size"; then
+        fail "icon at $size px"
+    fi
+done
+for page in quorlen quorlen-cli; do
+    out=$(man --warnings -E UTF-8 -l -Tutf8 "$prefix/share/man/man1/$page.1" 2>&1 >/dev/null)
+    [ -z "$out" ] || fail "manual page $page: $out"
+done
+bash -n "$prefix/share/bash-completion/completions/quorlen-cli" || fail "completion"
+for program in quorlen quorlen-cli quorlen-brand; do
+    printed=$(QT_QPA_PLATFORM=offscreen "$prefix/bin/$program" --version)
+    [ "$printed" = "$program $version" ] || fail "$program --version printed \"$printed\""
+done
+exit $status
