@@ -307,5 +307,32 @@
         <source>Photo image border:</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>File: %1/%2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This will overwrite an existing file. Continue?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>WARNING</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save compiled image</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>quorlen::TForm1</name>
+    <message>
+        <source>    Font: %1, %2pt, %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>    %1, %2pt, %3</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>
