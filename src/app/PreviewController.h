@@ -27,6 +27,13 @@ public:
     // The photograph file that the preview shows, empty for a page.
     const std::string& recordedPath() const { return m_recordedPath; }
     const std::vector<std::string>& mapAreas() const { return m_mapAreas; }
+    // The name and type the save dialog opens with: the last ones written.
+    const std::string& lastSaveName() const { return m_lastSaveName; }
+    int lastSaveType() const { return m_lastSaveType; }
+    void setLastSave(std::string name, int type) {
+        m_lastSaveName = std::move(name);
+        m_lastSaveType = type;
+    }
 
     // After GO: a new page, when one was composed; either way no photograph is recorded.
     void showPage(std::optional<ComposedPage> page, bool copyToClipboard);

@@ -4,7 +4,13 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QShowEvent>
+#include <algorithm>
+#include <filesystem>
 
+#include "picturefiles/loader.h"
+#include "picturefiles/safefile.h"
+#include "raster/error.h"
+#include "strip/presets.h"
 #include "strip/watermark.h"
 
 namespace quorlen {
@@ -56,6 +62,9 @@ void TForm1::buildCommands() {
              {ui.Moveafiledown1, forward(&TForm1::Moveafiledown1Click), true},
              {ui.Copyfiles1, forward(&TForm1::Copyfiles1Click)},
              {ui.Pastefiles1, forward(&TForm1::Pastefiles1Click), true},
+             {ui.SaveSettings1, forward(&TForm1::saveSettings)},
+             {ui.LoadSettings1, forward(&TForm1::loadSettings), true},
+             {ui.ResetSettings1, forward(&TForm1::resetSettings), true},
          }) {
         m_commands.add(std::move(row));
     }
@@ -96,6 +105,7 @@ void TForm1::connectControls() {
 }
 
 void TForm1::FormCreate() {
+    restoreSettings();
     SpinEdit1Change();
     writeFontPanel(false);
 }
@@ -268,6 +278,85 @@ void TForm1::PasteDroppedFiles() {
 
 void TForm1::LatestClick() {
     m_desktop.openDocument(QUORLEN_PRODUCT_URL);
+}
+
+namespace {
+constexpr const char* kPresetFilter = "Quorlen settings (*.quorlen)|*.quorlen";
+constexpr const char* kLastSaveName = "last-save-name";
+constexpr const char* kLastSaveType = "last-save-type";
+}  // namespace
+
+// What the window kept at its last close; a value it cannot read keeps its default.
+void TForm1::restoreSettings() {
+    const SettingValues stored = m_desktop.storedSettings();
+    if (stored.empty()) {
+        return;
+    }
+    writeSettings(ui, applySettingValues(stored, readSettings(ui), BadValue::KeepDefault));
+    writeFontPanel(false);
+    std::string name;
+    int type = 0;
+    for (const auto& [key, value] : stored) {
+        if (key == kLastSaveName) {
+            name = value;
+        } else if (key == kLastSaveType) {
+            type = std::clamp(parseInt32(value).value_or(0), 0, 4);
+        }
+    }
+    m_preview.setLastSave(name, type);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    runGuarded([this] {
+        SettingValues values = settingValues(readSettings(ui));
+        values.emplace_back(kLastSaveName, m_preview.lastSaveName());
+        values.emplace_back(kLastSaveType, std::to_string(m_preview.lastSaveType()));
+        m_desktop.storeSettings(values);
+    });
+    QWidget::closeEvent(event);
+}
+
+void TForm1::showSettings(const StripSettings& settings) {
+    writeSettings(ui, settings);
+    writeFontPanel(false);
+    SpinEdit1Change();
+}
+
+void TForm1::saveSettings() {
+    const auto choice =
+        m_desktop.chooseSaveFile(tr("Save settings").toStdString(), kPresetFilter, m_presetName, 0);
+    if (!choice) {
+        return;
+    }
+    m_presetName = choice->name;
+    const std::string text = presetText(readSettings(ui));
+    SafeFile file{std::filesystem::path(choice->name)};
+    file.write(text.data(), text.size());
+    file.commit();
+}
+
+void TForm1::loadSettings() {
+    const auto chosen = m_desktop.chooseOpenFile(m_presetName, kPresetFilter);
+    if (!chosen) {
+        return;
+    }
+    const std::vector<std::uint8_t> bytes = readPictureFile(*chosen);
+    if (bytes.size() > kMaxPresetBytes) {
+        throw Error("\"" + *chosen + "\" is too large for a settings file");
+    }
+    std::vector<std::string> unknown;
+    const StripSettings settings = applySettingValues(
+        parsePresetText({reinterpret_cast<const char*>(bytes.data()), bytes.size()}),
+        readSettings(ui), BadValue::Refuse, &unknown);
+    m_presetName = *chosen;
+    showSettings(settings);
+    for (const std::string& name : unknown) {
+        m_desktop.showMessage("Unknown setting \"" + name + "\" ignored");
+    }
+}
+
+void TForm1::resetSettings() {
+    showSettings(StripSettings{});
 }
 
 }  // namespace quorlen

@@ -49,6 +49,10 @@ public:
     void Pastefiles1Click();
     void PasteDroppedFiles();
     void LatestClick();
+    // Every setting of the window kept in a file, and the factory settings back.
+    void saveSettings();
+    void loadSettings();
+    void resetSettings();
     void ShowLongHint(const QString& hint);
     // Puts files and folders named at start into the list, by the list's rules, as a drop does.
     void openPaths(const QStringList& paths);
@@ -75,6 +79,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -84,6 +89,8 @@ private:
     void buildCommands();
     void connectControls();
     void writeFontPanel(bool afterDialog);
+    void restoreSettings();
+    void showSettings(const StripSettings& settings);
     void runGuarded(const std::function<void()>& command);
 
     DesktopServices& m_desktop;
@@ -94,6 +101,7 @@ private:
     CommandTable m_commands;
     std::string m_watermarkText;
     QString m_currentHint;
+    std::string m_presetName;  // the settings file last saved or loaded
     bool m_shown = false;
 };
 

@@ -256,6 +256,20 @@ void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
     ui.Latest = place(new QPushButton(QCoreApplication::translate("TForm1", "Latest"), options),
                       740, 90, 100, 26);
     setHint(ui.Latest, QT_TRANSLATE_NOOP("TForm1", "View web file on latest version"));
+    // Above Latest, where the options panel is empty, so that no designed control moves.
+    ui.SettingsButton = place(new QToolButton(options), 740, 58, 100, 26);
+    ui.SettingsButton->setText(QCoreApplication::translate("TForm1", "Settings"));
+    ui.SettingsButton->setPopupMode(QToolButton::InstantPopup);
+    setHint(ui.SettingsButton,
+            QT_TRANSLATE_NOOP("TForm1", "Save, load or reset every setting of the window"));
+    auto* settingsMenu = new QMenu(ui.SettingsButton);
+    ui.SaveSettings1 =
+        settingsMenu->addAction(QCoreApplication::translate("TForm1", "Save settings..."));
+    ui.LoadSettings1 =
+        settingsMenu->addAction(QCoreApplication::translate("TForm1", "Load settings..."));
+    ui.ResetSettings1 =
+        settingsMenu->addAction(QCoreApplication::translate("TForm1", "Reset to defaults"));
+    ui.SettingsButton->setMenu(settingsMenu);
 
     ui.StatusBarGr1 = new TStatusBarGr(form);
     setHint(ui.StatusBarGr1,

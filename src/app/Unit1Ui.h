@@ -13,6 +13,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QToolButton>
 #include <vector>
 
 #include "FileDrop.h"
@@ -46,6 +47,9 @@ struct Unit1Ui {
     TFileDrop* FileDrop1;
     QMenu* PopupMenu2;
     QAction *Selectall1, *Delete1, *Moveafileup1, *Moveafiledown1, *Copyfiles1, *Pastefiles1;
+    // Settings kept as files: a button of its own with its menu.
+    QToolButton* SettingsButton;
+    QAction *SaveSettings1, *LoadSettings1, *ResetSettings1;
 
     // The fonts that the two Font buttons hold.
     RasterFont textFont = defaultTextFont();

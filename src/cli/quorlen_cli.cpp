@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -29,6 +30,7 @@
 #include "raster/error.h"
 #include "sourcelist/filelist.h"
 #include "strip/layout.h"
+#include "strip/presets.h"
 #include "strip/settings.h"
 #include "strip/stripsettings.h"
 #include "strip/watermark.h"
@@ -71,6 +73,8 @@ constexpr const char* kUsage =
     "them (one level deep) and writes every page of the run as OUT-1.EXT, OUT-2.EXT, ...\n"
     "Options, with the window's defaults:\n"
     "  -o, --output FILE         page files, by extension (strip.jpg)\n"
+    "  --settings FILE           settings saved by the window (Save settings...); the\n"
+    "                            options given beside it win\n"
     "  --map                     also write an HTML image map beside each page\n"
     "  --page MODE               a4-landscape, a4-portrait, custom or single (a4-landscape)\n"
     "  --size WxH                custom page size in mm, sets --page custom (210x148)\n"
@@ -171,9 +175,38 @@ private:
     bool m_tty;
 };
 
+// The settings of a preset file, over the window's defaults. Names that are not settings are
+// reported and skipped; a value that is not one of its setting's is an error.
+quorlen::StripSettings presetSettings(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        throw quorlen::Error("Cannot open file \"" + file + "\".");
+    }
+    std::string text(quorlen::kMaxPresetBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > quorlen::kMaxPresetBytes) {
+        throw quorlen::Error("\"" + file + "\" is too large for a settings file");
+    }
+    std::vector<std::string> unknown;
+    quorlen::StripSettings settings = quorlen::applySettingValues(
+        quorlen::parsePresetText(text), {}, quorlen::BadValue::Refuse, &unknown);
+    for (const std::string& name : unknown) {
+        std::fprintf(g_err, "quorlen-cli: unknown setting \"%s\" in %s ignored\n", name.c_str(),
+                     file.c_str());
+    }
+    return settings;
+}
+
 int compose(const std::vector<std::string>& args) {
     using namespace quorlen;
     StripSettings settings;
+    // A preset comes first, so that the options given beside it win.
+    for (std::size_t i = 0; i + 1 < args.size(); ++i) {
+        if (args[i] == "--settings") {
+            settings = presetSettings(args[i + 1]);
+        }
+    }
     std::string output = "strip.jpg";
     bool map = false;
     int dpi = 96;
@@ -191,6 +224,8 @@ int compose(const std::vector<std::string>& args) {
         };
         if (option == "-o" || option == "--output") {
             output = value();
+        } else if (option == "--settings") {
+            value();  // read before the other options
         } else if (option == "--map") {
             map = true;
         } else if (option == "--page") {

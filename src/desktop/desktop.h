@@ -59,6 +59,10 @@ public:
     // The files that the file manager put on the clipboard, as local paths in its order.
     virtual std::vector<std::string> clipboardFiles() = 0;
     virtual const SystemColours& systemColours() = 0;
+
+    // The window's settings kept between runs, as named text values (empty at the first run).
+    virtual std::vector<std::pair<std::string, std::string>> storedSettings() = 0;
+    virtual void storeSettings(const std::vector<std::pair<std::string, std::string>>& values) = 0;
 };
 
 // A folder of the user's own inside the desktop's temporary folder (made 0700 when missing), so

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPalette>
 #include <QScreen>
+#include <QSettings>
 #include <QUrl>
 
 namespace quorlen {
@@ -233,6 +234,26 @@ std::vector<std::string> QtDesktop::clipboardFiles() {
 const SystemColours& QtDesktop::systemColours() {
     static const PaletteColours colours;
     return colours;
+}
+
+// In the XDG configuration folder: ~/.config/Quorlen/Quorlen.conf.
+std::vector<std::pair<std::string, std::string>> QtDesktop::storedSettings() {
+    QSettings store;
+    store.beginGroup(QStringLiteral("window"));
+    std::vector<std::pair<std::string, std::string>> values;
+    for (const QString& key : store.childKeys()) {
+        values.emplace_back(key.toStdString(), store.value(key).toString().toStdString());
+    }
+    return values;
+}
+
+void QtDesktop::storeSettings(const std::vector<std::pair<std::string, std::string>>& values) {
+    QSettings store;
+    store.remove(QStringLiteral("window"));
+    store.beginGroup(QStringLiteral("window"));
+    for (const auto& [key, value] : values) {
+        store.setValue(QString::fromStdString(key), QString::fromStdString(value));
+    }
 }
 
 }  // namespace quorlen

@@ -33,6 +33,8 @@ public:
     std::optional<std::string> clipboardFlavour(const std::string& format) override;
     std::vector<std::string> clipboardFiles() override;
     const SystemColours& systemColours() override;
+    std::vector<std::pair<std::string, std::string>> storedSettings() override;
+    void storeSettings(const std::vector<std::pair<std::string, std::string>>& values) override;
 
 private:
     QPointer<QWidget> m_parent;

@@ -443,6 +443,9 @@ TEST_F(WindowTest, EveryCommandShowsItsFailureInTheErrorBox) {
         {f.ui.Latest, [] {}, "openDocument"},
         {f.ui.Copyfiles1, [] {}, "setClipboardFlavours"},
         {f.ui.Pastefiles1, [] {}, "clipboardFlavour"},
+        {f.ui.SaveSettings1, [] {}, "chooseSaveFile"},
+        {f.ui.LoadSettings1, [] {}, "chooseOpenFile"},
+        {f.ui.ResetSettings1, [] {}, "screenMetrics"},
         {f.ui.FilesList,
          [&] {
              f.fileList().append({(m_folder / "missing.jpg").string()});
@@ -666,6 +669,91 @@ TEST_F(WindowTest, StartsWithThePhotographsAndFoldersItIsOpenedWith) {
     EXPECT_EQ(f.ui.S6->text(), "3");
     EXPECT_FALSE(f.windowIcon().isNull());
     EXPECT_FALSE(f.viewer()->windowIcon().availableSizes().isEmpty());
+}
+
+}  // namespace
+}  // namespace quorlen
+
+namespace quorlen {
+namespace {
+
+TEST_F(WindowTest, SettingsAreKeptFromOneRunToTheNextAndCanBeReset) {
+    TForm1& f = *m_form;
+    f.ui.PBtn->setChecked(true);
+    f.ui.SpinEdit1->setValue(4);
+    f.ui.Sharpit->setChecked(true);
+    f.ui.T2->setChecked(true);
+    f.ui.Upright->setChecked(false);
+    f.ui.Edit1->setText("Kept");
+    m_desktop.saveAnswers.push_back({(m_folder / "page.png").string(), 2});
+    drop({QString::fromStdString(photo("a.jpg", 40, 30))});
+    f.Button1Click();
+    f.Button5Click();
+    f.close();
+    ASSERT_FALSE(m_desktop.stored.empty());
+
+    TForm1 next(m_desktop);
+    EXPECT_TRUE(next.ui.PBtn->isChecked());
+    EXPECT_EQ(next.ui.SpinEdit1->text(), "4");
+    EXPECT_TRUE(next.ui.Sharpit->isChecked());
+    EXPECT_TRUE(next.ui.T2->isChecked());
+    EXPECT_FALSE(next.ui.Upright->isChecked());
+    EXPECT_EQ(next.ui.Edit1->text(), "Kept");
+    EXPECT_EQ(next.layout().ColumnCount, 4);  // the layout ran with what was restored
+    next.Button1Click();                      // nothing to compose: the list is not kept
+    m_desktop.saveAnswers.clear();
+    next.fileList().append({(m_folder / "a.jpg").string()});
+    next.Button1Click();
+    next.Button5Click();  // cancelled, but it asked with the name and type last written
+    EXPECT_EQ(m_desktop.saveAsked.back().initialName, (m_folder / "page.png").string());
+    EXPECT_EQ(m_desktop.saveAsked.back().initialType, 2);
+
+    next.resetSettings();
+    EXPECT_TRUE(next.ui.LBtn->isChecked());
+    EXPECT_EQ(next.ui.SpinEdit1->text(), "5");
+    EXPECT_FALSE(next.ui.Sharpit->isChecked());
+    EXPECT_TRUE(next.ui.Upright->isChecked());
+    EXPECT_EQ(next.ui.Edit1->text(), "Quorlen");
+}
+
+TEST_F(WindowTest, DamagedKeptSettingsFallBackValueByValue) {
+    m_desktop.stored = {{"page", "a4-portrait"}, {"columns", "many"}, {"spacer", "99"},
+                        {"sharpen", "yes"},      {"no-such", "x"},    {"last-save-type", "9"}};
+    TForm1 f(m_desktop);
+    EXPECT_TRUE(f.ui.PBtn->isChecked());
+    EXPECT_EQ(f.ui.SpinEdit1->text(), "5");
+    EXPECT_EQ(f.ui.SpinEdit3->text(), "6");
+    EXPECT_TRUE(f.ui.Sharpit->isChecked());
+    EXPECT_TRUE(m_desktop.errors.empty());
+}
+
+TEST_F(WindowTest, PresetFilesAreSavedAndLoaded) {
+    TForm1& f = *m_form;
+    f.ui.ZBtn->setChecked(true);
+    f.ui.S7->setText("150");
+    f.ui.RBorder->setChecked(true);
+    const std::string preset = (m_folder / "weekly.quorlen").string();
+    m_desktop.saveAnswers.push_back({preset, 0});
+    f.saveSettings();
+    EXPECT_EQ(m_desktop.saveAsked.back().filter, "Quorlen settings (*.quorlen)|*.quorlen");
+    const std::string text = testing_support::readFile(preset);
+    EXPECT_NE(text.find("\npage=custom\n"), std::string::npos);
+    EXPECT_NE(text.find("\nborder=raised\n"), std::string::npos);
+
+    f.resetSettings();
+    EXPECT_TRUE(f.ui.LBtn->isChecked());
+    m_desktop.openAnswer = preset;
+    f.loadSettings();
+    EXPECT_TRUE(f.ui.ZBtn->isChecked());
+    EXPECT_EQ(f.ui.S7->text(), "150");
+    EXPECT_TRUE(f.ui.RBorder->isChecked());
+
+    // A bad value names itself and changes nothing.
+    testing_support::writeFile(preset, "[Quorlen]\ncolumns=2\nborder=wavy\n");
+    m_desktop.errors.clear();
+    f.ui.LoadSettings1->trigger();
+    EXPECT_EQ(m_desktop.errors, std::vector<std::string>{"Bad value \"wavy\" for setting border"});
+    EXPECT_TRUE(f.ui.RBorder->isChecked());
 }
 
 }  // namespace

@@ -93,6 +93,14 @@ public:
         const auto it = clipboard.find(format);
         return it == clipboard.end() ? std::nullopt : std::optional<std::string>(it->second);
     }
+    std::vector<std::pair<std::string, std::string>> storedSettings() override {
+        fail("storedSettings");
+        return stored;
+    }
+    void storeSettings(const std::vector<std::pair<std::string, std::string>>& values) override {
+        fail("storeSettings");
+        stored = values;
+    }
     std::vector<std::string> clipboardFiles() override {
         fail("clipboardFiles");
         return clipboardFileList;
@@ -107,6 +115,7 @@ public:
     }
 
     ThemedColours theme;
+    std::vector<std::pair<std::string, std::string>> stored;
     std::map<std::string, std::string> clipboard;
     std::vector<std::string> clipboardFileList;
 

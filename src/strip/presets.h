@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "strip/stripsettings.h"
+
+namespace quorlen {
+
+// Every setting of a strip as a named text value, in a fixed order: what a preset file holds
+// and what the window keeps between runs.
+using SettingValues = std::vector<std::pair<std::string, std::string>>;
+SettingValues settingValues(const StripSettings& settings);
+
+// How a value that cannot be read is treated.
+enum class BadValue {
+    Refuse,      // Error "Bad value "%s" for setting %s"
+    KeepDefault  // the setting keeps its value in `base`
+};
+
+// The settings that named values give over `base`. Names that are not settings are skipped and
+// listed in `unknown`.
+StripSettings applySettingValues(const SettingValues& values, StripSettings base, BadValue bad,
+                                 std::vector<std::string>* unknown = nullptr);
+
+// A preset file: "[Quorlen]" and one "name=value" line per setting, UTF-8.
+std::string presetText(const StripSettings& settings);
+// The named values of a preset file's text; lines that are blank, comments (# or ;) or section
+// headers are skipped. Throws Error naming the line that is none of these and has no "=".
+SettingValues parsePresetText(std::string_view text);
+
+// The largest preset file read; a real one is a few hundred bytes.
+inline constexpr std::size_t kMaxPresetBytes = 64 * 1024;
+
+}  // namespace quorlen
