@@ -18,6 +18,8 @@
 #include "picturefiles/test_paths.h"
 #include "raster/BitmapStuff.h"
 #include "raster/error.h"
+#include "strip/changed_settings.h"
+#include "strip/presets.h"
 #include "temp_folder.h"
 
 namespace quorlen {
@@ -493,61 +495,16 @@ TEST_F(WindowTest, SettingsAreReadFromAndWrittenToTheControlsInOnePlaceEach) {
     EXPECT_EQ(defaults.textFont, defaultTextFont());
     EXPECT_TRUE(defaults.upright);
 
-    StripSettings s;
-    s.mode = PageMode::Custom;
-    s.customWidthMm = 150;
-    s.customHeightMm = 100;
-    s.columnsText = "3";
-    s.cellText = "120";
-    s.spacer = 9;
-    s.singleRow = true;
-    s.backColour = Colour::fromRgb(10, 20, 30);
-    s.doTile = true;
-    s.tileFile = "/pictures/tile.png";
-    s.border = PhotoBorder::Plain;
-    s.borderColour = Colour::fromRgb(255, 0, 0);
-    s.label = PhotoLabel::FileName;
-    s.textFont.setSize(14);
-    s.captionFont.face = "DejaVu Serif";
-    s.addCaption = true;
-    s.caption = "Holiday";
-    s.pageNumber = true;
-    s.sharpen = true;
-    s.filter = 5;
-    s.copyToClipboard = true;
-    s.viewInWindow = true;
-    s.writeImageMap = true;
-    s.upright = false;
+    const StripSettings s = testing_support::everySettingChanged();
     const std::int32_t cellBefore = f.layout().CellSize;
     writeSettings(f.ui, s);
     EXPECT_EQ(f.layout().CellSize, cellBefore) << "writing the controls recalculates nothing";
     EXPECT_TRUE(m_desktop.messages.empty());
 
     const StripSettings back = readSettings(f.ui);
-    EXPECT_EQ(back.mode, s.mode);
-    EXPECT_EQ(back.customWidthMm, 150);
-    EXPECT_EQ(back.customHeightMm, 100);
-    EXPECT_EQ(back.columnsText, "3");
-    EXPECT_EQ(back.cellText, "120");
-    EXPECT_EQ(back.spacer, 9);
-    EXPECT_TRUE(back.singleRow);
-    EXPECT_EQ(back.backColour, s.backColour);
-    EXPECT_TRUE(back.doTile);
-    EXPECT_EQ(back.tileFile, s.tileFile);
-    EXPECT_EQ(back.border, PhotoBorder::Plain);
-    EXPECT_EQ(back.borderColour, s.borderColour);
-    EXPECT_EQ(back.label, PhotoLabel::FileName);
+    EXPECT_EQ(settingValues(back), settingValues(s));
     EXPECT_EQ(back.textFont, s.textFont);
     EXPECT_EQ(back.captionFont, s.captionFont);
-    EXPECT_TRUE(back.addCaption);
-    EXPECT_EQ(back.caption, "Holiday");
-    EXPECT_TRUE(back.pageNumber);
-    EXPECT_TRUE(back.sharpen);
-    EXPECT_EQ(back.filter, 5);
-    EXPECT_TRUE(back.copyToClipboard);
-    EXPECT_TRUE(back.viewInWindow);
-    EXPECT_TRUE(back.writeImageMap);
-    EXPECT_FALSE(back.upright);
 
     // The next calculation works from what the controls now show: a custom page of 150 x 100 mm.
     f.SpinEdit1Change();

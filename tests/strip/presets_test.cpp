@@ -3,43 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "raster/error.h"
+#include "strip/changed_settings.h"
 
 namespace quorlen {
 namespace {
-
-StripSettings everythingChanged() {
-    StripSettings s;
-    s.mode = PageMode::Custom;
-    s.customWidthMm = 150;
-    s.customHeightMm = 100;
-    s.columnsText = "3";
-    s.cellText = "120";
-    s.spacer = 9;
-    s.singleRow = true;
-    s.backColour = Colour::fromRgb(10, 20, 30);
-    s.doTile = true;
-    s.tileFile = "/pictures/tile = stone.png";
-    s.border = PhotoBorder::Sunken;
-    s.borderColour = Colour::system(syscolour::BtnFace);
-    s.label = PhotoLabel::FileName;
-    s.textFont.face = "DejaVu Serif";
-    s.textFont.setSize(14);
-    s.textFont.bold = true;
-    s.textFont.underline = true;
-    s.textFont.colour = Colour::fromRgb(255, 0, 0);
-    s.captionFont.italic = true;
-    s.captionFont.strikeOut = true;
-    s.addCaption = true;
-    s.caption = "Summer, 2026 = good";
-    s.pageNumber = true;
-    s.sharpen = true;
-    s.filter = 5;
-    s.upright = false;
-    s.copyToClipboard = true;
-    s.viewInWindow = true;
-    s.writeImageMap = true;
-    return s;
-}
 
 void expectSame(const StripSettings& a, const StripSettings& b) {
     EXPECT_EQ(settingValues(a), settingValues(b));
@@ -50,7 +17,7 @@ void expectSame(const StripSettings& a, const StripSettings& b) {
 }
 
 TEST(Presets, EverySettingTravelsThroughThePresetText) {
-    const StripSettings changed = everythingChanged();
+    const StripSettings changed = testing_support::everySettingChanged();
     const std::string text = presetText(changed);
     EXPECT_EQ(text.rfind("[Quorlen]\npage=custom\nwidth-mm=150\n", 0), 0u);
     std::vector<std::string> unknown;

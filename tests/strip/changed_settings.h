@@ -1,0 +1,42 @@
+#pragma once
+
+#include "strip/stripsettings.h"
+
+namespace quorlen::testing_support {
+
+// Every setting of a strip away from its default, so that a round trip shows each one carried.
+inline StripSettings everySettingChanged() {
+    StripSettings s;
+    s.mode = PageMode::Custom;
+    s.customWidthMm = 150;
+    s.customHeightMm = 100;
+    s.columnsText = "3";
+    s.cellText = "120";
+    s.spacer = 9;
+    s.singleRow = true;
+    s.backColour = Colour::fromRgb(10, 20, 30);
+    s.doTile = true;
+    s.tileFile = "/pictures/tile = stone.png";
+    s.border = PhotoBorder::Sunken;
+    s.borderColour = Colour::system(syscolour::BtnFace);
+    s.label = PhotoLabel::FileName;
+    s.textFont.face = "DejaVu Serif";
+    s.textFont.setSize(14);
+    s.textFont.bold = true;
+    s.textFont.underline = true;
+    s.textFont.colour = Colour::fromRgb(255, 0, 0);
+    s.captionFont.italic = true;
+    s.captionFont.strikeOut = true;
+    s.addCaption = true;
+    s.caption = "Summer, 2026 = good";
+    s.pageNumber = true;
+    s.sharpen = true;
+    s.filter = 5;
+    s.upright = false;
+    s.copyToClipboard = true;
+    s.viewInWindow = true;
+    s.writeImageMap = true;
+    return s;
+}
+
+}  // namespace quorlen::testing_support
