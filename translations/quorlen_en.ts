@@ -323,6 +323,42 @@
         <source>Save compiled image</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Sort by name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sort by date taken</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sort by file date</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reverse order</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save, load or reset every setting of the window</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save settings...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Load settings...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Reset to defaults</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quorlen::TForm1</name>
@@ -332,6 +368,10 @@
     </message>
     <message>
         <source>    %1, %2pt, %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Save settings</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

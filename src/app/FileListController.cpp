@@ -1,6 +1,7 @@
 #include "FileListController.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "myclipboard.h"
 #include "sourcelist/namesblock.h"
@@ -156,6 +157,30 @@ void FileListController::paste() {
         accepted.AddPath(path);
     }
     append(accepted.entries());
+}
+
+void FileListController::sortBy(SortOrder order) {
+    // Dates are read on as many threads as the machine has.
+    const int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::string> sorted = sortedFiles(files(), order, jobs);
+    m_model.edit([&sorted](FileList& list) {
+        list = FileList();
+        for (std::string& path : sorted) {
+            list.append(std::move(path));
+        }
+    });
+    emit countWritten(count());
+}
+
+void FileListController::reverse() {
+    std::vector<std::string> reversed(files().rbegin(), files().rend());
+    m_model.edit([&reversed](FileList& list) {
+        list = FileList();
+        for (std::string& path : reversed) {
+            list.append(std::move(path));
+        }
+    });
+    emit countWritten(count());
 }
 
 void FileListController::pasteDroppedFiles() {

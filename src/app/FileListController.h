@@ -8,6 +8,7 @@
 
 #include "desktop/desktop.h"
 #include "sourcelist/filelist.h"
+#include "sourcelist/sorting.h"
 
 namespace quorlen {
 
@@ -72,6 +73,9 @@ public:
     void copySelected();
     void paste();
     void pasteDroppedFiles();
+    // The whole list put in an order (ties keep theirs), or turned round.
+    void sortBy(SortOrder order);
+    void reverse();
 
 signals:
     void countWritten(int count);

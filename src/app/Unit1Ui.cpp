@@ -136,6 +136,16 @@ void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
                            QKeySequence(Qt::CTRL | Qt::Key_C));
     ui.Pastefiles1 =
         action(QT_TRANSLATE_NOOP("TForm1", "Paste file names"), QKeySequence(Qt::CTRL | Qt::Key_V));
+    ui.PopupMenu2->addSeparator();
+    auto sorting = [&](const char* caption) {
+        QAction* a = ui.PopupMenu2->addAction(QCoreApplication::translate("TForm1", caption));
+        ui.FilesList->addAction(a);
+        return a;
+    };
+    ui.SortByName1 = sorting(QT_TRANSLATE_NOOP("TForm1", "Sort by name"));
+    ui.SortByDate1 = sorting(QT_TRANSLATE_NOOP("TForm1", "Sort by date taken"));
+    ui.SortByFileDate1 = sorting(QT_TRANSLATE_NOOP("TForm1", "Sort by file date"));
+    ui.Reverse1 = sorting(QT_TRANSLATE_NOOP("TForm1", "Reverse order"));
     QObject::connect(ui.FilesList, &QWidget::customContextMenuRequested, ui.PopupMenu2,
                      [menu = ui.PopupMenu2, list = ui.FilesList](const QPoint& at) {
                          menu->popup(list->viewport()->mapToGlobal(at));

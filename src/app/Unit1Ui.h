@@ -47,6 +47,8 @@ struct Unit1Ui {
     TFileDrop* FileDrop1;
     QMenu* PopupMenu2;
     QAction *Selectall1, *Delete1, *Moveafileup1, *Moveafiledown1, *Copyfiles1, *Pastefiles1;
+    // Sorting, after the designed items of the list's menu.
+    QAction *SortByName1, *SortByDate1, *SortByFileDate1, *Reverse1;
     // Settings kept as files: a button of its own with its menu.
     QToolButton* SettingsButton;
     QAction *SaveSettings1, *LoadSettings1, *ResetSettings1;

@@ -12,6 +12,7 @@
 #endif
 
 #include <QGuiApplication>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <exception>
@@ -29,6 +30,7 @@
 #include "picturefiles/save2file.h"
 #include "raster/error.h"
 #include "sourcelist/filelist.h"
+#include "sourcelist/sorting.h"
 #include "strip/layout.h"
 #include "strip/presets.h"
 #include "strip/settings.h"
@@ -90,6 +92,8 @@ constexpr const char* kUsage =
     "                            WinStretch (WinStretch)\n"
     "  --sharpen                 sharpen each page\n"
     "  --no-auto-orient          place photographs as their pixels lie, not upright\n"
+    "  --sort ORDER              name (natural), date (taken, else the file's) or mtime\n"
+    "  --reverse                 the run in reverse order (after --sort)\n"
     "  --page-number             number the pages\n"
     "  --background COLOUR       clMenuBar, Red, #RRGGBB, ... (clMenuBar)\n"
     "  --tile FILE               background picture, tiled\n"
@@ -212,6 +216,8 @@ int compose(const std::vector<std::string>& args) {
     int dpi = 96;
     int jobs = 1;
     FileList files;
+    std::optional<SortOrder> sort;
+    bool reverse = false;
     std::vector<std::string> paths;
 
     for (std::size_t i = 0; i < args.size(); ++i) {
@@ -270,6 +276,13 @@ int compose(const std::vector<std::string>& args) {
             }
         } else if (option == "--sharpen") {
             settings.sharpen = true;
+        } else if (option == "--sort") {
+            sort = choice<SortOrder>({{"name", SortOrder::Name},
+                                      {"date", SortOrder::DateTaken},
+                                      {"mtime", SortOrder::FileDate}},
+                                     "sort order", value());
+        } else if (option == "--reverse") {
+            reverse = true;
         } else if (option == "--no-auto-orient") {
             settings.upright = false;
         } else if (option == "--page-number") {
@@ -309,11 +322,18 @@ int compose(const std::vector<std::string>& args) {
     if (files.count() == 0) {
         throw Error("No photographs found");
     }
+    std::vector<std::string> list = files.entries();
+    if (sort) {
+        list = sortedFiles(std::move(list), *sort, jobs);
+    }
+    if (reverse) {
+        std::reverse(list.begin(), list.end());
+    }
 
     // A screen of the given pixels per inch, as the millimetre sizes are measured against it.
     const ScreenMetrics screen{dpi * 100, dpi * 100, 2540.0, 2540.0};
     const LayoutResult result =
-        SpinEdit1Change(settings.layoutInput(static_cast<std::int32_t>(files.count()), screen));
+        SpinEdit1Change(settings.layoutInput(static_cast<std::int32_t>(list.size()), screen));
     for (const std::string& message : result.messages) {
         std::fprintf(g_err, "quorlen-cli: %s\n", message.c_str());
     }
@@ -331,8 +351,8 @@ int compose(const std::vector<std::string>& args) {
     do {
         ++page;
         TerminalObserver observer(page);
-        const auto composed = ComposePage(result.derived, look, files.entries(), counter, watermark,
-                                          observer, {.jobs = jobs});
+        const auto composed =
+            ComposePage(result.derived, look, list, counter, watermark, observer, {.jobs = jobs});
         if (!composed) {
             break;
         }
@@ -366,7 +386,10 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
-    QGuiApplication application(argc, argv);
+    // Qt would take options of its own out of the arguments (-reverse, -platform, ...): it is
+    // given none, so that every argument is ours.
+    int qtArgc = 1;
+    QGuiApplication application(qtArgc, argv);
     const std::string_view command = argc > 1 ? argv[1] : "";
     try {
         if (command == "convert" && argc == 4) {

@@ -3,7 +3,11 @@
 #include <libexif/exif-data.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <fstream>
+#include <optional>
+#include <string>
 
 #include "picturefiles/loader.h"
 #include "picturefiles/registry.h"
@@ -32,11 +36,12 @@ struct ExifFreer {
     void operator()(ExifData* data) const { exif_data_unref(data); }
 };
 
-}  // namespace
+using Exif = std::unique_ptr<ExifData, ExifFreer>;
 
-int exifOrientation(std::span<const std::uint8_t> exif) {
+// The EXIF block parsed by libexif (main and EXIF directories only); null when there is none.
+Exif loadExif(std::span<const std::uint8_t> exif) {
     if (exif.size() < 8 || exif.size() > (std::size_t{1} << 26)) {
-        return 1;
+        return nullptr;
     }
     // libexif wants a JPEG file or an "Exif\0\0" header before the TIFF data.
     std::vector<std::uint8_t> prefixed;
@@ -47,14 +52,117 @@ int exifOrientation(std::span<const std::uint8_t> exif) {
         prefixed.insert(prefixed.end(), exif.begin(), exif.end());
         exif = prefixed;
     }
-    const std::unique_ptr<ExifData, ExifFreer> data(exif_data_new());
+    Exif data(exif_data_new());
     if (!data) {
-        return 1;
+        return nullptr;
     }
-    // Only the main directory is wanted: maker notes and thumbnails are left alone.
+    // Only the tags are wanted: maker notes and thumbnails are left alone.
     exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
     exif_data_set_option(data.get(), EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
     exif_data_load_data(data.get(), exif.data(), static_cast<unsigned int>(exif.size()));
+    return data;
+}
+
+// An ASCII entry's text, up to its terminating zero.
+std::optional<std::string> asciiEntry(ExifData* data, ExifIfd ifd, ExifTag tag) {
+    ExifEntry* entry = exif_content_get_entry(data->ifd[ifd], tag);
+    if (entry == nullptr || entry->format != EXIF_FORMAT_ASCII || entry->data == nullptr) {
+        return std::nullopt;
+    }
+    const auto* text = reinterpret_cast<const char*>(entry->data);
+    return std::string(text, strnlen(text, entry->size));
+}
+
+// Digits of a text as a number; nothing when any character is not a digit.
+std::optional<int> digits(std::string_view text) {
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+    }
+    return text.empty() ? std::nullopt : std::optional<int>(value);
+}
+
+}  // namespace
+
+std::optional<std::int64_t> exifDateTaken(std::span<const std::uint8_t> exif) {
+    const Exif data = loadExif(exif);
+    if (!data) {
+        return std::nullopt;
+    }
+    const auto when = asciiEntry(data.get(), EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_ORIGINAL);
+    // "YYYY:MM:DD HH:MM:SS"
+    if (!when || when->size() < 19 || (*when)[4] != ':' || (*when)[7] != ':' ||
+        (*when)[10] != ' ' || (*when)[13] != ':' || (*when)[16] != ':') {
+        return std::nullopt;
+    }
+    const std::string_view t = *when;
+    const auto year = digits(t.substr(0, 4)), month = digits(t.substr(5, 2)),
+               day = digits(t.substr(8, 2)), hour = digits(t.substr(11, 2)),
+               minute = digits(t.substr(14, 2)), second = digits(t.substr(17, 2));
+    if (!year || !month || !day || !hour || !minute || !second || *hour > 23 || *minute > 59 ||
+        *second > 60) {
+        return std::nullopt;
+    }
+    const std::chrono::year_month_day date{std::chrono::year(*year),
+                                           std::chrono::month(static_cast<unsigned>(*month)),
+                                           std::chrono::day(static_cast<unsigned>(*day))};
+    if (!date.ok()) {
+        return std::nullopt;
+    }
+    std::int64_t seconds = std::chrono::sys_days(date).time_since_epoch().count() * 86400LL +
+                           *hour * 3600LL + *minute * 60LL + *second;
+    // "+HH:MM" east of UTC; without it the time is taken as it reads.
+    if (const auto offset = asciiEntry(data.get(), EXIF_IFD_EXIF, EXIF_TAG_OFFSET_TIME_ORIGINAL);
+        offset && offset->size() == 6 && ((*offset)[0] == '+' || (*offset)[0] == '-')) {
+        const auto h = digits(offset->substr(1, 2)), m = digits(offset->substr(4, 2));
+        if (h && m) {
+            seconds -= ((*offset)[0] == '-' ? -1 : 1) * (*h * 3600LL + *m * 60LL);
+        }
+    }
+    std::int64_t nanoseconds = 0;
+    if (const auto fraction =
+            asciiEntry(data.get(), EXIF_IFD_EXIF, EXIF_TAG_SUB_SEC_TIME_ORIGINAL)) {
+        std::string padded = fraction->substr(0, std::min<std::size_t>(fraction->size(), 9));
+        while (!padded.empty() && padded.back() == ' ') {
+            padded.pop_back();
+        }
+        padded.resize(9, '0');
+        nanoseconds = digits(padded).value_or(0);
+    }
+    return seconds * 1'000'000'000LL + nanoseconds;
+}
+
+std::optional<std::int64_t> photographDateTaken(std::string_view fileName) {
+    // The EXIF block sits near the start of a photograph file: no more is read.
+    constexpr std::size_t kHead = 256 * 1024;
+    std::ifstream in{std::string(fileName), std::ios::binary};
+    std::vector<std::uint8_t> head(kHead);
+    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    std::span<const std::uint8_t> exif = head;
+    // Containers other than JPEG and TIFF keep the block after an "Exif\0\0" mark.
+    static constexpr std::uint8_t kMark[] = {'E', 'x', 'i', 'f', 0, 0};
+    const bool jpegOrTiff = head.size() >= 4 && ((head[0] == 0xFF && head[1] == 0xD8) ||
+                                                 (head[0] == 'I' && head[1] == 'I') ||
+                                                 (head[0] == 'M' && head[1] == 'M'));
+    if (!jpegOrTiff) {
+        const auto at = std::search(head.begin(), head.end(), std::begin(kMark), std::end(kMark));
+        if (at == head.end()) {
+            return std::nullopt;
+        }
+        exif = exif.subspan(static_cast<std::size_t>(at - head.begin()));
+    }
+    return exifDateTaken(exif);
+}
+
+int exifOrientation(std::span<const std::uint8_t> exif) {
+    const Exif data = loadExif(exif);
+    if (!data) {
+        return 1;
+    }
     ExifEntry* entry = exif_content_get_entry(data->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
     if (entry == nullptr || entry->format != EXIF_FORMAT_SHORT || entry->components != 1 ||
         entry->data == nullptr || entry->size < 2) {

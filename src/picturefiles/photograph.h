@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,13 @@ std::unique_ptr<Raster> readPhotograph(std::string_view fileName, const PhotoOpt
 // The EXIF Orientation (1 to 8) in a block of EXIF data (a JPEG file, an APP1 payload, or TIFF
 // data with or without the "Exif\0\0" prefix); 1 when there is none or it is damaged.
 int exifOrientation(std::span<const std::uint8_t> exif);
+
+// When a photograph was taken, from EXIF DateTimeOriginal with its sub-seconds and UTC offset
+// where present, in nanoseconds since 1970 (a time without offset is taken as it reads);
+// nothing when the block holds no such date.
+std::optional<std::int64_t> exifDateTaken(std::span<const std::uint8_t> exif);
+// The same from a photograph file, reading only its first part, where the EXIF block sits.
+std::optional<std::int64_t> photographDateTaken(std::string_view fileName);
 
 // The raster turned and mirrored as EXIF orientation `orientation` asks, so that it stands
 // upright; 1 and values outside 1 to 8 leave it as it is.

@@ -456,9 +456,11 @@ TEST_F(WindowTest, EveryCommandShowsItsFailureInTheErrorBox) {
          ""},
     };
     // Commands with nothing that can fail on their own.
-    const std::vector<QObject*> cannotFail = {f.ui.Button3, f.ui.Button9,      f.ui.Button10,
-                                              f.ui.Button6, f.ui.Button7,      f.ui.Selectall1,
-                                              f.ui.Delete1, f.ui.Moveafileup1, f.ui.Moveafiledown1};
+    const std::vector<QObject*> cannotFail = {
+        f.ui.Button3,        f.ui.Button9,     f.ui.Button10,    f.ui.Button6,
+        f.ui.Button7,        f.ui.Selectall1,  f.ui.Delete1,     f.ui.Moveafileup1,
+        f.ui.Moveafiledown1, f.ui.SortByName1, f.ui.SortByDate1, f.ui.SortByFileDate1,
+        f.ui.Reverse1};
 
     std::set<QObject*> listed(cannotFail.begin(), cannotFail.end());
     for (const Case& c : failing) {
@@ -711,6 +713,30 @@ TEST_F(WindowTest, PresetFilesAreSavedAndLoaded) {
     f.ui.LoadSettings1->trigger();
     EXPECT_EQ(m_desktop.errors, std::vector<std::string>{"Bad value \"wavy\" for setting border"});
     EXPECT_TRUE(f.ui.RBorder->isChecked());
+}
+
+}  // namespace
+}  // namespace quorlen
+
+namespace quorlen {
+namespace {
+
+TEST_F(WindowTest, ListMenuSortsByDateTakenAndTurnsTheListRound) {
+    TForm1& f = *m_form;
+    std::vector<std::string> names;
+    for (const char* fixture : {"date-a.jpg", "date-b.jpg", "date-c.jpg"}) {
+        const fs::path to = m_folder / (std::string("x-") + fixture);
+        fs::copy_file(testing_support::dataPath(std::string("formats/") + fixture), to);
+        names.push_back(to.string());
+    }
+    f.fileList().append(names);
+    f.ui.SortByDate1->trigger();
+    EXPECT_EQ(f.files(), (std::vector<std::string>{names[2], names[1], names[0]}));
+    f.ui.Reverse1->trigger();
+    EXPECT_EQ(f.files(), names);
+    f.ui.SortByName1->trigger();
+    EXPECT_EQ(f.files(), names);
+    EXPECT_TRUE(m_desktop.errors.empty());
 }
 
 }  // namespace

@@ -483,6 +483,15 @@ def photographs(scratch, base):
     run("cjxl", "--quiet", out("orientation-6.jpg"), out("orientation-6.jxl"))
     with open(out("fixture.jpg"), "rb") as preview:
         write("fixture.dng", dng(preview.read()))
+    # Dates taken, for sorting: the same second told apart by sub-seconds, and a local time
+    # with its offset from UTC that makes it the earliest.
+    dates = {"date-a.jpg": ["-DateTimeOriginal=2026:05:01 10:00:00", "-SubSecTimeOriginal=500"],
+             "date-b.jpg": ["-DateTimeOriginal=2026:05:01 10:00:00", "-SubSecTimeOriginal=25"],
+             "date-c.jpg": ["-DateTimeOriginal=2026:05:01 10:30:00",
+                            "-OffsetTimeOriginal=+02:00"]}
+    for name, tags in dates.items():
+        copy("fixture.jpg", name)
+        run("exiftool", "-q", *tags, "-overwrite_original", out(name))
 
 
 def write(name, data):

@@ -1,0 +1,94 @@
+#include "sourcelist/sorting.h"
+
+#include <sys/stat.h>
+
+#include <QCollator>
+#include <QLocale>
+#include <QString>
+#include <algorithm>
+#include <future>
+#include <numeric>
+#include <optional>
+
+#include "picturefiles/photograph.h"
+
+namespace quorlen {
+namespace {
+
+std::string fileNamePart(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file's modification time in nanoseconds since 1970; 0 when it cannot be read.
+std::int64_t fileDate(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return 0;
+    }
+    return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000LL + info.st_mtim.tv_nsec;
+}
+
+// One key a file, worked out on `jobs` threads in contiguous slices.
+std::vector<std::int64_t> dateKeys(const std::vector<std::string>& files, SortOrder order,
+                                   int jobs) {
+    std::vector<std::int64_t> keys(files.size());
+    auto work = [&](std::size_t from, std::size_t to) {
+        for (std::size_t i = from; i < to; ++i) {
+            std::optional<std::int64_t> taken;
+            if (order == SortOrder::DateTaken) {
+                taken = photographDateTaken(files[i]);
+            }
+            keys[i] = taken ? *taken : fileDate(files[i]);
+        }
+    };
+    const std::size_t threads =
+        std::clamp<std::size_t>(static_cast<std::size_t>(std::max(1, jobs)), 1, files.size() + 1);
+    const std::size_t slice = (files.size() + threads - 1) / threads;
+    std::vector<std::future<void>> running;
+    for (std::size_t from = slice; from < files.size(); from += slice) {
+        running.push_back(
+            std::async(std::launch::async, work, from, std::min(files.size(), from + slice)));
+    }
+    work(0, std::min(files.size(), slice));
+    for (auto& r : running) {
+        r.get();
+    }
+    return keys;
+}
+
+}  // namespace
+
+std::vector<std::string> sortedFiles(std::vector<std::string> files, SortOrder order, int jobs) {
+    std::vector<std::size_t> index(files.size());
+    std::iota(index.begin(), index.end(), std::size_t{0});
+    if (order == SortOrder::Name) {
+        // The C locale has no collation rules of its own (no numeric mode): English ones stand in.
+        const QLocale locale = QLocale().language() == QLocale::C
+                                   ? QLocale(QLocale::English, QLocale::UnitedStates)
+                                   : QLocale();
+        QCollator collator(locale);
+        collator.setNumericMode(true);
+        collator.setCaseSensitivity(Qt::CaseInsensitive);
+        std::vector<QString> names;
+        names.reserve(files.size());
+        for (const std::string& file : files) {
+            names.push_back(QString::fromStdString(fileNamePart(file)));
+        }
+        std::stable_sort(index.begin(), index.end(), [&](std::size_t a, std::size_t b) {
+            return collator.compare(names[a], names[b]) < 0;
+        });
+    } else {
+        const std::vector<std::int64_t> keys = dateKeys(files, order, jobs);
+        std::stable_sort(index.begin(), index.end(),
+                         [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    }
+    std::vector<std::string> sorted;
+    sorted.reserve(files.size());
+    for (const std::size_t i : index) {
+        sorted.push_back(std::move(files[i]));
+    }
+    return sorted;
+}
+
+}  // namespace quorlen

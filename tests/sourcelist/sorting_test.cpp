@@ -1,0 +1,69 @@
+#include "sourcelist/sorting.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "picturefiles/loader.h"
+#include "picturefiles/photograph.h"
+#include "picturefiles/test_paths.h"
+#include "temp_folder.h"
+
+namespace quorlen {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Sorting, NamesInNaturalOrderWithoutCaseAndTiesKeepTheirPlace) {
+    const std::vector<std::string> list = {"/b/IMG_10.jpg", "/a/img_2.jpg", "/c/IMG_1.jpg",
+                                           "/x/b.jpg",      "/y/A.jpg",     "/z/IMG_2.jpg"};
+    EXPECT_EQ(sortedFiles(list, SortOrder::Name),
+              (std::vector<std::string>{"/y/A.jpg", "/x/b.jpg", "/c/IMG_1.jpg", "/a/img_2.jpg",
+                                        "/z/IMG_2.jpg", "/b/IMG_10.jpg"}));
+}
+
+TEST(Sorting, DatesTakenWithSubSecondsAndOffsetsThenFileDates) {
+    // EXIF DateTimeOriginal with sub-seconds, and with an offset east of UTC.
+    const struct {
+        const char* file;
+        std::int64_t seconds;
+        std::int64_t nanoseconds;
+    } dates[] = {{"date-a.jpg", 1777629600, 500'000'000},
+                 {"date-b.jpg", 1777629600, 250'000'000},
+                 {"date-c.jpg", 1777624200, 0}};
+    for (const auto& d : dates) {
+        const auto taken = photographDateTaken(
+            testing_support::dataPath(std::string("formats/") + d.file).string());
+        ASSERT_TRUE(taken) << d.file;
+        EXPECT_EQ(*taken, d.seconds * 1'000'000'000LL + d.nanoseconds) << d.file;
+    }
+    EXPECT_FALSE(photographDateTaken(testing_support::dataPath("formats/fixture.jpg").string()));
+
+    testing_support::TempFolder temp;
+    auto place = [&](const char* fixture, const char* name) {
+        const fs::path to = temp.path() / name;
+        fs::copy_file(testing_support::dataPath(std::string("formats/") + fixture), to);
+        return to.string();
+    };
+    // A photograph without a date goes by its file's date: here between the others' dates and
+    // after them.
+    const std::string noDate = place("fixture.jpg", "1-no-date.jpg");
+    const std::string later = place("fixture.jpg", "0-later.jpg");
+    const auto now = fs::file_time_type::clock::now();
+    fs::last_write_time(noDate, now - std::chrono::hours(24 * 365 * 30));
+    fs::last_write_time(later, now - std::chrono::hours(1));
+    const std::string a = place("date-a.jpg", "2.jpg");
+    const std::string b = place("date-b.jpg", "3.jpg");
+    const std::string c = place("date-c.jpg", "4.jpg");
+    const std::string a2 = place("date-a.jpg", "5.jpg");  // the same moment as a: stays after it
+    fs::last_write_time(c, now);
+    const std::vector<std::string> list = {later, a, noDate, b, c, a2};
+    EXPECT_EQ(sortedFiles(list, SortOrder::DateTaken, 3),
+              (std::vector<std::string>{noDate, c, b, a, a2, later}));
+    // By file date alone.
+    EXPECT_EQ(sortedFiles({c, noDate, later}, SortOrder::FileDate),
+              (std::vector<std::string>{noDate, later, c}));
+}
+
+}  // namespace
+}  // namespace quorlen
