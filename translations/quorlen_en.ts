@@ -359,6 +359,10 @@
         <source>Reset to defaults</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Date taken</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quorlen::TForm1</name>

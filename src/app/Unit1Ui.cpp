@@ -231,7 +231,10 @@ void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
     ui.T3 = radio(labels, "T3", 8, 6, 110);  // no hints of their own: they show the group's
     ui.T1 = radio(labels, "T1", 8, 28, 110);
     ui.T2 = radio(labels, "T2", 8, 50, 110);
-    exclusive({ui.T3, ui.T1, ui.T2});
+    // Below the designed three, in the group's free space.
+    ui.T4 = radio(labels, "T4", 8, 69, 110);
+    ui.T4->setFixedHeight(18);
+    exclusive({ui.T3, ui.T1, ui.T2, ui.T4});
     ui.Button2 = place(new QPushButton(QCoreApplication::translate("TForm1", "Font"), options), 178,
                        96, 57, 24);
     setHint(ui.Button2, QT_TRANSLATE_NOOP("TForm1", "Text font"));
@@ -335,6 +338,7 @@ StripSettings readSettings(const Unit1Ui& ui) {
     s.borderColour = ui.BordColor->colour();
     s.label = ui.T1->isChecked()   ? PhotoLabel::Serial
               : ui.T2->isChecked() ? PhotoLabel::FileName
+              : ui.T4->isChecked() ? PhotoLabel::DateTaken
                                    : PhotoLabel::Nothing;
     s.textFont = ui.textFont;
     s.captionFont = ui.captionFont;
@@ -379,9 +383,10 @@ void writeSettings(Unit1Ui& ui, const StripSettings& s) {
                                                              : ui.NBorder;
     border->setChecked(true);
     ui.BordColor->setColour(s.borderColour);
-    QRadioButton* label = s.label == PhotoLabel::Serial     ? ui.T1
-                          : s.label == PhotoLabel::FileName ? ui.T2
-                                                            : ui.T3;
+    QRadioButton* label = s.label == PhotoLabel::Serial      ? ui.T1
+                          : s.label == PhotoLabel::FileName  ? ui.T2
+                          : s.label == PhotoLabel::DateTaken ? ui.T4
+                                                             : ui.T3;
     label->setChecked(true);
     ui.textFont = s.textFont;
     ui.captionFont = s.captionFont;

@@ -36,7 +36,7 @@ struct Unit1Ui {
     QComboBox* Filters;
     ColourPicker *BackColor, *BordColor;
     FileNameField* TileFile;
-    QRadioButton *NBorder, *RBorder, *SBorder, *PBorder, *T1, *T2, *T3;
+    QRadioButton *NBorder, *RBorder, *SBorder, *PBorder, *T1, *T2, *T3, *T4;
     QPushButton *Button1, *Button2, *Button3, *Button4, *Button5, *Button6, *Button7, *Button8,
         *Button9, *Button10, *Button11, *Latest;
     QListView* FilesList;

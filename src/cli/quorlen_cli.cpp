@@ -86,7 +86,7 @@ constexpr const char* kUsage =
     "  --single-row              single pages hold one row\n"
     "  --caption TEXT            a caption at the top of each page\n"
     "  --caption-font FACE[:PT]  caption font (Lucida Sans Unicode:10)\n"
-    "  --label KIND              nothing, serial or filename (nothing)\n"
+    "  --label KIND              nothing, serial, filename or date (taken) (nothing)\n"
     "  --text-font FACE[:PT]     label, page number and watermark font (Arial:9)\n"
     "  --filter NAME             Box, Triangle, Hermite, Bell, BSpline, Lanczos3, Mitchell or\n"
     "                            WinStretch (WinStretch)\n"
@@ -267,7 +267,8 @@ int compose(const std::vector<std::string>& args) {
         } else if (option == "--label") {
             settings.label = choice<PhotoLabel>({{"nothing", PhotoLabel::Nothing},
                                                  {"serial", PhotoLabel::Serial},
-                                                 {"filename", PhotoLabel::FileName}},
+                                                 {"filename", PhotoLabel::FileName},
+                                                 {"date", PhotoLabel::DateTaken}},
                                                 "label", value());
         } else if (option == "--filter") {
             settings.filter = filterIndex(value());

@@ -32,6 +32,7 @@ std::string formatted(const char* format, long long a, const std::string& b) {
 // the news that it failed.
 struct PreparedPhoto {
     std::unique_ptr<Raster> fitted;
+    std::int64_t date = 0;  // when it was taken (else its file's date), when the label asks
     bool failed = false;
 };
 
@@ -41,6 +42,7 @@ struct PhotoRecipe {
     std::int32_t edge;
     int filter;
     bool upright;
+    bool date;  // read the date the photograph was taken
 };
 
 PreparedPhoto prepare(const std::string& path, const PhotoRecipe& recipe) {
@@ -49,6 +51,9 @@ PreparedPhoto prepare(const std::string& path, const PhotoRecipe& recipe) {
         auto decoded = readPhotograph(path, {.minSide = recipe.cell, .upright = recipe.upright});
         const SizePair fit = fitToEdge(decoded->width(), decoded->height(), recipe.edge);
         photo.fitted = ResizeBitmap(std::move(decoded), fit.width, fit.height, recipe.filter);
+        if (recipe.date) {
+            photo.date = photographDate(path);
+        }
     } catch (const std::exception&) {
         photo.failed = true;
     }
@@ -186,7 +191,9 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
     const auto first = static_cast<std::size_t>(counter.next());
     const std::size_t last = std::min<std::size_t>(
         files.size(), first + static_cast<std::size_t>(std::max(0, layout.ImagesPerPage)));
-    PhotoQueue queue(files, first, last, {cell, edge, look.filter, look.upright}, options.jobs);
+    PhotoQueue queue(files, first, last,
+                     {cell, edge, look.filter, look.upright, look.label == PhotoLabel::DateTaken},
+                     options.jobs);
     const std::int32_t labelHeight = std::abs(look.textFont.height);
 
     bool exhausted = false;
@@ -205,9 +212,10 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
                 fitted.setSystemColours(*look.scheme);  // frames and labels as on the page
                 drawBorder(fitted, look);
                 if (look.label != PhotoLabel::Nothing) {
-                    const std::string text = look.label == PhotoLabel::Serial
-                                                 ? std::string(" ").append(std::to_string(i + 1))
-                                                 : std::string(" ").append(fileNamePart(path));
+                    const std::string text =
+                        " " + (look.label == PhotoLabel::Serial     ? std::to_string(i + 1)
+                               : look.label == PhotoLabel::FileName ? fileNamePart(path)
+                                                                    : dateLabel(photo.date));
                     writeText(fitted, look.textFont, 0, fitted.height() - labelHeight - 5, text);
                 }
                 const std::int32_t x = mx + k * cell + (cell - fitted.width()) / 2;

@@ -1,7 +1,11 @@
 #include "picturefiles/photograph.h"
 
 #include <libexif/exif-data.h>
+#include <sys/stat.h>
 
+#include <QDateTime>
+#include <QLocale>
+#include <QTimeZone>
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -156,6 +160,24 @@ std::optional<std::int64_t> photographDateTaken(std::string_view fileName) {
         exif = exif.subspan(static_cast<std::size_t>(at - head.begin()));
     }
     return exifDateTaken(exif);
+}
+
+std::int64_t fileModified(std::string_view fileName) {
+    struct stat info {};
+    if (::stat(std::string(fileName).c_str(), &info) != 0) {
+        return 0;
+    }
+    return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000LL + info.st_mtim.tv_nsec;
+}
+
+std::int64_t photographDate(std::string_view fileName) {
+    return photographDateTaken(fileName).value_or(fileModified(fileName));
+}
+
+std::string dateLabel(std::int64_t nanoseconds) {
+    const QDateTime when =
+        QDateTime::fromMSecsSinceEpoch(nanoseconds / 1'000'000, QTimeZone::utc());
+    return QLocale().toString(when, QLocale::ShortFormat).toStdString();
 }
 
 int exifOrientation(std::span<const std::uint8_t> exif) {

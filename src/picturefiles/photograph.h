@@ -43,6 +43,14 @@ std::optional<std::int64_t> exifDateTaken(std::span<const std::uint8_t> exif);
 // The same from a photograph file, reading only its first part, where the EXIF block sits.
 std::optional<std::int64_t> photographDateTaken(std::string_view fileName);
 
+// The file's modification time in nanoseconds since 1970; 0 when it cannot be read.
+std::int64_t fileModified(std::string_view fileName);
+// A photograph's date: when it was taken, else its file's date.
+std::int64_t photographDate(std::string_view fileName);
+// A date as the user's locale writes it in short form ("16/12/2026 10:00" in en_GB), in the
+// clock time it was recorded in.
+std::string dateLabel(std::int64_t nanoseconds);
+
 // The raster turned and mirrored as EXIF orientation `orientation` asks, so that it stands
 // upright; 1 and values outside 1 to 8 leave it as it is.
 std::unique_ptr<Raster> applyOrientation(std::unique_ptr<Raster> raster, int orientation);

@@ -1,7 +1,5 @@
 #include "sourcelist/sorting.h"
 
-#include <sys/stat.h>
-
 #include <QCollator>
 #include <QLocale>
 #include <QString>
@@ -20,26 +18,14 @@ std::string fileNamePart(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The file's modification time in nanoseconds since 1970; 0 when it cannot be read.
-std::int64_t fileDate(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        return 0;
-    }
-    return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000LL + info.st_mtim.tv_nsec;
-}
-
 // One key a file, worked out on `jobs` threads in contiguous slices.
 std::vector<std::int64_t> dateKeys(const std::vector<std::string>& files, SortOrder order,
                                    int jobs) {
     std::vector<std::int64_t> keys(files.size());
     auto work = [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
-            std::optional<std::int64_t> taken;
-            if (order == SortOrder::DateTaken) {
-                taken = photographDateTaken(files[i]);
-            }
-            keys[i] = taken ? *taken : fileDate(files[i]);
+            keys[i] =
+                order == SortOrder::DateTaken ? photographDate(files[i]) : fileModified(files[i]);
         }
     };
     const std::size_t threads =

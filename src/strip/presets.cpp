@@ -21,9 +21,10 @@ constexpr Names<PhotoBorder, 4> kBorders{{{PhotoBorder::None, "none"},
                                           {PhotoBorder::Raised, "raised"},
                                           {PhotoBorder::Sunken, "sunken"},
                                           {PhotoBorder::Plain, "plain"}}};
-constexpr Names<PhotoLabel, 3> kLabels{{{PhotoLabel::Nothing, "nothing"},
+constexpr Names<PhotoLabel, 4> kLabels{{{PhotoLabel::Nothing, "nothing"},
                                         {PhotoLabel::Serial, "serial"},
-                                        {PhotoLabel::FileName, "filename"}}};
+                                        {PhotoLabel::FileName, "filename"},
+                                        {PhotoLabel::DateTaken, "date"}}};
 
 template <typename E, std::size_t N>
 std::string nameOf(const Names<E, N>& names, E value) {

@@ -13,7 +13,7 @@ using K = ControlKind;
 constexpr std::string_view kBorderHint =
     QT_TRANSLATE_NOOP("TForm1", "Border around each photo image");
 
-constexpr std::array<ControlInfo, 32> kValueControls{{
+constexpr std::array<ControlInfo, 33> kValueControls{{
     {"SBtn", K::PageChoice, "off", QT_TRANSLATE_NOOP("TForm1", "Single"),
      QT_TRANSLATE_NOOP("TForm1", "Set page size according to column/img width settings"), true},
     {"LBtn", K::PageChoice, "on", QT_TRANSLATE_NOOP("TForm1", "A4 Landscape"),
@@ -61,6 +61,7 @@ constexpr std::array<ControlInfo, 32> kValueControls{{
     {"T3", K::LabelChoice, "on", QT_TRANSLATE_NOOP("TForm1", "Nothing"), "", false},
     {"T1", K::LabelChoice, "off", QT_TRANSLATE_NOOP("TForm1", "Serial"), "", false},
     {"T2", K::LabelChoice, "off", QT_TRANSLATE_NOOP("TForm1", "File name"), "", false},
+    {"T4", K::LabelChoice, "off", QT_TRANSLATE_NOOP("TForm1", "Date taken"), "", false},
     {"LocView", K::Switch, "off", "",
      QT_TRANSLATE_NOOP("TForm1", "Use local viewer to view photo strip"), false},
     {"Mapit", K::Switch, "off", "",

@@ -12,7 +12,7 @@
 namespace quorlen {
 
 enum class PhotoBorder { None, Raised, Sunken, Plain };
-enum class PhotoLabel { Nothing, Serial, FileName };
+enum class PhotoLabel { Nothing, Serial, FileName, DateTaken };
 
 RasterFont defaultTextFont();
 RasterFont defaultCaptionFont();

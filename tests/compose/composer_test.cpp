@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QLocale>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 
+#include "picturefiles/photograph.h"
 #include "picturefiles/save2file.h"
 #include "picturefiles/test_paths.h"
 #include "raster/BitmapStuff.h"
@@ -384,6 +386,45 @@ TEST_F(ComposerTest, PhotographsStoredSidewaysArePlacedUpright) {
     auto rectangle = [](const std::string& line) { return line.substr(0, line.find(" href")); };
     EXPECT_EQ(rectangle(compose(sideways, true)), rectangle(compose(upright, true)));
     EXPECT_NE(rectangle(compose(sideways, false)), rectangle(compose(upright, false)));
+}
+
+}  // namespace
+}  // namespace quorlen
+
+namespace quorlen {
+namespace {
+
+TEST_F(ComposerTest, DateLabelsSitWhereSerialLabelsDo) {
+    const std::string dated = testing_support::dataPath("formats/date-a.jpg").string();
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    EXPECT_EQ(dateLabel(*photographDateTaken(dated)), "01/05/2026 10:00");
+    PageLook plain, date;
+    date.label = PhotoLabel::DateTaken;
+    RunCounter a, b;
+    Recorder recorder;
+    const auto without = ComposePage(layoutFor(1), plain, {dated}, a, "", recorder);
+    const auto with = ComposePage(layoutFor(1), date, {dated}, b, "", recorder);
+    QLocale::setDefault(before);
+    ASSERT_TRUE(without && with);
+    // The photograph is fitted 218 x 136 in the first cell; its label's band starts 17 pixels
+    // above its bottom, as the serial label's does.
+    int left = 0, top = 0, right = 0, bottom = 0;
+    ASSERT_EQ(
+        std::sscanf(with->mapAreas.at(0).c_str(), "<area shape=\"rect\" coords=\"%d,%d,%d,%d\"",
+                    &left, &top, &right, &bottom),
+        4);
+    const std::int32_t band = bottom - 17;
+    int changed = 0;
+    for (std::int32_t y = top; y < bottom; ++y) {
+        for (std::int32_t x = left; x < right; ++x) {
+            if (without->page->pixel(x, y) != with->page->pixel(x, y)) {
+                ++changed;
+                EXPECT_GE(y, band);
+            }
+        }
+    }
+    EXPECT_GT(changed, 20);
 }
 
 }  // namespace
