@@ -47,7 +47,14 @@ bool FileListModel::moveFocused(int focus, bool up) {
 }
 
 FileListController::FileListController(DesktopServices& desktop, QObject* parent)
-    : QObject(parent), m_desktop(desktop), m_model(this), m_selection(&m_model) {}
+    : QObject(parent), m_desktop(desktop), m_model(this), m_selection(&m_model) {
+    // Every change of the list is counted, so that a sort started before it is not applied.
+    connect(&m_model, &QAbstractItemModel::modelReset, this, [this] { ++m_changes; });
+    connect(&m_model, &QAbstractItemModel::rowsInserted, this, [this] { ++m_changes; });
+    connect(&m_model, &QAbstractItemModel::dataChanged, this, [this] { ++m_changes; });
+    m_sortTimer.setInterval(40);
+    connect(&m_sortTimer, &QTimer::timeout, this, [this] { checkSort(); });
+}
 
 void FileListController::setCurrentRow(int row) {
     m_selection.setCurrentIndex(m_model.index(row), QItemSelectionModel::ClearAndSelect);
@@ -159,28 +166,55 @@ void FileListController::paste() {
     append(accepted.entries());
 }
 
-void FileListController::sortBy(SortOrder order) {
-    // Dates are read on as many threads as the machine has.
-    const int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<std::string> sorted = sortedFiles(files(), order, jobs);
-    m_model.edit([&sorted](FileList& list) {
+void FileListController::replaceAll(std::vector<std::string> entries) {
+    m_model.edit([&entries](FileList& list) {
         list = FileList();
-        for (std::string& path : sorted) {
+        for (std::string& path : entries) {
             list.append(std::move(path));
         }
     });
     emit countWritten(count());
 }
 
+void FileListController::sortBy(SortOrder order) {
+    m_sortOrder = order;
+    if (sorting()) {
+        return;  // the running sort's list is checked when it ends
+    }
+    // Dates are read on as many threads as the machine has.
+    const int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    m_sortDone = std::make_shared<std::atomic<std::size_t>>(0);
+    m_sortTotal = files().size();
+    m_sortStartedAt = m_changes;
+    m_sorting =
+        std::async(std::launch::async, [list = files(), order, jobs, done = m_sortDone]() mutable {
+            return sortedFiles(std::move(list), order, jobs, done.get());
+        });
+    emit sortProgress(0, static_cast<int>(m_sortTotal));
+    m_sortTimer.start();
+}
+
+void FileListController::checkSort() {
+    if (!sorting()) {
+        m_sortTimer.stop();
+        return;
+    }
+    if (m_sorting.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        emit sortProgress(static_cast<int>(m_sortDone->load()), static_cast<int>(m_sortTotal));
+        return;
+    }
+    std::vector<std::string> sorted = m_sorting.get();
+    m_sortTimer.stop();
+    if (m_changes != m_sortStartedAt) {
+        sortBy(m_sortOrder);  // the list changed meanwhile: sort what it holds now
+        return;
+    }
+    replaceAll(std::move(sorted));
+    emit sortProgress(static_cast<int>(m_sortTotal), static_cast<int>(m_sortTotal));
+}
+
 void FileListController::reverse() {
-    std::vector<std::string> reversed(files().rbegin(), files().rend());
-    m_model.edit([&reversed](FileList& list) {
-        list = FileList();
-        for (std::string& path : reversed) {
-            list.append(std::move(path));
-        }
-    });
-    emit countWritten(count());
+    replaceAll(std::vector<std::string>(files().rbegin(), files().rend()));
 }
 
 void FileListController::pasteDroppedFiles() {

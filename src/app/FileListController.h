@@ -3,6 +3,10 @@
 #include <QAbstractListModel>
 #include <QItemSelectionModel>
 #include <QStringList>
+#include <QTimer>
+#include <atomic>
+#include <future>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -73,20 +77,36 @@ public:
     void copySelected();
     void paste();
     void pasteDroppedFiles();
-    // The whole list put in an order (ties keep theirs), or turned round.
+    // The whole list put in an order (ties keep theirs), or turned round. Dates are read on
+    // worker threads while the window goes on; a list changed meanwhile is sorted again.
     void sortBy(SortOrder order);
     void reverse();
+    bool sorting() const { return m_sorting.valid(); }
 
 signals:
     void countWritten(int count);
+    // How far a sort is: files whose dates are read, of all; `done` equal to `total` ends it.
+    void sortProgress(int done, int total);
 
 private:
     void exchangeWith(int offset);
     void addPaths(const std::vector<std::string>& paths);
 
+    void checkSort();
+    void replaceAll(std::vector<std::string> entries);
+
     DesktopServices& m_desktop;
     FileListModel m_model;
     QItemSelectionModel m_selection;
+    // A sort in the background: its result, the order, how far it is, and the count of list
+    // changes when it started.
+    std::future<std::vector<std::string>> m_sorting;
+    SortOrder m_sortOrder = SortOrder::Name;
+    std::shared_ptr<std::atomic<std::size_t>> m_sortDone;
+    std::size_t m_sortTotal = 0;
+    unsigned m_changes = 0;
+    unsigned m_sortStartedAt = 0;
+    QTimer m_sortTimer;
 };
 
 }  // namespace quorlen

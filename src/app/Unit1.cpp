@@ -102,6 +102,15 @@ void TForm1::connectControls() {
     connect(ui.Edit1, &QLineEdit::textChanged, this, recalculate);
     connect(&m_list, &FileListController::countWritten, this,
             [this](int count) { ui.S6->setValue(count); });
+    // A sort shows its progress on the bar; its new order starts the run again.
+    connect(&m_list, &FileListController::sortProgress, this, [this](int done, int total) {
+        if (done < total) {
+            ui.ProgressBar1->setRange(0, total);
+            ui.ProgressBar1->setValue(done);
+        } else {
+            runGuarded([this] { m_run.restart(); });
+        }
+    });
     connect(&m_preview, &PreviewController::changed, this, [this] { m_commands.refresh(); });
     ui.FileDrop1->OnDrop = [this](TFileDrop& drop) { FileDrop1Drop(drop); };
     ui.Image1->installEventFilter(this);

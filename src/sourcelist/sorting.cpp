@@ -19,13 +19,16 @@ std::string fileNamePart(const std::string& path) {
 }
 
 // One key a file, worked out on `jobs` threads in contiguous slices.
-std::vector<std::int64_t> dateKeys(const std::vector<std::string>& files, SortOrder order,
-                                   int jobs) {
+std::vector<std::int64_t> dateKeys(const std::vector<std::string>& files, SortOrder order, int jobs,
+                                   std::atomic<std::size_t>* done) {
     std::vector<std::int64_t> keys(files.size());
     auto work = [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
             keys[i] =
                 order == SortOrder::DateTaken ? photographDate(files[i]) : fileModified(files[i]);
+            if (done != nullptr) {
+                ++*done;
+            }
         }
     };
     const std::size_t threads =
@@ -45,7 +48,8 @@ std::vector<std::int64_t> dateKeys(const std::vector<std::string>& files, SortOr
 
 }  // namespace
 
-std::vector<std::string> sortedFiles(std::vector<std::string> files, SortOrder order, int jobs) {
+std::vector<std::string> sortedFiles(std::vector<std::string> files, SortOrder order, int jobs,
+                                     std::atomic<std::size_t>* done) {
     std::vector<std::size_t> index(files.size());
     std::iota(index.begin(), index.end(), std::size_t{0});
     if (order == SortOrder::Name) {
@@ -65,7 +69,7 @@ std::vector<std::string> sortedFiles(std::vector<std::string> files, SortOrder o
             return collator.compare(names[a], names[b]) < 0;
         });
     } else {
-        const std::vector<std::int64_t> keys = dateKeys(files, order, jobs);
+        const std::vector<std::int64_t> keys = dateKeys(files, order, jobs, done);
         std::stable_sort(index.begin(), index.end(),
                          [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
     }

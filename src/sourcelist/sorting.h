@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ enum class SortOrder {
 
 // The list in ascending order; entries that compare equal keep their order. Dates are read from
 // the first part of each file only, on `jobs` threads.
-std::vector<std::string> sortedFiles(std::vector<std::string> files, SortOrder order, int jobs = 1);
+// `done`, when given, counts the files whose dates have been read, for a progress display.
+std::vector<std::string> sortedFiles(std::vector<std::string> files, SortOrder order, int jobs = 1,
+                                     std::atomic<std::size_t>* done = nullptr);
 
 }  // namespace quorlen

@@ -731,10 +731,25 @@ TEST_F(WindowTest, ListMenuSortsByDateTakenAndTurnsTheListRound) {
     }
     f.fileList().append(names);
     f.ui.SortByDate1->trigger();
+    // Dates are read in the background; the list stays usable and is sorted when they are in.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.fileList().sorting(); }, 10000));
     EXPECT_EQ(f.files(), (std::vector<std::string>{names[2], names[1], names[0]}));
+    // A list that changes while a sort runs is sorted as it then is.
+    f.ui.SortByFileDate1->trigger();
+    const std::string later = photo("later.jpg", 40, 30);
+    f.fileList().append({later});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.fileList().sorting(); }, 10000));
+    ASSERT_EQ(f.files().size(), 4u);
+    EXPECT_EQ(f.files().back(), later);
+    f.ui.SortByDate1->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.fileList().sorting(); }, 10000));
+    EXPECT_EQ(f.files(), (std::vector<std::string>{names[2], names[1], names[0], later}));
+    f.fileList().setSelected(3, true);
+    f.fileList().deleteSelected();
     f.ui.Reverse1->trigger();
     EXPECT_EQ(f.files(), names);
     f.ui.SortByName1->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.fileList().sorting(); }, 10000));
     EXPECT_EQ(f.files(), names);
     EXPECT_TRUE(m_desktop.errors.empty());
 }
