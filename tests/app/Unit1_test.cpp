@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QTest>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -752,6 +753,58 @@ TEST_F(WindowTest, ListMenuSortsByDateTakenAndTurnsTheListRound) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.fileList().sorting(); }, 10000));
     EXPECT_EQ(f.files(), names);
     EXPECT_TRUE(m_desktop.errors.empty());
+}
+
+}  // namespace
+}  // namespace quorlen
+
+namespace quorlen {
+namespace {
+
+// What quorlen-cli compose --settings does with a preset: the settings over the defaults, the
+// page measured at 96 pixels an inch, the desktop's classic colours.
+std::unique_ptr<Raster> composeLikeTheCommandLine(const std::string& preset,
+                                                  const std::vector<std::string>& files) {
+    const StripSettings settings = applySettingValues(
+        parsePresetText(testing_support::readFile(preset)), StripSettings{}, BadValue::Refuse);
+    const ScreenMetrics screen{9600, 9600, 2540.0, 2540.0};
+    const LayoutResult layout =
+        SpinEdit1Change(settings.layoutInput(static_cast<std::int32_t>(files.size()), screen));
+    RunCounter counter;
+    ComposeObserver quiet;
+    auto page = ComposePage(layout.derived, PageLook{settings}, files, counter,
+                            "Created with QUORLEN", quiet);
+    return page ? std::move(page->page) : nullptr;
+}
+
+TEST_F(WindowTest, APresetSavedInTheWindowGivesTheCommandLineTheSamePage) {
+    TForm1& f = *m_form;
+    drop({QString::fromStdString(photo("a.jpg", 400, 300)),
+          QString::fromStdString(photo("b.jpg", 300, 400)),
+          QString::fromStdString(photo("c.jpg", 200, 200))});
+    f.ui.SpinEdit1->setValue(4);
+    f.ui.RBorder->setChecked(true);
+    f.ui.T2->setChecked(true);
+    f.ui.AddCap->setChecked(true);
+    f.ui.Edit1->setText("Weekly sheet");
+    f.ui.PageNum->setChecked(true);
+    f.ui.Filters->setCurrentIndex(5);
+    f.ui.BackColor->setColour(Colour::fromRgb(240, 230, 210));
+    const std::string preset = (m_folder / "weekly.quorlen").string();
+    m_desktop.saveAnswers.push_back({preset, 0});
+    f.saveSettings();
+    f.Button1Click();
+    ASSERT_NE(f.preview(), nullptr);
+
+    const auto page = composeLikeTheCommandLine(preset, f.files());
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->width(), f.preview()->width());
+    ASSERT_EQ(page->height(), f.preview()->height());
+    for (std::int32_t y = 0; y < page->height(); ++y) {
+        ASSERT_EQ(0, std::memcmp(page->scanLine(y), f.preview()->scanLine(y),
+                                 3 * static_cast<std::size_t>(page->width())))
+            << "row " << y;
+    }
 }
 
 }  // namespace
