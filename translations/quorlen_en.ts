@@ -363,6 +363,14 @@
         <source>Date taken</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Save settings</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unknown setting &quot;%1&quot; ignored</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quorlen::TForm1</name>
@@ -372,10 +380,6 @@
     </message>
     <message>
         <source>    %1, %2pt, %3</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Save settings</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

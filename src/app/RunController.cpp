@@ -79,6 +79,15 @@ void RunController::pageForward() {
     }
 }
 
+void RunController::showSortProgress(int done, int total) {
+    if (done < total) {
+        m_ui.ProgressBar1->setRange(0, total);
+        m_ui.ProgressBar1->setValue(done);
+    } else {
+        restart();
+    }
+}
+
 void RunController::setComposing(bool composing) {
     m_composing = composing;
     if (onComposing) {

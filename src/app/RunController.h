@@ -35,6 +35,8 @@ public:
     void restart();
     void pageBack();
     void pageForward();
+    // A sort of the list shows its progress on the bar; its new order starts the run again.
+    void showSortProgress(int done, int total);
     // Composes the next page; nothing when composing already, at the end of the list or with
     // an unusable layout.
     std::optional<ComposedPage> composeNext(const PageLook& look,

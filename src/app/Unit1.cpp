@@ -4,13 +4,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QShowEvent>
-#include <algorithm>
-#include <filesystem>
 
-#include "picturefiles/loader.h"
-#include "picturefiles/safefile.h"
-#include "raster/error.h"
-#include "strip/presets.h"
 #include "strip/watermark.h"
 
 namespace quorlen {
@@ -22,6 +16,7 @@ TForm1::TForm1(DesktopServices& desktop, QWidget* parent)
       m_list(desktop, this),
       m_run(ui, *this, desktop, this),
       m_preview(ui, *m_viewer, desktop, this),
+      m_settings(ui, m_preview, desktop),
       m_commands([this](const std::function<void()>& command) { runGuarded(command); }),
       m_watermarkText(kDefaultWatermark) {
     m_viewer->hide();
@@ -83,33 +78,11 @@ void TForm1::buildCommands() {
 // Layout-relevant controls recalculate the page; drops, pastes and deletions write the count,
 // which recalculates when it changes.
 void TForm1::connectControls() {
-    auto recalculate = [this] { runGuarded([this] { SpinEdit1Change(); }); };
-    for (QRadioButton* b : {ui.SBtn, ui.LBtn, ui.PBtn, ui.ZBtn}) {
-        connect(b, &QRadioButton::toggled, this, [recalculate](bool on) {
-            if (on) {
-                recalculate();
-            }
-        });
-    }
-    for (SpinField* f : {ui.SpinEdit1, ui.SpinEdit2, ui.SpinEdit3}) {
-        connect(f, &SpinField::changed, this, recalculate);
-    }
-    for (IntField* f : {ui.S6, ui.S7, ui.S8}) {
-        connect(f, &QLineEdit::textChanged, this, recalculate);
-    }
-    connect(ui.singrow, &QCheckBox::toggled, this, recalculate);
-    connect(ui.AddCap, &QCheckBox::toggled, this, recalculate);
-    connect(ui.Edit1, &QLineEdit::textChanged, this, recalculate);
+    onLayoutChange(ui, this, [this] { runGuarded([this] { SpinEdit1Change(); }); });
     connect(&m_list, &FileListController::countWritten, this,
             [this](int count) { ui.S6->setValue(count); });
-    // A sort shows its progress on the bar; its new order starts the run again.
     connect(&m_list, &FileListController::sortProgress, this, [this](int done, int total) {
-        if (done < total) {
-            ui.ProgressBar1->setRange(0, total);
-            ui.ProgressBar1->setValue(done);
-        } else {
-            runGuarded([this] { m_run.restart(); });
-        }
+        runGuarded([&] { m_run.showSortProgress(done, total); });
     });
     connect(&m_preview, &PreviewController::changed, this, [this] { m_commands.refresh(); });
     ui.FileDrop1->OnDrop = [this](TFileDrop& drop) { FileDrop1Drop(drop); };
@@ -293,39 +266,14 @@ void TForm1::LatestClick() {
     m_desktop.openDocument(QUORLEN_PRODUCT_URL);
 }
 
-namespace {
-constexpr const char* kPresetFilter = "Quorlen settings (*.quorlen)|*.quorlen";
-constexpr const char* kLastSaveName = "last-save-name";
-constexpr const char* kLastSaveType = "last-save-type";
-}  // namespace
-
-// What the window kept at its last close; a value it cannot read keeps its default.
 void TForm1::restoreSettings() {
-    const SettingValues stored = m_desktop.storedSettings();
-    if (stored.empty()) {
-        return;
+    if (m_settings.restore()) {
+        writeFontPanel(false);
     }
-    writeSettings(ui, applySettingValues(stored, readSettings(ui), BadValue::KeepDefault));
-    writeFontPanel(false);
-    std::string name;
-    int type = 0;
-    for (const auto& [key, value] : stored) {
-        if (key == kLastSaveName) {
-            name = value;
-        } else if (key == kLastSaveType) {
-            type = std::clamp(parseInt32(value).value_or(0), 0, 4);
-        }
-    }
-    m_preview.setLastSave(name, type);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    runGuarded([this] {
-        SettingValues values = settingValues(readSettings(ui));
-        values.emplace_back(kLastSaveName, m_preview.lastSaveName());
-        values.emplace_back(kLastSaveType, std::to_string(m_preview.lastSaveType()));
-        m_desktop.storeSettings(values);
-    });
+    runGuarded([this] { m_settings.store(); });
     QWidget::closeEvent(event);
 }
 
@@ -336,36 +284,11 @@ void TForm1::showSettings(const StripSettings& settings) {
 }
 
 void TForm1::saveSettings() {
-    const auto choice =
-        m_desktop.chooseSaveFile(tr("Save settings").toStdString(), kPresetFilter, m_presetName, 0);
-    if (!choice) {
-        return;
-    }
-    m_presetName = choice->name;
-    const std::string text = presetText(readSettings(ui));
-    SafeFile file{std::filesystem::path(choice->name)};
-    file.write(text.data(), text.size());
-    file.commit();
+    m_settings.save();
 }
 
 void TForm1::loadSettings() {
-    const auto chosen = m_desktop.chooseOpenFile(m_presetName, kPresetFilter);
-    if (!chosen) {
-        return;
-    }
-    const std::vector<std::uint8_t> bytes = readPictureFile(*chosen);
-    if (bytes.size() > kMaxPresetBytes) {
-        throw Error("\"" + *chosen + "\" is too large for a settings file");
-    }
-    std::vector<std::string> unknown;
-    const StripSettings settings = applySettingValues(
-        parsePresetText({reinterpret_cast<const char*>(bytes.data()), bytes.size()}),
-        readSettings(ui), BadValue::Refuse, &unknown);
-    m_presetName = *chosen;
-    showSettings(settings);
-    for (const std::string& name : unknown) {
-        m_desktop.showMessage("Unknown setting \"" + name + "\" ignored");
-    }
+    m_settings.load([this](const StripSettings& settings) { showSettings(settings); });
 }
 
 void TForm1::resetSettings() {

@@ -9,6 +9,7 @@
 #include "FileListController.h"
 #include "PreviewController.h"
 #include "RunController.h"
+#include "SettingsController.h"
 #include "Unit1Ui.h"
 #include "Unit2.h"
 #include "desktop/desktop.h"
@@ -98,10 +99,10 @@ private:
     FileListController m_list;
     RunController m_run;
     PreviewController m_preview;
+    SettingsController m_settings;
     CommandTable m_commands;
     std::string m_watermarkText;
     QString m_currentHint;
-    std::string m_presetName;  // the settings file last saved or loaded
     bool m_shown = false;
 };
 

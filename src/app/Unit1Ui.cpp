@@ -315,6 +315,25 @@ std::string TileFileBeforeDialog() {
     return pictureFormats().FormatFilterText(ReaderKind::AnyPicture);
 }
 
+void onLayoutChange(Unit1Ui& ui, QObject* context, const std::function<void()>& recalculate) {
+    for (QRadioButton* b : {ui.SBtn, ui.LBtn, ui.PBtn, ui.ZBtn}) {
+        QObject::connect(b, &QRadioButton::toggled, context, [recalculate](bool on) {
+            if (on) {
+                recalculate();
+            }
+        });
+    }
+    for (SpinField* f : {ui.SpinEdit1, ui.SpinEdit2, ui.SpinEdit3}) {
+        QObject::connect(f, &SpinField::changed, context, recalculate);
+    }
+    for (IntField* f : {ui.S6, ui.S7, ui.S8}) {
+        QObject::connect(f, &QLineEdit::textChanged, context, recalculate);
+    }
+    QObject::connect(ui.singrow, &QCheckBox::toggled, context, recalculate);
+    QObject::connect(ui.AddCap, &QCheckBox::toggled, context, recalculate);
+    QObject::connect(ui.Edit1, &QLineEdit::textChanged, context, recalculate);
+}
+
 StripSettings readSettings(const Unit1Ui& ui) {
     StripSettings s;
     s.mode = ui.SBtn->isChecked()   ? PageMode::Single

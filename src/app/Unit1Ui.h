@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
+#include <functional>
 #include <vector>
 
 #include "FileDrop.h"
@@ -72,6 +73,10 @@ void installTranslations(QCoreApplication& application);
 
 // The background browse dialog's filter: every picture the registry reads.
 std::string TileFileBeforeDialog();
+
+// Calls `recalculate` whenever a control that the layout depends on changes (the file count
+// included).
+void onLayoutChange(Unit1Ui& ui, QObject* context, const std::function<void()>& recalculate);
 
 // The settings as the controls show them, and the controls set to show given settings (without
 // setting off a recalculation: the caller recalculates once afterwards).

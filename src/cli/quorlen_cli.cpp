@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
@@ -182,19 +181,9 @@ private:
 // The settings of a preset file, over the window's defaults. Names that are not settings are
 // reported and skipped; a value that is not one of its setting's is an error.
 quorlen::StripSettings presetSettings(const std::string& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        throw quorlen::Error("Cannot open file \"" + file + "\".");
-    }
-    std::string text(quorlen::kMaxPresetBytes + 1, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    if (text.size() > quorlen::kMaxPresetBytes) {
-        throw quorlen::Error("\"" + file + "\" is too large for a settings file");
-    }
     std::vector<std::string> unknown;
     quorlen::StripSettings settings = quorlen::applySettingValues(
-        quorlen::parsePresetText(text), {}, quorlen::BadValue::Refuse, &unknown);
+        quorlen::readPresetFile(file), {}, quorlen::BadValue::Refuse, &unknown);
     for (const std::string& name : unknown) {
         std::fprintf(g_err, "quorlen-cli: unknown setting \"%s\" in %s ignored\n", name.c_str(),
                      file.c_str());

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <fstream>
 #include <functional>
 #include <optional>
 
@@ -254,6 +255,20 @@ std::string presetText(const StripSettings& settings) {
         text += name + "=" + value + "\n";
     }
     return text;
+}
+
+SettingValues readPresetFile(const std::string& fileName) {
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in) {
+        throw Error("Cannot open file \"" + fileName + "\".");
+    }
+    std::string text(kMaxPresetBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<std::size_t>(in.gcount()));
+    if (text.size() > kMaxPresetBytes) {
+        throw Error("\"" + fileName + "\" is too large for a settings file");
+    }
+    return parsePresetText(text);
 }
 
 SettingValues parsePresetText(std::string_view text) {

@@ -34,4 +34,8 @@ SettingValues parsePresetText(std::string_view text);
 // The largest preset file read; a real one is a few hundred bytes.
 inline constexpr std::size_t kMaxPresetBytes = 64 * 1024;
 
+// The named values of a preset file, reading no more than kMaxPresetBytes of it. Throws Error
+// when it cannot be read, is larger, or holds a line that is not a setting.
+SettingValues readPresetFile(const std::string& fileName);
+
 }  // namespace quorlen

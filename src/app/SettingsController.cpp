@@ -1,0 +1,78 @@
+#include "SettingsController.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <filesystem>
+
+#include "picturefiles/safefile.h"
+#include "strip/presets.h"
+
+namespace quorlen {
+namespace {
+
+constexpr const char* kPresetFilter = "Quorlen settings (*.quorlen)|*.quorlen";
+constexpr const char* kLastSaveName = "last-save-name";
+constexpr const char* kLastSaveType = "last-save-type";
+
+}  // namespace
+
+// A value the window cannot read keeps its default.
+bool SettingsController::restore() {
+    const SettingValues stored = m_desktop.storedSettings();
+    if (stored.empty()) {
+        return false;
+    }
+    writeSettings(m_ui, applySettingValues(stored, readSettings(m_ui), BadValue::KeepDefault));
+    std::string name;
+    int type = 0;
+    for (const auto& [key, value] : stored) {
+        if (key == kLastSaveName) {
+            name = value;
+        } else if (key == kLastSaveType) {
+            type = std::clamp(parseInt32(value).value_or(0), 0, 4);
+        }
+    }
+    m_preview.setLastSave(name, type);
+    return true;
+}
+
+void SettingsController::store() {
+    SettingValues values = settingValues(readSettings(m_ui));
+    values.emplace_back(kLastSaveName, m_preview.lastSaveName());
+    values.emplace_back(kLastSaveType, std::to_string(m_preview.lastSaveType()));
+    m_desktop.storeSettings(values);
+}
+
+void SettingsController::save() {
+    const auto choice = m_desktop.chooseSaveFile(
+        QCoreApplication::translate("TForm1", "Save settings").toStdString(), kPresetFilter,
+        m_presetName, 0);
+    if (!choice) {
+        return;
+    }
+    m_presetName = choice->name;
+    const std::string text = presetText(readSettings(m_ui));
+    SafeFile file{std::filesystem::path(choice->name)};
+    file.write(text.data(), text.size());
+    file.commit();
+}
+
+void SettingsController::load(const std::function<void(const StripSettings&)>& show) {
+    const auto chosen = m_desktop.chooseOpenFile(m_presetName, kPresetFilter);
+    if (!chosen) {
+        return;
+    }
+    std::vector<std::string> unknown;
+    const StripSettings settings =
+        applySettingValues(readPresetFile(*chosen), readSettings(m_ui), BadValue::Refuse, &unknown);
+    m_presetName = *chosen;
+    show(settings);
+    for (const std::string& name : unknown) {
+        m_desktop.showMessage(
+            QCoreApplication::translate("TForm1", "Unknown setting \"%1\" ignored")
+                .arg(QString::fromStdString(name))
+                .toStdString());
+    }
+}
+
+}  // namespace quorlen
