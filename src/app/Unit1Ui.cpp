@@ -117,6 +117,7 @@ void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
     setHint(ui.FilesList,
             QT_TRANSLATE_NOOP("TForm1", "Drop files here. Double click a file name to view image"));
     ui.PopupMenu2 = new QMenu(ui.FilesList);
+    // A menu item that also works as a key of the list, when it has one.
     auto action = [&](const char* caption, const QKeySequence& keys) {
         QAction* a = ui.PopupMenu2->addAction(translated(caption));
         a->setShortcut(keys);
@@ -137,15 +138,10 @@ void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
     ui.Pastefiles1 =
         action(QT_TRANSLATE_NOOP("TForm1", "Paste file names"), QKeySequence(Qt::CTRL | Qt::Key_V));
     ui.PopupMenu2->addSeparator();
-    auto sorting = [&](const char* caption) {
-        QAction* a = ui.PopupMenu2->addAction(QCoreApplication::translate("TForm1", caption));
-        ui.FilesList->addAction(a);
-        return a;
-    };
-    ui.SortByName1 = sorting(QT_TRANSLATE_NOOP("TForm1", "Sort by name"));
-    ui.SortByDate1 = sorting(QT_TRANSLATE_NOOP("TForm1", "Sort by date taken"));
-    ui.SortByFileDate1 = sorting(QT_TRANSLATE_NOOP("TForm1", "Sort by file date"));
-    ui.Reverse1 = sorting(QT_TRANSLATE_NOOP("TForm1", "Reverse order"));
+    ui.SortByName1 = action(QT_TRANSLATE_NOOP("TForm1", "Sort by name"), {});
+    ui.SortByDate1 = action(QT_TRANSLATE_NOOP("TForm1", "Sort by date taken"), {});
+    ui.SortByFileDate1 = action(QT_TRANSLATE_NOOP("TForm1", "Sort by file date"), {});
+    ui.Reverse1 = action(QT_TRANSLATE_NOOP("TForm1", "Reverse order"), {});
     QObject::connect(ui.FilesList, &QWidget::customContextMenuRequested, ui.PopupMenu2,
                      [menu = ui.PopupMenu2, list = ui.FilesList](const QPoint& at) {
                          menu->popup(list->viewport()->mapToGlobal(at));

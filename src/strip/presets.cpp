@@ -86,25 +86,25 @@ std::string fontText(const RasterFont& f) {
 }
 
 std::optional<RasterFont> readFont(std::string_view text, RasterFont font) {
-    std::vector<std::string_view> parts;
+    std::vector<std::string_view> pieces;
     while (true) {
         const auto comma = text.find(", ");
-        parts.push_back(text.substr(0, comma));
+        pieces.push_back(text.substr(0, comma));
         if (comma == std::string_view::npos) {
             break;
         }
         text.remove_prefix(comma + 2);
     }
-    const auto points = parts.size() == 4 ? parseInt32(parts[1]) : std::nullopt;
-    const auto colour = parts.size() == 4 ? readColour(parts[3]) : std::nullopt;
-    if (!points || *points < 1 || *points > 1000 || !colour || parts[0].empty()) {
+    const auto points = pieces.size() == 4 ? parseInt32(pieces[1]) : std::nullopt;
+    const auto colour = pieces.size() == 4 ? readColour(pieces[3]) : std::nullopt;
+    if (!points || *points < 1 || *points > 1000 || !colour || pieces[0].empty()) {
         return std::nullopt;
     }
-    font.face = std::string(parts[0]);
+    font.face = std::string(pieces[0]);
     font.setSize(*points);
     font.colour = *colour;
     font.bold = font.italic = font.underline = font.strikeOut = false;
-    std::string_view style = parts[2];
+    std::string_view style = pieces[2];
     while (!style.empty()) {
         const auto space = style.find(' ');
         const std::string_view word = style.substr(0, space);

@@ -2,14 +2,8 @@
 # quorlen-cli prints its own messages only: no platform warnings of Qt's where XDG_RUNTIME_DIR
 # is unset (cron, ssh, CI), no parser errors of the libraries it reads with.
 # usage: quiet_stderr.sh QUORLEN_CLI DATA_DIR
-set -uo pipefail
-cli=$1
-data=$2
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+source "$(dirname "$0")/common.sh"
 unset XDG_RUNTIME_DIR
-export QT_QPA_PLATFORM=offscreen
-status=0
 
 head -c 200 "$data/formats/fixture.psd" > "$scratch/damaged.wmf"
 "$cli" convert "$scratch/damaged.wmf" "$scratch/out.png" 2> "$scratch/err"

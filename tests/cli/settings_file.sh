@@ -2,13 +2,7 @@
 # quorlen-cli compose --settings FILE composes exactly as the same settings given as options, and
 # the options given beside the file win.
 # usage: settings_file.sh QUORLEN_CLI DATA_DIR
-set -uo pipefail
-cli=$1
-data=$2
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-export QT_QPA_PLATFORM=offscreen
-status=0
+source "$(dirname "$0")/common.sh"
 photos=("$data/formats/fixture.jpg" "$data/formats/orientation-6.jpg" "$data/formats/fixture.webp")
 
 cat > "$scratch/weekly.quorlen" <<'PRESET'

@@ -2,19 +2,13 @@
 # quorlen-cli compose --sort date composes a folder in the order its photographs were taken,
 # whatever their names; --reverse turns the run round.
 # usage: sort_order.sh QUORLEN_CLI DATA_DIR
-set -uo pipefail
-cli=$1
-data=$2
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-export QT_QPA_PLATFORM=offscreen
+source "$(dirname "$0")/common.sh"
 mkdir "$scratch/shoot"
 # Names out of shooting order: c was taken first, then b, then a.
 cp "$data/formats/date-a.jpg" "$scratch/shoot/1.jpg"
 cp "$data/formats/date-b.jpg" "$scratch/shoot/2.jpg"
 cp "$data/formats/date-c.jpg" "$scratch/shoot/3.jpg"
 order() { grep -o 'href="[^"]*"' "$1" | tr '\n' ' '; }
-status=0
 "$cli" compose --map --sort date -o "$scratch/taken.png" "$scratch/shoot" > /dev/null || status=1
 [ "$(order "$scratch/taken-1.html")" = 'href="3.jpg" href="2.jpg" href="1.jpg" ' ] || {
     echo "by date taken: $(order "$scratch/taken-1.html")" >&2

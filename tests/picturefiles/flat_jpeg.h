@@ -24,12 +24,12 @@ struct FlatJpeg {
 };
 
 // The bytes of a JPEG file of one colour, written with libjpeg.
-inline std::string encodeFlatJpeg(const FlatJpeg& spec) {
-    std::vector<std::uint8_t> row(3 * static_cast<std::size_t>(spec.width));
+inline std::string encodeFlatJpeg(const FlatJpeg& picture) {
+    std::vector<std::uint8_t> row(3 * static_cast<std::size_t>(picture.width));
     for (std::size_t i = 0; i < row.size(); i += 3) {
-        row[i] = spec.colour.r;
-        row[i + 1] = spec.colour.g;
-        row[i + 2] = spec.colour.b;
+        row[i] = picture.colour.r;
+        row[i + 1] = picture.colour.g;
+        row[i + 2] = picture.colour.b;
     }
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr errors{};
@@ -38,17 +38,17 @@ inline std::string encodeFlatJpeg(const FlatJpeg& spec) {
     unsigned char* data = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&cinfo, &data, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(spec.width);
-    cinfo.image_height = static_cast<JDIMENSION>(spec.height);
+    cinfo.image_width = static_cast<JDIMENSION>(picture.width);
+    cinfo.image_height = static_cast<JDIMENSION>(picture.height);
     cinfo.input_components = 3;
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, spec.quality, TRUE);
-    cinfo.arith_code = spec.arithmetic ? TRUE : FALSE;
+    jpeg_set_quality(&cinfo, picture.quality, TRUE);
+    cinfo.arith_code = picture.arithmetic ? TRUE : FALSE;
     jpeg_start_compress(&cinfo, TRUE);
-    if (!spec.iccProfile.empty()) {
-        jpeg_write_icc_profile(&cinfo, spec.iccProfile.data(),
-                               static_cast<unsigned>(spec.iccProfile.size()));
+    if (!picture.iccProfile.empty()) {
+        jpeg_write_icc_profile(&cinfo, picture.iccProfile.data(),
+                               static_cast<unsigned>(picture.iccProfile.size()));
     }
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW line = row.data();
