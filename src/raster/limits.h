@@ -21,6 +21,10 @@ struct Limits {
     // data may stand for beyond the first megapixel (even a flat picture needs a byte for every
     // few hundred).
     int maxJpegScans = 500;
+    // Every scan makes the decoder pass over each block it covers, so a small file of many
+    // scans can ask for hours: the blocks of all scans together are bounded. A usual scan script
+    // at the largest picture needs a quarter of this.
+    std::int64_t maxJpegScanBlocks = std::int64_t{1} << 28;
     long maxJpegDecoderMemory = 1L << 30;
     std::int64_t jpegPixelsPerByte = 1024;
     // GIF: one byte of LZW data stands for a few thousand pixels at most.
@@ -38,6 +42,9 @@ struct Limits {
     std::int64_t metafileMaxObjects = 65536;
     // Beyond that canvas, as many pixels as a 1-bit bitmap of the file's size could hold.
     std::int64_t metafilePixelsPerByte = 8;
+    // The pixels that all drawing records of a metafile may paint together (each record counts
+    // a few hundred besides): sixteen times the largest picture.
+    std::int64_t metafileWorkPixels = std::int64_t{1} << 32;
 };
 
 // The limits in force.

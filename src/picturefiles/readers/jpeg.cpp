@@ -18,15 +18,41 @@ namespace {
 
 void onMessage(j_common_ptr, int) {}  // warnings go unreported; damaged data decodes as it can
 
+// Returned in place of a decoder message number when a file asks for too much work.
+constexpr int kWorkLimit = -2;
+
+// The decoder's progress monitor, with the work of the scans seen so far.
+struct Progress {
+    jpeg_progress_mgr base;
+    int scan = 0;
+    std::int64_t scanBlocks = 0;
+};
+
 void onProgress(j_common_ptr cinfo) {
-    if (cinfo->is_decompressor &&
-        reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > limits().maxJpegScans) {
-        cinfo->err->msg_code = JERR_NOT_COMPILED;  // any code: the file is refused
+    if (!cinfo->is_decompressor) {
+        return;
+    }
+    auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    auto* progress = reinterpret_cast<Progress*>(cinfo->progress);
+    if (d->input_scan_number == progress->scan) {
+        return;
+    }
+    progress->scan = d->input_scan_number;
+    if (d->comps_in_scan > 0) {
+        progress->scanBlocks +=
+            std::int64_t{d->MCUs_per_row} * d->MCU_rows_in_scan * std::max(d->blocks_in_MCU, 1);
+    }
+    if (progress->scan > limits().maxJpegScans ||
+        progress->scanBlocks > limits().maxJpegScanBlocks) {
+        cinfo->err->msg_code = kWorkLimit;
         cinfo->err->error_exit(cinfo);
     }
 }
 
 [[noreturn]] void jpegError(int code) {
+    if (code == kWorkLimit) {
+        workLimitExceeded("JPEG");
+    }
     throw Error("JPEG error #" + std::to_string(code));
 }
 
@@ -43,13 +69,13 @@ struct DecodeTarget {
     std::int32_t height;
 };
 
-void setUp(jpeg_decompress_struct& cinfo, jpeg::ErrorManager& errors, jpeg_progress_mgr& progress) {
+void setUp(jpeg_decompress_struct& cinfo, jpeg::ErrorManager& errors, Progress& progress) {
     jpeg::attach(cinfo.err, errors);
     errors.base.emit_message = onMessage;
     jpeg_create_decompress(&cinfo);
     cinfo.mem->max_memory_to_use = limits().maxJpegDecoderMemory;
-    progress.progress_monitor = onProgress;
-    cinfo.progress = &progress;
+    progress.base.progress_monitor = onProgress;
+    cinfo.progress = &progress.base;
 }
 
 // Kept free of objects with destructors: the decoder leaves this function through longjmp on
@@ -57,7 +83,7 @@ void setUp(jpeg_decompress_struct& cinfo, jpeg::ErrorManager& errors, jpeg_progr
 int readHeader(const std::uint8_t* data, std::size_t size, HeaderInfo* out) {
     jpeg_decompress_struct cinfo;
     jpeg::ErrorManager errors;
-    jpeg_progress_mgr progress;
+    Progress progress;
     setUp(cinfo, errors, progress);
     if (setjmp(errors.jump) != 0) {
         const int code = errors.base.msg_code;
@@ -83,7 +109,7 @@ int decode(const std::uint8_t* data, std::size_t size, int scale, const DecodeTa
            std::uint8_t* scratch, JOCTET** icc, unsigned int* iccLength) {
     jpeg_decompress_struct cinfo;
     jpeg::ErrorManager errors;
-    jpeg_progress_mgr progress;
+    Progress progress;
     setUp(cinfo, errors, progress);
     if (setjmp(errors.jump) != 0) {
         const int code = errors.base.msg_code;

@@ -64,73 +64,104 @@ QColor fromColorRef(std::uint32_t c) {
                   static_cast<int>((c >> 16) & 0xFF));
 }
 
-// A device-independent bitmap (BITMAPINFO and bits) as an image; nothing for one we cannot read.
-std::optional<QImage> dibImage(Bytes record, std::uint32_t offInfo, std::uint32_t sizeInfo,
-                               std::uint32_t offBits, std::uint32_t sizeBits) {
-    if (std::uint64_t{offInfo} + sizeInfo > record.size() ||
-        std::uint64_t{offBits} + sizeBits > record.size() || sizeInfo < 40) {
-        return std::nullopt;
-    }
-    ByteReader info(record.subspan(offInfo, sizeInfo), "EMF");
-    const std::uint32_t headerSize = info.u32le();
-    const std::int32_t width = info.i32le();
-    const std::int32_t rawHeight = info.i32le();
-    info.u16le();
-    const std::uint16_t bitCount = info.u16le();
-    const std::uint32_t compression = info.u32le();
-    info.skip(12);
-    std::uint32_t used = info.u32le();
-    if (headerSize < 40 || width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN ||
-        compression != 0 ||
-        (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24 && bitCount != 32)) {
-        return std::nullopt;
-    }
-    const bool bottomUp = rawHeight > 0;
-    const std::int32_t height = bottomUp ? rawHeight : -rawHeight;
-    checkImageSize(width, height);
-    std::vector<QRgb> colours;
-    if (bitCount <= 8) {
-        const std::uint32_t entries = used == 0 ? (1u << bitCount) : std::min(used, 1u << bitCount);
-        info.seek(headerSize);
-        for (std::uint32_t i = 0; i < entries; ++i) {
-            const Bytes e = info.take(4);
-            colours.push_back(qRgb(e[2], e[1], e[0]));
+// A device-independent bitmap (BITMAPINFO and bits) of a record, read in bands so that a large
+// bitmap never stands in memory in full a second time.
+class Dib {
+public:
+    // Nothing for a bitmap we cannot read.
+    static std::optional<Dib> parse(Bytes record, std::uint32_t offInfo, std::uint32_t sizeInfo,
+                                    std::uint32_t offBits, std::uint32_t sizeBits) {
+        if (std::uint64_t{offInfo} + sizeInfo > record.size() ||
+            std::uint64_t{offBits} + sizeBits > record.size() || sizeInfo < 40) {
+            return std::nullopt;
         }
-        colours.resize(std::size_t{1} << bitCount, qRgb(0, 0, 0));
+        ByteReader info(record.subspan(offInfo, sizeInfo), "EMF");
+        const std::uint32_t headerSize = info.u32le();
+        const std::int32_t width = info.i32le();
+        const std::int32_t rawHeight = info.i32le();
+        info.u16le();
+        const std::uint16_t bitCount = info.u16le();
+        const std::uint32_t compression = info.u32le();
+        info.skip(12);
+        std::uint32_t used = info.u32le();
+        if (headerSize < 40 || width <= 0 || rawHeight == 0 || rawHeight == INT32_MIN ||
+            compression != 0 ||
+            (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24 && bitCount != 32)) {
+            return std::nullopt;
+        }
+        Dib dib;
+        dib.m_width = width;
+        dib.m_bottomUp = rawHeight > 0;
+        dib.m_height = dib.m_bottomUp ? rawHeight : -rawHeight;
+        dib.m_bitCount = bitCount;
+        checkImageSize(width, dib.m_height);
+        if (bitCount <= 8) {
+            const std::uint32_t entries =
+                used == 0 ? (1u << bitCount) : std::min(used, 1u << bitCount);
+            info.seek(headerSize);
+            for (std::uint32_t i = 0; i < entries; ++i) {
+                const Bytes e = info.take(4);
+                dib.m_colours.push_back(qRgb(e[2], e[1], e[0]));
+            }
+            dib.m_colours.resize(std::size_t{1} << bitCount, qRgb(0, 0, 0));
+        }
+        dib.m_stride = (std::uint64_t{static_cast<std::uint32_t>(width)} * bitCount + 31) / 32 * 4;
+        if (dib.m_stride * static_cast<std::uint64_t>(dib.m_height) > sizeBits) {
+            return std::nullopt;
+        }
+        dib.m_bits = record.data() + offBits;
+        return dib;
     }
-    const std::uint64_t stride =
-        (std::uint64_t{static_cast<std::uint32_t>(width)} * bitCount + 31) / 32 * 4;
-    if (stride * static_cast<std::uint64_t>(height) > sizeBits) {
-        return std::nullopt;
-    }
-    const std::uint8_t* bits = record.data() + offBits;
-    QImage image(width, height, QImage::Format_RGB32);
-    for (std::int32_t y = 0; y < height; ++y) {
-        const std::uint8_t* row =
-            bits + stride * static_cast<std::uint64_t>(bottomUp ? height - 1 - y : y);
-        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (std::int32_t x = 0; x < width; ++x) {
-            switch (bitCount) {
-                case 32:
-                case 24: {
-                    const std::uint8_t* p = row + static_cast<std::ptrdiff_t>(x) * (bitCount / 8);
-                    out[x] = qRgb(p[2], p[1], p[0]);
-                    break;
+
+    std::int32_t width() const { return m_width; }
+    std::int32_t height() const { return m_height; }
+
+    // Rows y .. y + rows - 1 of the columns x .. x + w - 1; pixels of the key colour, if given,
+    // come out transparent.
+    QImage band(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t rows,
+                std::optional<QRgb> key) const {
+        QImage image(w, rows, key ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        for (std::int32_t r = 0; r < rows; ++r) {
+            const std::int32_t from = y + r;
+            const std::uint8_t* row =
+                m_bits +
+                m_stride * static_cast<std::uint64_t>(m_bottomUp ? m_height - 1 - from : from);
+            auto* out = reinterpret_cast<QRgb*>(image.scanLine(r));
+            for (std::int32_t i = 0; i < w; ++i) {
+                out[i] = pixel(row, x + i);
+                if (key && (out[i] & 0xFFFFFF) == (*key & 0xFFFFFF)) {
+                    out[i] = 0;
                 }
-                case 8:
-                    out[x] = colours[row[x]];
-                    break;
-                case 4:
-                    out[x] = colours[(row[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0x0F];
-                    break;
-                default:
-                    out[x] = colours[(row[x / 8] >> (7 - x % 8)) & 1];
-                    break;
             }
         }
+        return image;
     }
-    return image;
-}
+
+private:
+    QRgb pixel(const std::uint8_t* row, std::int32_t x) const {
+        switch (m_bitCount) {
+            case 32:
+            case 24: {
+                const std::uint8_t* p = row + static_cast<std::ptrdiff_t>(x) * (m_bitCount / 8);
+                return qRgb(p[2], p[1], p[0]);
+            }
+            case 8:
+                return m_colours[row[x]];
+            case 4:
+                return m_colours[(row[x / 2] >> (x % 2 == 0 ? 4 : 0)) & 0x0F];
+            default:
+                return m_colours[(row[x / 8] >> (7 - x % 8)) & 1];
+        }
+    }
+
+    std::int32_t m_width = 0;
+    std::int32_t m_height = 0;
+    bool m_bottomUp = true;
+    std::uint16_t m_bitCount = 24;
+    std::vector<QRgb> m_colours;
+    std::uint64_t m_stride = 0;
+    const std::uint8_t* m_bits = nullptr;
+};
 
 class EmfPlayer {
 public:
@@ -188,6 +219,7 @@ public:
         {
             QPainter painter(&canvas);
             m_painter = &painter;
+            m_canvas = QRectF(0, 0, static_cast<double>(w), static_cast<double>(h));
             painter.setPen(QPen(Qt::black, 0));
             painter.setBrush(Qt::white);
             in.seek(headerSize);
@@ -341,6 +373,7 @@ private:
             case Ellipse: {
                 const std::int32_t l = in.i32le(), t = in.i32le(), r = in.i32le(), b = in.i32le();
                 const QRectF box = mapRect(l, t, r, b);
+                charge(shapeArea(box));
                 type == Rectangle ? m_painter->drawRect(box) : m_painter->drawEllipse(box);
                 break;
             }
@@ -349,21 +382,22 @@ private:
                 break;
             case LineTo: {
                 const QPointF to = map(in.i32le(), in.i32le());
+                charge(strokeArea(QPolygonF({m_position, to})));
                 m_painter->drawLine(m_position, to);
                 m_position = to;
                 break;
             }
             case Polygon:
-                m_painter->drawPolygon(points<std::int32_t>(in));
+                drawPolygon(points<std::int32_t>(in));
                 break;
             case Polyline:
-                m_painter->drawPolyline(points<std::int32_t>(in));
+                drawPolyline(points<std::int32_t>(in));
                 break;
             case Polygon16:
-                m_painter->drawPolygon(points<std::int16_t>(in));
+                drawPolygon(points<std::int16_t>(in));
                 break;
             case Polyline16:
-                m_painter->drawPolyline(points<std::int16_t>(in));
+                drawPolyline(points<std::int16_t>(in));
                 break;
             case StretchDIBits: {
                 in.skip(16);
@@ -391,6 +425,7 @@ private:
                 const QRectF target =
                     mapRect(x, y, static_cast<double>(x) + cx, static_cast<double>(y) + cy);
                 if (sizeInfo == 0) {
+                    charge(visibleArea(target));
                     m_painter->fillRect(target, m_painter->brush());  // a pattern fill
                 } else {
                     drawBitmap(record, offInfo, sizeInfo, offBits, sizeBits, target,
@@ -418,6 +453,15 @@ private:
         }
     }
 
+    void drawPolygon(const QPolygonF& polygon) {
+        charge(shapeArea(polygon.boundingRect()) + strokeArea(polygon));
+        m_painter->drawPolygon(polygon);
+    }
+    void drawPolyline(const QPolygonF& polygon) {
+        charge(strokeArea(polygon));
+        m_painter->drawPolyline(polygon);
+    }
+
     void store(std::uint32_t handle, Object object) {
         if (static_cast<std::int64_t>(m_objects.size()) >= limits().metafileMaxObjects &&
             !m_objects.count(handle)) {
@@ -436,30 +480,64 @@ private:
     void drawBitmap(Bytes record, std::uint32_t offInfo, std::uint32_t sizeInfo,
                     std::uint32_t offBits, std::uint32_t sizeBits, const QRectF& target, Span span,
                     std::optional<std::uint32_t> key = std::nullopt) {
-        std::optional<QImage> image = dibImage(record, offInfo, sizeInfo, offBits, sizeBits);
-        if (!image || span.w <= 0 || span.h <= 0 || span.x < 0 || span.y < 0 ||
-            std::int64_t{span.x} + span.w > image->width() ||
-            std::int64_t{span.y} + span.h > image->height()) {
+        const std::optional<Dib> dib = Dib::parse(record, offInfo, sizeInfo, offBits, sizeBits);
+        if (!dib || span.w <= 0 || span.h <= 0 || span.x < 0 || span.y < 0 ||
+            std::int64_t{span.x} + span.w > dib->width() ||
+            std::int64_t{span.y} + span.h > dib->height()) {
             return;
         }
-        const QRect source(span.x, span.y, span.w, span.h);
-        if (key) {
-            const QRgb keyed = fromColorRef(*key).rgb();
-            image = image->convertToFormat(QImage::Format_ARGB32);
-            for (int y = 0; y < image->height(); ++y) {
-                auto* row = reinterpret_cast<QRgb*>(image->scanLine(y));
-                for (int x = 0; x < image->width(); ++x) {
-                    if ((row[x] & 0xFFFFFF) == (keyed & 0xFFFFFF)) {
-                        row[x] = 0;
-                    }
-                }
-            }
+        charge(static_cast<double>(span.w) * span.h + visibleArea(target));
+        const std::optional<QRgb> keyed =
+            key ? std::optional<QRgb>(fromColorRef(*key).rgb()) : std::nullopt;
+        // Bands of a few megabytes, each drawn into its share of the target; bands that meet
+        // share their edge, so every target pixel is painted from exactly one band.
+        const std::int32_t bandRows = std::max<std::int32_t>(1, (1 << 22) / span.w);
+        for (std::int32_t b = 0; b < span.h; b += bandRows) {
+            const std::int32_t rows = std::min(bandRows, span.h - b);
+            const double top = target.top() + target.height() * b / span.h;
+            const double bottom = target.top() + target.height() * (b + rows) / span.h;
+            m_painter->drawImage(QRectF(target.left(), top, target.width(), bottom - top),
+                                 dib->band(span.x, span.y + b, span.w, rows, keyed),
+                                 QRectF(0, 0, span.w, rows));
         }
-        m_painter->drawImage(target, *image, source);
     }
+
+    // The pixels of the canvas that a shape's box covers.
+    double visibleArea(const QRectF& box) const {
+        const QRectF seen = box.intersected(m_canvas);
+        return seen.isValid() ? seen.width() * seen.height() : 0.0;
+    }
+    // The pixels a stroke along the polygon touches: its length by the pen's width.
+    double strokeArea(const QPolygonF& polygon) const {
+        const double diagonal = std::hypot(m_canvas.width(), m_canvas.height());
+        double length = 0;
+        for (qsizetype i = 1; i < polygon.size(); ++i) {
+            const QPointF d = polygon[i] - polygon[i - 1];
+            length += std::min(diagonal, std::hypot(d.x(), d.y()));
+        }
+        return length * std::max(1.0, m_painter->pen().widthF()) +
+               static_cast<double>(polygon.size());
+    }
+    double shapeArea(const QRectF& box) const {
+        if (m_painter->brush().style() != Qt::NoBrush) {
+            return visibleArea(box);
+        }
+        return strokeArea(QPolygonF(box));
+    }
+    // Counts the drawing work of a record against the budget of the whole file: a small file
+    // of many large shapes could otherwise keep the reader busy for hours.
+    void charge(double pixels) {
+        m_work += pixels + kRecordWork;
+        if (m_work > static_cast<double>(limits().metafileWorkPixels)) {
+            workLimitExceeded("EMF");
+        }
+    }
+    static constexpr double kRecordWork = 256;
 
     Bytes m_bytes;
     QPainter* m_painter = nullptr;
+    QRectF m_canvas;
+    double m_work = 0;
     std::map<std::uint32_t, Object> m_objects;
     QPointF m_position;
     double m_originX = 0, m_originY = 0, m_scaleX = 1, m_scaleY = 1;

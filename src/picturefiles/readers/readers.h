@@ -22,6 +22,12 @@ using Bytes = std::span<const std::uint8_t>;
                 " image format.");
 }
 
+// A file that asks for more work than any picture within the limits needs.
+[[noreturn]] inline void workLimitExceeded(const char* shortName) {
+    throw Error(std::string("Cannot load image. The ") + shortName +
+                " image exceeds the work limit for a picture.");
+}
+
 std::unique_ptr<Picture> readJpeg(Bytes bytes);
 // Photographs: decoded at a reduced size where the format allows, with their orientation.
 DecodedPhoto decodeJpegPhoto(Bytes bytes, std::int32_t minSide);

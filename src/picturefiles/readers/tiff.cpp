@@ -62,6 +62,52 @@ struct TiffCloser {
     void operator()(TIFF* tif) const { TIFFClose(tif); }
 };
 
+// How many pixels one byte of data can stand for under a compression scheme; 0 where only the
+// picture limits hold (fax codes a blank line in a bit or two, and the newer schemes are not
+// bounded by a small ratio).
+std::int64_t pixelsPerByte(std::uint16_t compression) {
+    const Limits& l = limits();
+    switch (compression) {
+        case COMPRESSION_NONE:
+            return 8;
+        case COMPRESSION_PACKBITS:
+        case COMPRESSION_CCITTRLE:
+        case COMPRESSION_CCITTRLEW:
+            return 8 * l.runLengthExpansion;
+        case COMPRESSION_LZW:
+            return 8 * l.gifPixelsPerByte;
+        case COMPRESSION_ADOBE_DEFLATE:
+        case COMPRESSION_DEFLATE:
+            return 8 * l.deflateExpansion;
+        case COMPRESSION_JPEG:
+        case COMPRESSION_OJPEG:
+            return l.jpegPixelsPerByte;
+        default:
+            return 0;
+    }
+}
+
+// The bytes of image data that the file really holds: what its strips or tiles claim, cut to
+// what lies inside the file.
+std::uint64_t dataBytes(TIFF* tif, std::uint64_t fileSize) {
+    const bool tiled = TIFFIsTiled(tif) != 0;
+    std::uint64_t* offsets = nullptr;
+    std::uint64_t* counts = nullptr;
+    if (TIFFGetField(tif, tiled ? TIFFTAG_TILEOFFSETS : TIFFTAG_STRIPOFFSETS, &offsets) != 1 ||
+        TIFFGetField(tif, tiled ? TIFFTAG_TILEBYTECOUNTS : TIFFTAG_STRIPBYTECOUNTS, &counts) != 1 ||
+        offsets == nullptr || counts == nullptr) {
+        return 0;
+    }
+    std::uint64_t total = 0;
+    const std::uint32_t n = tiled ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        if (offsets[i] < fileSize) {
+            total += std::min(counts[i], fileSize - offsets[i]);
+        }
+    }
+    return total;
+}
+
 }  // namespace
 
 std::unique_ptr<Picture> readTiff(Bytes bytes, const char* shortName) {
@@ -80,22 +126,35 @@ std::unique_ptr<Picture> readTiff(Bytes bytes, const char* shortName) {
         invalidFormat(shortName);
     }
     checkImageSize(w, h);
+    // A file that claims a large picture must hold data enough for it before a picture of that
+    // size is made.
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
+    if (const std::int64_t ratio = pixelsPerByte(compression);
+        ratio > 0 &&
+        !declaredSizeFits(w, h, dataBytes(tif.get(), bytes.size()), ratio, std::int64_t{1} << 20)) {
+        invalidFormat(shortName);
+    }
     std::uint16_t extraCount = 0;
     std::uint16_t* extraTypes = nullptr;
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
     const bool alpha = extraCount > 0;
 
-    std::vector<std::uint32_t> abgr(static_cast<std::size_t>(w) * h);
-    if (TIFFReadRGBAImageOriented(tif.get(), w, h, abgr.data(), ORIENTATION_TOPLEFT, 0) != 1) {
-        invalidFormat(shortName);
-    }
+    // libtiff's packed pixels are decoded straight into the picture, whose rows have the same
+    // size, and put in its byte order in place: one copy of the picture, never two.
     auto picture =
         std::make_unique<RgbaPicture>(static_cast<std::int32_t>(w), static_cast<std::int32_t>(h));
+    static_assert(sizeof(std::uint32_t) == 4);
+    if (TIFFReadRGBAImageOriented(tif.get(), w, h,
+                                  reinterpret_cast<std::uint32_t*>(picture->row(0)),
+                                  ORIENTATION_TOPLEFT, 0) != 1) {
+        invalidFormat(shortName);
+    }
     for (std::uint32_t y = 0; y < h; ++y) {
         std::uint8_t* row = picture->row(static_cast<std::int32_t>(y));
-        const std::uint32_t* from = abgr.data() + static_cast<std::size_t>(y) * w;
         for (std::uint32_t x = 0; x < w; ++x) {
-            const std::uint32_t p = from[x];
+            std::uint32_t p;
+            std::memcpy(&p, row + 4 * x, 4);
             row[4 * x] = static_cast<std::uint8_t>(TIFFGetB(p));
             row[4 * x + 1] = static_cast<std::uint8_t>(TIFFGetG(p));
             row[4 * x + 2] = static_cast<std::uint8_t>(TIFFGetR(p));

@@ -1,0 +1,33 @@
+#!/bin/bash
+# Wall time and peak memory of reading each hostile input (bench/hostile_files.cpp), and of
+# writing the largest page the layout allows in every format. Prints one line per case; a
+# refusal shows the message.
+set -u
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+cmake --build "$build" --target quorlen-cli hostile_files >/dev/null
+cli=$build/src/quorlen-cli
+"$build/bench/hostile_files" "$work/in"
+photo=tests/data/formats/big_1001x751.jpg
+
+measure() {  # LABEL COMMAND...
+    local label=$1
+    shift
+    /usr/bin/time -f "%e %M" -o "$work/time" "$@" >"$work/out" 2>&1
+    local status=$?
+    read -r seconds kb <"$work/time"
+    printf '%-34s %7.1f s %7d MB  exit %d  %s\n' "$label" "$seconds" $((kb / 1024)) "$status" \
+        "$(grep -v '^Command' "$work/out" | head -1 | cut -c1-90)"
+}
+
+measure "progressive JPEG, 500 scans" "$cli" compose -o "$work/p.bmp" "$work/in/progressive_500_scans.jpg"
+measure "progressive JPEG, 600 scans" "$cli" compose -o "$work/p.bmp" "$work/in/progressive_600_scans.jpg"
+for f in deflate_16384.tif claims_16384.tif transparent_1bit_16384.emf ellipses_100000.emf; do
+    measure "$f (background)" "$cli" compose --tile "$work/in/$f" -o "$work/p.bmp" "$photo"
+done
+if [ "${QUORLEN_BENCH_LARGEST_PAGE:-1}" = 1 ]; then
+    for ext in bmp emf png tga gif jpg jp2; do
+        measure "largest page as .$ext" "$cli" compose --size 680x680 --dpi 600 \
+            -o "$work/largest.$ext" "$photo"
+        rm -f "$work"/largest*
+    done
+fi

@@ -1,0 +1,70 @@
+// Reads one hostile file in a process of its own, so that its caller can measure the peak
+// memory of that one read: budget_probe CASE prints the reader's message, or nothing when the
+// picture was read and drawn as expected.
+#include <QGuiApplication>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "hostile_files.h"
+#include "picturefiles/registry.h"
+#include "raster/BitmapStuff.h"
+#include "raster/error.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// Freed blocks go back at once, so that resident memory is the memory in use.
+extern "C" const char* __asan_default_options() {
+    return "quarantine_size_mb=0";
+}
+#endif
+
+namespace {
+
+using namespace quorlen;
+
+std::string read(const char* extension, const testing_support::FileBytes& bytes) {
+    const auto picture = pictureFormats().FindPictureReader(extension)->codec->read(bytes);
+    return picture->width() > 0 ? "" : "empty picture";
+}
+
+// Stripes drawn in bands: odd rows (even rows of the bottom-up bitmap) keep pixels 0 to 3 of
+// every eight black and leave 4 to 7 out (the keyed white), even rows the other way round. The
+// rows around a band's edges must be as any other.
+std::string stripes(std::uint32_t side) {
+    const auto bytes = testing_support::emfTransparentBitmap(side);
+    const auto picture = pictureFormats().FindPictureReader("emf")->codec->read(bytes);
+    const auto raster = GraphicToBitmap(picture.get());
+    for (const std::int32_t y : {0, 1, 511, 512, 513, 4095, 4096, 8182, 8183}) {
+        for (const std::int32_t x : {0, 3, 4, 7, 8176, 8183}) {
+            const bool black = (x % 8 < 4) == (y % 2 == 1);
+            if ((raster->scanLine(y)[3 * x] == 0) != black) {
+                return "pixel " + std::to_string(x) + "," + std::to_string(y);
+            }
+        }
+    }
+    return "";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
+    const std::string_view which = argc > 1 ? argv[1] : "";
+    std::string message;
+    try {
+        if (which == "tiff-claim") {
+            message = read("tif", testing_support::tiffClaimingSize(16384, 16384, 16384u * 16384u));
+        } else if (which == "tiff-deflate") {
+            message = read("tif", testing_support::deflateTiff(8192, 16));
+        } else if (which == "emf-bitmap") {
+            message = stripes(8184);  // a multiple of 24: the frame maps to it exactly
+        } else {
+            message = "unknown case";
+        }
+    } catch (const Error& e) {
+        message = e.what();
+    }
+    std::fputs(message.c_str(), stdout);
+    return 0;
+}
