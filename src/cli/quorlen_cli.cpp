@@ -13,9 +13,14 @@
 
 #include <QGuiApplication>
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
@@ -28,6 +33,7 @@
 #include "picturefiles/registry.h"
 #include "picturefiles/save2file.h"
 #include "raster/error.h"
+#include "raster/processors.h"
 #include "sourcelist/filelist.h"
 #include "sourcelist/sorting.h"
 #include "strip/layout.h"
@@ -98,8 +104,11 @@ constexpr const char* kUsage =
     "  --tile FILE               background picture, tiled\n"
     "  --border KIND             none, raised, sunken or plain (none)\n"
     "  --border-colour COLOUR    plain border colour (clHotLight)\n"
-    "  --dpi N                   screen pixels per inch for the millimetre sizes (96)\n"
-    "  --jobs N                  photographs decoded ahead on N threads (1)\n";
+    "  --dpi N                   screen pixels per inch for the millimetre sizes, 1 to 2400\n"
+    "                            (96)\n"
+    "  --jobs N                  photographs decoded ahead on N threads, at most one a\n"
+    "                            processor (1)\n"
+    "Font sizes are 1 to 500 points.\n";
 
 [[noreturn]] void usageError(const std::string& message) {
     throw quorlen::Error(message + " (see quorlen-cli --help)");
@@ -130,7 +139,30 @@ std::int32_t number(const std::string& option, const std::string& text) {
     return *value;
 }
 
-quorlen::Colour colour(const std::string& text) {
+// A whole number from `lowest` to `highest`, checked before any arithmetic is done with it.
+std::int32_t number(const std::string& option, const std::string& text, std::int32_t lowest,
+                    std::int32_t highest) {
+    const std::int32_t value = number(option, text);
+    if (value < lowest || value > highest) {
+        usageError(option + " must be " + std::to_string(lowest) + " to " +
+                   std::to_string(highest) + ", not " + text);
+    }
+    return value;
+}
+
+// Exactly `digits` hexadecimal digits, nothing else (no sign, no 0x).
+std::optional<std::uint32_t> hexDigits(std::string_view text, std::size_t digits) {
+    if (text.size() != digits || !std::all_of(text.begin(), text.end(), [](char c) {
+            return std::isxdigit(static_cast<unsigned char>(c)) != 0;
+        })) {
+        return std::nullopt;
+    }
+    std::uint32_t value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value, 16);
+    return value;
+}
+
+quorlen::Colour colour(const std::string& option, const std::string& text) {
     if (auto ident = quorlen::IdentToColor(text)) {
         return *ident;
     }
@@ -139,25 +171,44 @@ quorlen::Colour colour(const std::string& text) {
             return named.colour;
         }
     }
-    if (text.size() == 7 && text[0] == '#') {
-        const unsigned long rgb = std::stoul(text.substr(1), nullptr, 16);
-        return quorlen::Colour::fromRgb(static_cast<std::uint8_t>(rgb >> 16),
-                                        static_cast<std::uint8_t>(rgb >> 8),
-                                        static_cast<std::uint8_t>(rgb));
+    if (text.starts_with('#')) {
+        if (const auto rgb = hexDigits(std::string_view(text).substr(1), 6)) {
+            return quorlen::Colour::fromRgb(static_cast<std::uint8_t>(*rgb >> 16),
+                                            static_cast<std::uint8_t>(*rgb >> 8),
+                                            static_cast<std::uint8_t>(*rgb));
+        }
+    } else if (text.starts_with('$')) {
+        if (const auto value = hexDigits(std::string_view(text).substr(1), 8)) {
+            return quorlen::Colour(*value);
+        }
     }
-    if (text.size() == 9 && text[0] == '$') {
-        return quorlen::Colour(static_cast<std::uint32_t>(std::stoul(text.substr(1), nullptr, 16)));
-    }
-    usageError("unknown colour \"" + text + "\"");
+    usageError(option + ": unknown colour \"" + text + "\" (a name, #RRGGBB or $00BBGGRR)");
 }
 
-quorlen::RasterFont font(const std::string& text, quorlen::RasterFont base) {
+quorlen::RasterFont font(const std::string& option, const std::string& text,
+                         quorlen::RasterFont base) {
     const auto colon = text.rfind(':');
     base.face = text.substr(0, colon);
     if (colon != std::string::npos) {
-        base.setSize(number("font size", text.substr(colon + 1)));
+        base.setSize(number(option + " size", text.substr(colon + 1), 1, 500));
     }
     return base;
+}
+
+// The folder of the page files must exist and take new files.
+void checkOutputFolder(const std::string& firstPage) {
+    const std::filesystem::path folder = std::filesystem::path(firstPage).parent_path();
+    const std::string where = folder.empty() ? "." : folder.string();
+    std::error_code error;
+    int problem = 0;
+    if (!std::filesystem::is_directory(where, error)) {
+        problem = std::filesystem::exists(where, error) ? ENOTDIR : ENOENT;
+    } else if (::access(where.c_str(), W_OK | X_OK) != 0) {
+        problem = errno;
+    }
+    if (problem != 0) {
+        throw quorlen::Error("Cannot create file \"" + firstPage + "\". " + std::strerror(problem));
+    }
 }
 
 // Tells the terminal how the run goes; failures of single photographs go to stderr.
@@ -243,16 +294,16 @@ int compose(const std::vector<std::string>& args) {
         } else if (option == "--cell") {
             settings.cellText = std::to_string(number(option, value()));
         } else if (option == "--spacer") {
-            settings.spacer = kSpacerRule.clamp(number(option, value()));
+            settings.spacer = number(option, value(), 1, 20);
         } else if (option == "--single-row") {
             settings.singleRow = true;
         } else if (option == "--caption") {
             settings.addCaption = true;
             settings.caption = value();
         } else if (option == "--caption-font") {
-            settings.captionFont = font(value(), settings.captionFont);
+            settings.captionFont = font(option, value(), settings.captionFont);
         } else if (option == "--text-font") {
-            settings.textFont = font(value(), settings.textFont);
+            settings.textFont = font(option, value(), settings.textFont);
         } else if (option == "--label") {
             settings.label = choice<PhotoLabel>({{"nothing", PhotoLabel::Nothing},
                                                  {"serial", PhotoLabel::Serial},
@@ -278,7 +329,7 @@ int compose(const std::vector<std::string>& args) {
         } else if (option == "--page-number") {
             settings.pageNumber = true;
         } else if (option == "--background") {
-            settings.backColour = colour(value());
+            settings.backColour = colour(option, value());
         } else if (option == "--tile") {
             settings.doTile = true;
             settings.tileFile = value();
@@ -289,14 +340,14 @@ int compose(const std::vector<std::string>& args) {
                                                    {"plain", PhotoBorder::Plain}},
                                                   "border", value());
         } else if (option == "--border-colour" || option == "--border-color") {
-            settings.borderColour = colour(value());
+            settings.borderColour = colour(option, value());
         } else if (option == "--dpi") {
-            dpi = number(option, value());
-            if (dpi < 1) {
-                usageError("--dpi must be 1 or more");
-            }
+            dpi = number(option, value(), 1, 2400);
         } else if (option == "--jobs") {
-            jobs = std::max(1, number(option, value()));
+            jobs = number(option, value(), 1, availableProcessors());
+        } else if (option == "--help" || option == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
         } else if (option.starts_with("-") && option.size() > 1) {
             usageError("unknown option " + option);
         } else {
@@ -307,6 +358,11 @@ int compose(const std::vector<std::string>& args) {
         usageError("no photographs given");
     }
     for (const std::string& path : paths) {
+        std::error_code error;
+        if (!std::filesystem::exists(path, error)) {
+            std::fprintf(g_err, "quorlen-cli: %s: no such file or folder\n", path.c_str());
+            continue;
+        }
         files.AddPath(path);
     }
     if (files.count() == 0) {
@@ -334,6 +390,12 @@ int compose(const std::vector<std::string>& args) {
         applyWatermarkOverride(ReadWatermarkOverride(), kDefaultWatermark);
     const std::string extension = fileExtension(output);
     const std::string stem = output.substr(0, output.size() - extension.size());
+    // What would stop the first save is found before the first page is composed.
+    if (extension.empty() || findPictureWriter(extension) == nullptr) {
+        throw Error(unknownExtensionMessage(output));
+    }
+    checkWritableSize(extension, result.derived.PageWidthPx, result.derived.PageHeightPx);
+    checkOutputFolder(stem + "-1" + extension);
 
     const PageLook look{settings};
     RunCounter counter;

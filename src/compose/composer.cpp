@@ -1,5 +1,6 @@
 #include "compose/composer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "picturefiles/photograph.h"
 #include "raster/BitmapStuff.h"
 #include "raster/error.h"
+#include "raster/processors.h"
 
 namespace quorlen {
 namespace {
@@ -60,39 +62,66 @@ PreparedPhoto prepare(const std::string& path, const PhotoRecipe& recipe) {
     return photo;
 }
 
+// What preparing a photograph may hold at once: its file, the picture decoded from it (a
+// compressed byte rarely stands for more than a dozen decoded ones at the reduced sizes), and
+// the fitted copy.
+std::int64_t estimatedMemory(const std::string& path, std::int32_t cell) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    const std::int64_t file = error ? 0 : static_cast<std::int64_t>(size);
+    return 13 * file + 3 * std::int64_t{cell} * cell;
+}
+
 // Hands out the photographs of a page in order, preparing the next ones on worker threads
-// when asked to.
+// when asked to, as many as the processors and the memory budget allow.
 class PhotoQueue {
 public:
     PhotoQueue(const std::vector<std::string>& files, std::size_t first, std::size_t last,
-               const PhotoRecipe& recipe, int jobs)
+               const PhotoRecipe& recipe, const ComposeOptions& options)
         : m_files(files),
           m_next(first),
           m_last(last),
           m_recipe(recipe),
-          m_jobs(std::max(1, jobs)) {}
+          m_jobs(std::clamp(options.jobs, 1, availableProcessors())),
+          m_budget(options.aheadBytes) {}
 
     PreparedPhoto take(std::size_t index) {
         if (m_jobs == 1) {
             return prepare(m_files[index], m_recipe);
         }
         while (m_pending.size() < static_cast<std::size_t>(m_jobs) && m_next < m_last) {
-            const std::string path = m_files[m_next++];
-            m_pending.push_back(std::async(
-                std::launch::async, [path, recipe = m_recipe] { return prepare(path, recipe); }));
+            const std::string path = m_files[m_next];
+            const std::int64_t memory = estimatedMemory(path, m_recipe.cell);
+            if (!m_pending.empty() && m_inFlight + memory > m_budget) {
+                break;
+            }
+            ++m_next;
+            m_inFlight += memory;
+            m_pending.push_back(
+                {std::async(std::launch::async,
+                            [path, recipe = m_recipe] { return prepare(path, recipe); }),
+                 memory});
         }
-        PreparedPhoto photo = m_pending.front().get();
+        Pending next = std::move(m_pending.front());
         m_pending.pop_front();
-        return photo;
+        m_inFlight -= next.memory;
+        return next.photo.get();
     }
 
 private:
+    struct Pending {
+        std::future<PreparedPhoto> photo;
+        std::int64_t memory;
+    };
+
     const std::vector<std::string>& m_files;
     std::size_t m_next;
     std::size_t m_last;
     PhotoRecipe m_recipe;
     int m_jobs;
-    std::deque<std::future<PreparedPhoto>> m_pending;
+    std::int64_t m_budget;
+    std::int64_t m_inFlight = 0;
+    std::deque<Pending> m_pending;
 };
 
 void drawBorder(Raster& photo, const PageLook& look) {
@@ -193,7 +222,7 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
         files.size(), first + static_cast<std::size_t>(std::max(0, layout.ImagesPerPage)));
     PhotoQueue queue(files, first, last,
                      {cell, edge, look.filter, look.upright, look.label == PhotoLabel::DateTaken},
-                     options.jobs);
+                     options);
     const std::int32_t labelHeight = std::abs(look.textFont.height);
 
     bool exhausted = false;

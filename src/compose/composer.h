@@ -42,9 +42,12 @@ struct ComposedPage {
 };
 
 struct ComposeOptions {
-    // Photographs decoded ahead on worker threads; 1 decodes each in turn. The page is the
-    // same either way.
+    // Photographs decoded ahead on worker threads (at most one a processor); 1 decodes each in
+    // turn. The page is the same either way.
     int jobs = 1;
+    // The memory that the photographs decoded ahead may take together, as estimated from their
+    // files' sizes; one is always decoded, however large.
+    std::int64_t aheadBytes = std::int64_t{1} << 30;
 };
 
 // Composes the next page from the files at the run counter onward and moves the counter past

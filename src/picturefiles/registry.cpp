@@ -5,6 +5,7 @@
 
 #include "picturefiles/readers/readers.h"
 #include "picturefiles/writers/writers.h"
+#include "raster/error.h"
 
 namespace quorlen {
 namespace {
@@ -14,13 +15,13 @@ PictureReadFn magick(const char* coder) {
     return [coder](Bytes bytes) { return readWithMagick(bytes, coder, coder); };
 }
 
-template <FileBytes (*encode)(const Raster&)>
-FileBytes plain(const Raster& picture, const WriteContext&) {
-    return encode(picture);
+template <void (*encode)(const Raster&, ByteSink&)>
+void plain(const Raster& picture, const WriteContext&, ByteSink& out) {
+    encode(picture, out);
 }
 
-FileBytes metafile(const Raster& picture, const WriteContext& context) {
-    return writeEmf(picture, context.screen);
+void metafile(const Raster& picture, const WriteContext& context, ByteSink& out) {
+    writeEmf(picture, context.screen, out);
 }
 
 // The save dialog offers the formats that have a save description, in this order.
@@ -32,7 +33,13 @@ const std::vector<PictureCodec>& codecTable() {
          {"jpg", "jpeg", "jpe", "jfif"},
          "JPEG Image",
          decodeJpegPhoto},
-        {"JPEG 2000", readJpeg2000, plain<writeJp2>, {"jp2"}, "JPEG2000"},
+        {"JPEG 2000",
+         readJpeg2000,
+         plain<writeJp2>,
+         {"jp2"},
+         "JPEG2000",
+         nullptr,
+         &Limits::jpeg2000MaxWritePixels},
         {"PNG", readPng, plain<writePng>, {"png"}, "PNG Image"},
         {"GIF", readGif, plain<writeGif>, {"gif"}, "GIF Image"},
         {"BMP", readBmp, plain<writeBmp>, {"bmp"}, "Windows Bitmap"},
@@ -172,6 +179,19 @@ PictureFormats makeRegistry() {
 
 std::span<const PictureCodec> pictureCodecs() {
     return codecTable();
+}
+
+void checkWritableSize(std::string_view extension, std::int64_t w, std::int64_t h) {
+    const PictureCodec* codec = findPictureWriter(extension);
+    if (codec == nullptr || codec->maxWritePixels == nullptr) {
+        return;
+    }
+    const std::int64_t most = limits().*(codec->maxWritePixels);
+    if (w * h > most) {
+        throw Error("A picture of " + std::to_string(w) + " x " + std::to_string(h) +
+                    " pixels is too large to save as " + std::string(codec->name) + " (at most " +
+                    std::to_string(most) + " pixels)");
+    }
 }
 
 const PictureCodec* findPictureWriter(std::string_view extension) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "picturefiles/photograph.h"
+#include "raster/limits.h"
 #include "raster/picture.h"
 #include "raster/raster.h"
 #include "raster/screen.h"
@@ -22,8 +23,9 @@ struct WriteContext {
 
 // Decodes a whole file's bytes; throws Error for contents it cannot read.
 using PictureReadFn = std::function<std::unique_ptr<Picture>(std::span<const std::uint8_t>)>;
-// Encodes a picture as the complete bytes of a file.
-using PictureWriteFn = std::vector<std::uint8_t> (*)(const Raster&, const WriteContext&);
+class ByteSink;
+// Encodes a picture as the bytes of a file, handed to the sink as they are made.
+using PictureWriteFn = void (*)(const Raster&, const WriteContext&, ByteSink&);
 
 // One picture format: how it is read, and how it is written where we write it.
 struct PictureCodec {
@@ -38,12 +40,17 @@ struct PictureCodec {
     // Photographs enter the file list; other pictures serve as backgrounds and previews. Their
     // reader can decode a reduced size and tells the photograph's orientation.
     PhotoReadFn readPhoto = nullptr;
+    // The limit on the pixels of a picture written in this format, where its encoder needs more
+    // memory than the page limits allow for.
+    std::int64_t Limits::*maxWritePixels = nullptr;
 };
 
 // Every codec, in the order the save dialog offers those it offers.
 std::span<const PictureCodec> pictureCodecs();
 // The codec that writes files with this extension (dot optional, any case), if any.
 const PictureCodec* findPictureWriter(std::string_view extension);
+// Throws Error when a picture of w x h pixels is too large to be written with this extension.
+void checkWritableSize(std::string_view extension, std::int64_t w, std::int64_t h);
 // The save dialog's filter text: "JPEG Image (*.jpg)|*.jpg|...".
 std::string saveFilterText();
 

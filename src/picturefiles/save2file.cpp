@@ -2,11 +2,24 @@
 
 #include <filesystem>
 
+#include "picturefiles/bytesink.h"
 #include "picturefiles/registry.h"
 #include "picturefiles/safefile.h"
 #include "raster/error.h"
 
 namespace quorlen {
+namespace {
+
+class FileSink final : public ByteSink {
+public:
+    explicit FileSink(SafeFile& file) : m_file(file) {}
+    void write(const std::uint8_t* data, std::size_t size) override { m_file.write(data, size); }
+
+private:
+    SafeFile& m_file;
+};
+
+}  // namespace
 
 std::string UniqueFileName(std::string_view name) {
     namespace fs = std::filesystem;
@@ -42,9 +55,10 @@ SavedFile SaveGraphicToFile(std::string_view name, const Raster& picture, bool o
     if (codec == nullptr) {
         return {std::move(target), false};
     }
-    const std::vector<std::uint8_t> bytes = codec->write(picture, {screen});
+    checkWritableSize(extension, picture.width(), picture.height());
     SafeFile file{std::filesystem::path(target)};
-    file.write(bytes.data(), bytes.size());
+    FileSink sink(file);
+    codec->write(picture, {screen}, sink);
     file.commit();
     return {std::move(target), true};
 }

@@ -33,6 +33,9 @@ struct Limits {
     std::int64_t gifMaxSide = 65535;
     // OpenJPEG keeps 4 bytes per sample of every component.
     std::int64_t jpeg2000MaxSamples = std::int64_t{1} << 27;
+    // Encoding a page as JPEG 2000 takes some 21 bytes a pixel at its peak, the page included;
+    // larger pages would need more than 4 GB.
+    std::int64_t jpeg2000MaxWritePixels = 160'000'000;
     // Paint Shop Pro channels: the most an unpacked channel may be per packed byte.
     std::int64_t runLengthExpansion = 128;
     std::int64_t deflateExpansion = 1032;

@@ -292,17 +292,25 @@ TEST_F(ComposerTest, WorkerThreadsGiveTheSamePage) {
     look.filter = 5;
     look.border = PhotoBorder::Raised;
     look.label = PhotoLabel::FileName;
-    RunCounter one, two;
-    Recorder a, b;
+    RunCounter one;
+    Recorder a;
     const auto sequential = ComposePage(layoutFor(10), look, files, one, "W", a);
-    const auto parallel = ComposePage(layoutFor(10), look, files, two, "W", b, {.jobs = 3});
-    ASSERT_TRUE(sequential && parallel);
-    EXPECT_EQ(sequential->mapAreas, parallel->mapAreas);
-    EXPECT_EQ(a.messages, b.messages);
-    for (std::int32_t y = 0; y < 792; ++y) {
-        ASSERT_EQ(0,
-                  std::memcmp(sequential->page->scanLine(y), parallel->page->scanLine(y), 3 * 1121))
-            << "row " << y;
+    ASSERT_TRUE(sequential);
+    // More threads than processors, and a memory budget that lets one photograph ahead at a
+    // time, change nothing either.
+    for (const ComposeOptions options : {ComposeOptions{.jobs = 3}, ComposeOptions{.jobs = 64},
+                                         ComposeOptions{.jobs = 3, .aheadBytes = 1}}) {
+        RunCounter two;
+        Recorder b;
+        const auto parallel = ComposePage(layoutFor(10), look, files, two, "W", b, options);
+        ASSERT_TRUE(parallel);
+        EXPECT_EQ(sequential->mapAreas, parallel->mapAreas);
+        EXPECT_EQ(a.messages, b.messages);
+        for (std::int32_t y = 0; y < 792; ++y) {
+            ASSERT_EQ(0, std::memcmp(sequential->page->scanLine(y), parallel->page->scanLine(y),
+                                     3 * 1121))
+                << "row " << y << " with " << options.jobs << " jobs";
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 // clang-format off
@@ -40,6 +41,16 @@ std::uint32_t be32(const std::vector<std::uint8_t>& b, std::size_t at) {
 std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at) {
     return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8) |
            (std::uint32_t{b[at + 2]} << 16) | (std::uint32_t{b[at + 3]} << 24);
+}
+
+FileBytes inMemory(const std::function<void(ByteSink&)>& write) {
+    MemorySink sink;
+    write(sink);
+    return std::move(sink.bytes);
+}
+template <void (*write)(const Raster&, ByteSink&)>
+FileBytes written(const Raster& picture) {
+    return inMemory([&](ByteSink& sink) { write(picture, sink); });
 }
 
 class SaveTest : public testing::Test {
@@ -133,9 +144,67 @@ TEST_F(SaveTest, FailedWriteLeavesTheOriginalAndNoTemporaryFile) {
     }
 }
 
+// A file that fails part-way, as a full disk does.
+class FailingSink final : public ByteSink {
+public:
+    explicit FailingSink(std::size_t room) : m_room(room) {}
+    void write(const std::uint8_t*, std::size_t size) override {
+        if (size > m_room) {
+            throw Error("No space left on device");
+        }
+        m_room -= size;
+    }
+
+private:
+    std::size_t m_room;
+};
+
+TEST(Writers, AFailingFileStopsEveryWriterWithItsError) {
+    const auto picture = page(300, 200);
+    const ScreenMetrics screen;
+    using Write = std::function<void(ByteSink&)>;
+    const std::pair<const char*, Write> writers[] = {
+        {"bmp", [&](ByteSink& s) { writeBmp(*picture, s); }},
+        {"jp2", [&](ByteSink& s) { writeJp2(*picture, s); }},
+        {"tga", [&](ByteSink& s) { writeTga(*picture, s); }},
+        {"jpg", [&](ByteSink& s) { writeJpeg(*picture, s); }},
+        {"png", [&](ByteSink& s) { writePng(*picture, s); }},
+        {"gif", [&](ByteSink& s) { writeGif(*picture, s); }},
+        {"emf", [&](ByteSink& s) { writeEmf(*picture, screen, s); }},
+    };
+    for (const auto& [name, write] : writers) {
+        for (const std::size_t room : {std::size_t{0}, std::size_t{100}}) {
+            FailingSink sink(room);
+            try {
+                write(sink);
+                ADD_FAILURE() << name << " ignored the failed write";
+            } catch (const Error& e) {
+                EXPECT_STREQ(e.what(), "No space left on device") << name;
+            }
+        }
+    }
+}
+
+TEST_F(SaveTest, APageTooLargeForAFormatIsRefusedBeforeAnythingIsWritten) {
+    Limits small;
+    small.jpeg2000MaxWritePixels = 40 * 30 - 1;
+    const ScopedLimits scoped(small);
+    const auto picture = page(40, 30);
+    try {
+        SaveGraphicToFile(path("page.jp2"), *picture, true);
+        FAIL() << "written";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(),
+                     "A picture of 40 x 30 pixels is too large to save as JPEG 2000 (at most "
+                     "1199 pixels)");
+    }
+    EXPECT_EQ(entries(), 0u);
+    EXPECT_TRUE(SaveGraphicToFile(path("page.png"), *picture, true).written);
+}
+
 TEST(Writers, TargaBytesFollowTheRowPackets) {
     auto threeDifferent = greyRaster({{1, 2, 3}});
-    FileBytes tga = writeTga(*threeDifferent);
+    FileBytes tga = written<writeTga>(*threeDifferent);
     ASSERT_EQ(tga.size(), 18u + 1 + 9);
     EXPECT_EQ(tga[18], 2);
     EXPECT_EQ(
@@ -143,7 +212,7 @@ TEST(Writers, TargaBytesFollowTheRowPackets) {
         (std::vector<int>{10, 0, 1, 24, 3, 1, 24, 0x20}));
 
     auto flat = CreateBitmap24(200, 1, Colour::fromRgb(9, 8, 7));
-    tga = writeTga(*flat);
+    tga = written<writeTga>(*flat);
     EXPECT_EQ(FileBytes(tga.begin() + 18, tga.end()), (FileBytes{255, 7, 8, 9, 199, 7, 8, 9}));
 
     // red, red, green, blue, white, white
@@ -153,19 +222,19 @@ TEST(Writers, TargaBytesFollowTheRowPackets) {
     for (std::int32_t x = 0; x < 6; ++x) {
         mixed->setPixel(x, 0, row[x]);
     }
-    tga = writeTga(*mixed);
+    tga = written<writeTga>(*mixed);
     EXPECT_EQ(FileBytes(tga.begin() + 18, tga.end()),
               (FileBytes{129, 0, 0, 255, 1, 0, 255, 0, 255, 0, 0, 129, 255, 255, 255}));
 
     // Rows never share a packet.
     auto twoRows = CreateBitmap24(2, 2, Colour::fromRgb(1, 1, 1));
-    tga = writeTga(*twoRows);
+    tga = written<writeTga>(*twoRows);
     EXPECT_EQ(FileBytes(tga.begin() + 18, tga.end()), (FileBytes{129, 1, 1, 1, 129, 1, 1, 1}));
 }
 
 TEST(Writers, BmpIsBottomUpWithPaddedRows) {
     auto picture = noiseRaster(5, 3, 1);
-    const FileBytes bmp = writeBmp(*picture);
+    const FileBytes bmp = written<writeBmp>(*picture);
     const std::uint32_t stride = 16;
     ASSERT_EQ(bmp.size(), 54u + stride * 3);
     EXPECT_EQ(le32(bmp, 2), bmp.size());
@@ -214,7 +283,7 @@ TEST_F(SaveTest, PagesLargerThanAMetafileCanvasReadBack) {
 }
 
 TEST(Writers, JpegIsBaselineQuality90WithTwoByTwoChroma) {
-    const FileBytes jpeg = writeJpeg(*page(64, 48));
+    const FileBytes jpeg = written<writeJpeg>(*page(64, 48));
     jpeg_decompress_struct d;
     jpeg_error_mgr errors;
     d.err = jpeg_std_error(&errors);
@@ -272,7 +341,7 @@ std::vector<Chunk> pngChunks(const FileBytes& png) {
 
 TEST(Writers, PngChunksAndRowFilters) {
     auto picture = noiseRaster(300, 300, 3);  // noise does not compress: several IDAT chunks
-    const FileBytes png = writePng(*picture);
+    const FileBytes png = written<writePng>(*picture);
     const auto chunks = pngChunks(png);
     ASSERT_GE(chunks.size(), 4u);
     EXPECT_EQ(chunks.front().type, "IHDR");
@@ -319,9 +388,10 @@ TEST(Writers, PngCarriesTheTransparentColourOnlyWithTheSwitch) {
         }
         return out;
     };
-    EXPECT_EQ(types(writePng(*picture)), (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+    EXPECT_EQ(types(written<writePng>(*picture)),
+              (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
     picture->setTransparent(true);
-    const FileBytes png = writePng(*picture);
+    const FileBytes png = written<writePng>(*picture);
     EXPECT_EQ(types(png), (std::vector<std::string>{"IHDR", "tRNS", "IDAT", "IEND"}));
     const auto trns = pngChunks(png)[1];
     EXPECT_EQ(trns.length, 6u);
@@ -340,7 +410,7 @@ int readFromBytes(GifFileType* gif, GifByteType* out, int n) {
 TEST(Writers, GifTableHoldsTheStaticColoursAroundTheOctreeColours) {
     auto picture = page(120, 90);
     picture->setTransparent(true);
-    const FileBytes bytes = writeGif(*picture);
+    const FileBytes bytes = written<writeGif>(*picture);
     // The control extension that marks the transparent colour belongs to GIF89a.
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 6), "GIF89a");
     std::pair<const FileBytes*, std::size_t> source{&bytes, 0};
@@ -375,7 +445,7 @@ TEST(Writers, Jp2BoxesAndTheCompressionRatio) {
     EXPECT_EQ(jp2CompressionRatio(1, 261), 0x1.a1e9d8p-1f);
     EXPECT_EQ(jp2CompressionRatio(1, 352), 0x1.0d89c4p+0f);
     EXPECT_EQ(jp2CompressionRatio(1, 521), 0x1.711834p+0f);
-    const FileBytes jp2 = writeJp2(*page(80, 60));
+    const FileBytes jp2 = written<writeJp2>(*page(80, 60));
     std::vector<std::string> boxes;
     std::size_t at = 0;
     while (at + 8 <= jp2.size()) {
@@ -422,7 +492,7 @@ TEST(Writers, Jp2BoxesAndTheCompressionRatio) {
 TEST(Writers, EmfRecordsAndTheFrame) {
     auto picture = page(96, 48);
     const ScreenMetrics screen{1920, 1080, 508.0, 286.0};
-    FileBytes emf = writeEmf(*picture, screen);
+    FileBytes emf = inMemory([&](ByteSink& sink) { writeEmf(*picture, screen, sink); });
     auto records = [](const FileBytes& bytes) {
         std::vector<std::uint32_t> types;
         for (std::size_t at = 0; at + 8 <= bytes.size(); at += le32(bytes, at + 4)) {
@@ -436,7 +506,7 @@ TEST(Writers, EmfRecordsAndTheFrame) {
     EXPECT_EQ(le32(emf, 32), 2540u);  // 96 pixels at 508 / 1920 mm each, in 0.01 mm
     EXPECT_EQ(le32(emf, 36), 1271u);  // 48 pixels at 286 / 1080 mm each
     picture->setTransparent(true);
-    emf = writeEmf(*picture, screen);
+    emf = inMemory([&](ByteSink& sink) { writeEmf(*picture, screen, sink); });
     EXPECT_EQ(records(emf), (std::vector<std::uint32_t>{1, 116, 14}));
 }
 

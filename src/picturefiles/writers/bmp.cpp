@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "picturefiles/writers/writers.h"
 
 namespace quorlen {
@@ -20,27 +22,27 @@ void appendDibHeader(FileBytes& out, const Raster& picture) {
     put32(out, 0);
 }
 
-void appendDibRows(FileBytes& out, const Raster& picture) {
+void writeDibRows(ByteSink& out, const Raster& picture) {
     const auto stride = static_cast<std::size_t>(Raster::strideFor(picture.width()));
+    FileBytes row(stride, 0);
+    const std::size_t used = 3 * static_cast<std::size_t>(picture.width());
     for (std::int32_t y = picture.height() - 1; y >= 0; --y) {
-        const std::uint8_t* row = picture.scanLine(y);
-        out.insert(out.end(), row, row + 3 * static_cast<std::size_t>(picture.width()));
-        out.resize(out.size() + stride - 3 * static_cast<std::size_t>(picture.width()), 0);
+        std::copy_n(picture.scanLine(y), used, row.begin());
+        out.write(row.data(), row.size());
     }
 }
 
-FileBytes writeBmp(const Raster& picture) {
-    FileBytes out;
+void writeBmp(const Raster& picture, ByteSink& out) {
+    FileBytes header;
     const std::uint32_t rows = dibRowsSize(picture);
-    out.reserve(54 + rows);
-    put8(out, 'B');
-    put8(out, 'M');
-    put32(out, 54 + rows);
-    put32(out, 0);
-    put32(out, 54);
-    appendDibHeader(out, picture);
-    appendDibRows(out, picture);
-    return out;
+    put8(header, 'B');
+    put8(header, 'M');
+    put32(header, 54 + rows);
+    put32(header, 0);
+    put32(header, 54);
+    appendDibHeader(header, picture);
+    out.write(header.data(), header.size());
+    writeDibRows(out, picture);
 }
 
 }  // namespace quorlen

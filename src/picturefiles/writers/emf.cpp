@@ -25,7 +25,7 @@ void bounds(FileBytes& out, const Raster& picture) {
 
 }  // namespace
 
-FileBytes writeEmf(const Raster& picture, const ScreenMetrics& screen) {
+void writeEmf(const Raster& picture, const ScreenMetrics& screen, ByteSink& sink) {
     const std::int32_t w = picture.width();
     const std::int32_t h = picture.height();
     const double mmPerPixelX =
@@ -81,7 +81,6 @@ FileBytes writeEmf(const Raster& picture, const ScreenMetrics& screen) {
         put32(bitmap, static_cast<std::uint32_t>(h));
     }
     appendDibHeader(bitmap, picture);
-    appendDibRows(bitmap, picture);
 
     FileBytes end;
     put32(end, kEof);
@@ -101,7 +100,7 @@ FileBytes writeEmf(const Raster& picture, const ScreenMetrics& screen) {
     put32(out, static_cast<std::uint32_t>(std::lround(h * mmPerPixelY * 100)));
     put32(out, 0x464D4520);  // " EMF"
     put32(out, 0x10000);
-    put32(out, static_cast<std::uint32_t>(headerSize + bitmap.size() + end.size()));
+    put32(out, static_cast<std::uint32_t>(headerSize + bitmap.size() + rows + end.size()));
     put32(out, 3);  // records
     put16(out, 1);  // handles, the first reserved
     put16(out, 0);
@@ -112,9 +111,10 @@ FileBytes writeEmf(const Raster& picture, const ScreenMetrics& screen) {
     put32(out, static_cast<std::uint32_t>(screen.heightPx));
     put32(out, static_cast<std::uint32_t>(std::lround(screen.widthMm)));
     put32(out, static_cast<std::uint32_t>(std::lround(screen.heightMm)));
-    out.insert(out.end(), bitmap.begin(), bitmap.end());
-    out.insert(out.end(), end.begin(), end.end());
-    return out;
+    sink.write(out.data(), out.size());
+    sink.write(bitmap.data(), bitmap.size());
+    writeDibRows(sink, picture);
+    sink.write(end.data(), end.size());
 }
 
 }  // namespace quorlen

@@ -196,7 +196,7 @@ std::uint32_t key(Rgb c) {
 
 }  // namespace
 
-FileBytes writeGif(const Raster& picture) {
+void writeGif(const Raster& picture, ByteSink& sink) {
     const std::int32_t w = picture.width();
     const std::int32_t h = picture.height();
     if (w <= 0 || h <= 0 || w > limits().gifMaxSide || h > limits().gifMaxSide) {
@@ -273,7 +273,7 @@ FileBytes writeGif(const Raster& picture) {
     if (EGifCloseFile(done, &error) != GIF_OK) {
         throw Error("GIF image encoding failed");
     }
-    return out;
+    sink.write(out.data(), out.size());
 }
 
 }  // namespace quorlen

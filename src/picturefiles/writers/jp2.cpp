@@ -72,7 +72,7 @@ float jp2CompressionRatio(std::int32_t w, std::int32_t h, int k, int q) {
     return static_cast<float>(n / denominator);
 }
 
-FileBytes writeJp2(const Raster& picture) {
+void writeJp2(const Raster& picture, ByteSink& output) {
     const std::int32_t w = picture.width();
     const std::int32_t h = picture.height();
     if (w <= 0 || h <= 0) {
@@ -185,8 +185,11 @@ FileBytes writeJp2(const Raster& picture) {
     }
     box(header, "cdef", channels);
     box(out, "jp2h", header);
-    box(out, "jp2c", sink.bytes);
-    return out;
+    // The codestream box: its header, then the codestream as it stands, not copied again.
+    put32be(out, static_cast<std::uint32_t>(8 + sink.bytes.size()));
+    out.insert(out.end(), {'j', 'p', '2', 'c'});
+    output.write(out.data(), out.size());
+    output.write(sink.bytes.data(), sink.bytes.size());
 }
 
 }  // namespace quorlen

@@ -1,6 +1,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 // clang-format off
 #include <jpeglib.h>
@@ -66,7 +67,7 @@ int encode(const Raster* picture, Encoded* out) {
 
 }  // namespace
 
-FileBytes writeJpeg(const Raster& picture) {
+void writeJpeg(const Raster& picture, ByteSink& sink) {
     if (picture.empty()) {
         throw Error("JPEG error #" + std::to_string(JERR_EMPTY_IMAGE));
     }
@@ -74,9 +75,8 @@ FileBytes writeJpeg(const Raster& picture) {
     if (const int code = encode(&picture, &encoded); code != 0) {
         throw Error("JPEG error #" + std::to_string(code));
     }
-    FileBytes out(encoded.data, encoded.data + encoded.size);
-    std::free(encoded.data);
-    return out;
+    const std::unique_ptr<unsigned char, decltype(&std::free)> owned(encoded.data, &std::free);
+    sink.write(encoded.data, encoded.size);
 }
 
 }  // namespace quorlen

@@ -1,6 +1,7 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <exception>
 #include <string>
 
 #include "picturefiles/writers/writers.h"
@@ -9,23 +10,27 @@
 namespace quorlen {
 namespace {
 
+struct Output {
+    ByteSink* sink;
+    std::exception_ptr failure;  // the sink's error, raised again once out of libpng
+};
+
 void append(png_structp png, png_bytep data, png_size_t size) {
-    auto* out = static_cast<FileBytes*>(png_get_io_ptr(png));
-    bool failed = false;
+    auto* out = static_cast<Output*>(png_get_io_ptr(png));
     try {
-        out->insert(out->end(), data, data + size);
+        out->sink->write(data, size);
     } catch (...) {
-        failed = true;  // no C++ exception may cross libpng's frames
+        out->failure = std::current_exception();  // no C++ exception may cross libpng's frames
     }
-    if (failed) {
-        png_error(png, "out of memory");
+    if (out->failure) {
+        png_error(png, "write failed");
     }
 }
 
 void flush(png_structp) {}
 
 // Kept free of objects with destructors: libpng leaves it through longjmp on errors.
-bool encode(const Raster* picture, FileBytes* out) {
+bool encode(const Raster* picture, Output* out) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) {
         return false;
@@ -63,12 +68,14 @@ bool encode(const Raster* picture, FileBytes* out) {
 
 }  // namespace
 
-FileBytes writePng(const Raster& picture) {
-    FileBytes out;
+void writePng(const Raster& picture, ByteSink& sink) {
+    Output out{&sink, nullptr};
     if (picture.empty() || !encode(&picture, &out)) {
+        if (out.failure) {
+            std::rethrow_exception(out.failure);
+        }
         throw Error("PNG image encoding failed");
     }
-    return out;
 }
 
 }  // namespace quorlen

@@ -12,7 +12,7 @@ bool samePixel(const std::uint8_t* a, const std::uint8_t* b) {
 }  // namespace
 
 // Run-length encoded true colour, top row first; every row is encoded by itself.
-FileBytes writeTga(const Raster& picture) {
+void writeTga(const Raster& picture, ByteSink& sink) {
     FileBytes out;
     const std::int32_t w = picture.width();
     const std::int32_t h = picture.height();
@@ -29,6 +29,8 @@ FileBytes writeTga(const Raster& picture) {
     put8(out, 24);
     put8(out, 0x20);  // top row first
     for (std::int32_t y = 0; y < h; ++y) {
+        sink.write(out.data(), out.size());
+        out.clear();
         const std::uint8_t* row = picture.scanLine(y);
         std::int32_t x = 0;
         while (x < w) {
@@ -54,7 +56,7 @@ FileBytes writeTga(const Raster& picture) {
             }
         }
     }
-    return out;
+    sink.write(out.data(), out.size());
 }
 
 }  // namespace quorlen

@@ -1,11 +1,12 @@
 #pragma once
 
-// The encoders behind SaveGraphicToFile. Each turns a raster into the complete bytes of a file;
-// the caller writes them safely.
+// The encoders behind SaveGraphicToFile. Each turns a raster into the bytes of a file, handed
+// to a sink as they are made; the caller writes them safely.
 
 #include <cstdint>
 #include <vector>
 
+#include "picturefiles/bytesink.h"
 #include "raster/raster.h"
 #include "raster/screen.h"
 
@@ -13,13 +14,13 @@ namespace quorlen {
 
 using FileBytes = std::vector<std::uint8_t>;
 
-FileBytes writeBmp(const Raster& picture);
-FileBytes writeJp2(const Raster& picture);
-FileBytes writeTga(const Raster& picture);
-FileBytes writeJpeg(const Raster& picture);
-FileBytes writePng(const Raster& picture);
-FileBytes writeGif(const Raster& picture);
-FileBytes writeEmf(const Raster& picture, const ScreenMetrics& screen);
+void writeBmp(const Raster& picture, ByteSink& out);
+void writeJp2(const Raster& picture, ByteSink& out);
+void writeTga(const Raster& picture, ByteSink& out);
+void writeJpeg(const Raster& picture, ByteSink& out);
+void writePng(const Raster& picture, ByteSink& out);
+void writeGif(const Raster& picture, ByteSink& out);
+void writeEmf(const Raster& picture, const ScreenMetrics& screen, ByteSink& out);
 
 // The JPEG 2000 layer's compression ratio for a picture of w x h with k components at quality
 // q, in single precision.
@@ -45,9 +46,9 @@ inline void put32be(FileBytes& out, std::uint32_t v) {
 }
 
 // A bottom-up 24-bit BITMAPINFOHEADER (40 bytes) and the rows, as BMP files and metafiles hold
-// them.
+// them; the rows go to the sink one at a time.
 void appendDibHeader(FileBytes& out, const Raster& picture);
-void appendDibRows(FileBytes& out, const Raster& picture);
+void writeDibRows(ByteSink& out, const Raster& picture);
 std::uint32_t dibRowsSize(const Raster& picture);
 
 }  // namespace quorlen

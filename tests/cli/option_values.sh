@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Every number and colour of `compose` is checked before use: a value out of range or malformed
+# is refused with a message naming the option, before anything is composed or written.
+# usage: option_values.sh QUORLEN_CLI DATA_DIR
+source "$(dirname "$0")/common.sh"
+photo="$data/formats/big_1001x751.jpg"
+processors=$(nproc)
+
+# options | the message expected on standard error (a part of it)
+refused=(
+    "--dpi 30000000|--dpi must be 1 to 2400, not 30000000"
+    "--dpi 0|--dpi must be 1 to 2400, not 0"
+    "--dpi 99999999999|--dpi needs a whole number, not \"99999999999\""
+    "--spacer 0|--spacer must be 1 to 20, not 0"
+    "--spacer 21|--spacer must be 1 to 20, not 21"
+    "--text-font Arial:0|--text-font size must be 1 to 500, not 0"
+    "--caption-font Serif:501|--caption-font size must be 1 to 500, not 501"
+    "--jobs 0|--jobs must be 1 to $processors, not 0"
+    "--jobs $((processors + 1))|--jobs must be 1 to $processors, not $((processors + 1))"
+    "--background #GGGGGG|--background: unknown colour \"#GGGGGG\""
+    "--background #-12345|--background: unknown colour \"#-12345\""
+    "--background #0x1234|--background: unknown colour \"#0x1234\""
+    "--border-colour \$0x123456|--border-colour: unknown colour \"\$0x123456\""
+    "--size 680x680 --dpi 600 -o $scratch/page.jp2|too large to save as JPEG 2000"
+    "-o $scratch/missing/page.jpg|Cannot create file \"$scratch/missing/page-1.jpg\". No such file or directory"
+    "-o $scratch/page.xyz|Unknown picture file extension (.xyz)"
+)
+for row in "${refused[@]}"; do
+    options=${row%%|*}
+    expected=${row#*|}
+    # shellcheck disable=SC2086  # the options are words
+    "$cli" compose $options "$photo" >"$scratch/out" 2>"$scratch/err"
+    code=$?
+    if [[ $code -ne 1 ]] || ! grep -qF -- "$expected" "$scratch/err" || [[ -s "$scratch/out" ]] ||
+        compgen -G "$scratch/page*" >/dev/null; then
+        echo "$options: exit $code, expected \"$expected\"; standard error:" >&2
+        cat "$scratch/err" >&2
+        status=1
+    fi
+done
+
+# Good values at the ends of their ranges are taken.
+"$cli" compose --dpi 2400 --size 20x20 --spacer 20 --text-font Arial:500 --jobs "$processors" \
+    --background '#a0B0c0' --border-colour '$00FF8000' -o "$scratch/edge.png" "$photo" \
+    >/dev/null 2>"$scratch/err" || { echo "edge values refused:" >&2; cat "$scratch/err" >&2; status=1; }
+
+# A path that is not there is reported and the run goes on with the others.
+"$cli" compose -o "$scratch/run.jpg" "$scratch/not-there.jpg" "$photo" >"$scratch/out" 2>"$scratch/err"
+code=$?
+if [[ $code -ne 0 || ! -s "$scratch/run-1.jpg" ]] ||
+    ! grep -qF "$scratch/not-there.jpg: no such file or folder" "$scratch/err"; then
+    echo "missing path: exit $code; standard error:" >&2
+    cat "$scratch/err" >&2
+    status=1
+fi
+
+# compose --help is the help.
+"$cli" compose --help >"$scratch/out" 2>&1 && grep -q "^usage: quorlen-cli" "$scratch/out" ||
+    { echo "compose --help shows no help" >&2; status=1; }
+exit $status
