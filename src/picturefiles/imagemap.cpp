@@ -1,5 +1,6 @@
 #include "picturefiles/imagemap.h"
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 
@@ -8,26 +9,22 @@
 
 namespace quorlen {
 
-std::string escapeHtmlAttribute(std::string_view text) {
+std::string percentEncodedName(std::string_view name) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-                break;
+    out.reserve(name.size());
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        // Unreserved characters and the sub-delimiters that mean nothing in a path segment
+        // stay; everything else, '&', ':' (a scheme in a first segment), '#', '?', '%', '\\',
+        // spaces, control characters and the bytes of non-ASCII letters, is encoded.
+        if (std::isalnum(byte) != 0 ||
+            std::string_view("-._~!$'()*+,;=@").find(c) != std::string_view::npos) {
+            out += c;
+        } else {
+            out += '%';
+            out += kHex[byte >> 4];
+            out += kHex[byte & 0x0F];
         }
     }
     return out;
@@ -38,7 +35,7 @@ std::string mapAreaLine(std::int32_t left, std::int32_t top, std::int32_t right,
     char coords[96];
     std::snprintf(coords, sizeof coords, "%d,%d,%d,%d", left, top, right, bottom);
     return std::string("<area shape=\"rect\" coords=\"") + coords + "\" href=\"" +
-           escapeHtmlAttribute(fileName) + "\" />";
+           percentEncodedName(fileName) + "\" />";
 }
 
 std::string imageMapFileName(std::string_view pictureName) {
@@ -49,7 +46,7 @@ std::string imageMapFileName(std::string_view pictureName) {
 std::string imageMapText(std::string_view pictureName, int width, int height,
                          const std::vector<std::string>& areas) {
     const std::string name = std::filesystem::path(pictureName).filename().string();
-    std::string text = "<img src=\"" + escapeHtmlAttribute(name) + "\" width=\"" +
+    std::string text = "<img src=\"" + percentEncodedName(name) + "\" width=\"" +
                        std::to_string(width) + "\" height=\"" + std::to_string(height) +
                        "\" alt=\"Quorlen\" usemap=\"#quorlen\" />\r\n";
     text += "\r\n";

@@ -7,10 +7,11 @@
 
 namespace quorlen {
 
-// Text made safe for an HTML attribute value.
-std::string escapeHtmlAttribute(std::string_view text);
+// A file name as a relative link to that file: every byte that could end, split or redirect the
+// link (or the HTML around it) percent-encoded.
+std::string percentEncodedName(std::string_view name);
 
-// The image-map line of one placed photograph.
+// The image-map line of one placed photograph, linking to its file name.
 std::string mapAreaLine(std::int32_t left, std::int32_t top, std::int32_t right,
                         std::int32_t bottom, std::string_view fileName);
 
@@ -19,7 +20,7 @@ std::string mapAreaLine(std::int32_t left, std::int32_t top, std::int32_t right,
 std::string imageMapFileName(std::string_view pictureName);
 
 // The image-map text, every line ending in CR LF: the img line naming the picture (its
-// file-name part, escaped for HTML) with its size, an empty line, the map line, the area lines
+// file-name part, as a link) with its size, an empty line, the map line, the area lines
 // as given, and the closing line.
 std::string imageMapText(std::string_view pictureName, int width, int height,
                          const std::vector<std::string>& areas);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 
 namespace quorlen {
 namespace {
@@ -23,15 +24,38 @@ TEST(ImageMap, LinesEndInCrLfAroundTheAreaLines) {
     // A single photograph previewed before any page: four lines.
     const std::string single = imageMapText("/x/one.jpg", 10, 20, {});
     EXPECT_EQ(std::count(single.begin(), single.end(), '\n'), 4);
-    EXPECT_NE(imageMapText("/x/a&\"b.png", 1, 1, {}).find("src=\"a&amp;&quot;b.png\""),
+    EXPECT_NE(imageMapText("/x/a&\"b c.png", 1, 1, {}).find("src=\"a%26%22b%20c.png\""),
               std::string::npos);
 }
 
-TEST(ImageMap, AreaLinesEscapeFileNamesForHtml) {
+std::string percentDecoded(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+TEST(ImageMap, AreaLinksLeadToTheFileWhateverItsName) {
     EXPECT_EQ(mapAreaLine(3, 90, 221, 254, "IMG_0001.jpg"),
               "<area shape=\"rect\" coords=\"3,90,221,254\" href=\"IMG_0001.jpg\" />");
-    EXPECT_EQ(mapAreaLine(0, 0, 1, 1, "a&b\"<c>.jpg"),
-              "<area shape=\"rect\" coords=\"0,0,1,1\" href=\"a&amp;b&quot;&lt;c&gt;.jpg\" />");
+    const std::regex area(R"re(^<area shape="rect" coords="0,0,1,1" href="([^"<>&\s]*)" />$)re");
+    for (const std::string name :
+         {"hash#frag.jpg", "pct%20q?x=1.jpg", "back\\slash.jpg", "new\nline.jpg", "tab\t.jpg",
+          "a&b\"<c>.jpg", "c:colon.jpg", "K\xC3\xB6ln (2).jpg", "plain-name_1.jpg"}) {
+        const std::string line = mapAreaLine(0, 0, 1, 1, name);
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(line, match, area)) << line;
+        // Nothing is left that would end the path, start a scheme or split the line.
+        const std::string href = match[1];
+        EXPECT_EQ(href.find_first_of("#?\\: \r\n\t"), std::string::npos) << href;
+        EXPECT_EQ(percentDecoded(href), name);
+    }
 }
 
 TEST(ImageMap, NameReplacesTheExtension) {
