@@ -1,9 +1,11 @@
 #include "picturefiles/safefile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -41,20 +43,59 @@ std::filesystem::path resolveLinks(const std::filesystem::path& path) {
     cannotCreate(path, ELOOP);
 }
 
-// A temporary file with a short name of its own in `folder`, created as a plain new file would
-// be (the kernel applies the umask), so that no process-wide state is touched.
-int createTemporary(const std::filesystem::path& folder, std::filesystem::path& name) {
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+constexpr std::size_t kRandomLetters = 8;
+
+// The start of the temporary files' names for a target: hidden, named after the target (cut
+// to leave room in a file name) and marked as ours.
+std::string temporaryPrefix(const std::filesystem::path& target) {
+    std::string leaf = target.filename().string();
+    leaf.resize(std::min<std::size_t>(leaf.size(), 200));
+    return "." + leaf + ".quorlen-";
+}
+
+// Removes what earlier saves of the target left when they were killed while writing. A save
+// that is still writing holds a lock on its temporary file, so only abandoned ones go.
+void removeLeftovers(const std::filesystem::path& folder, const std::string& prefix) {
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string leaf = it->path().filename().string();
+        if (leaf.size() != prefix.size() + kRandomLetters || !leaf.starts_with(prefix) ||
+            leaf.find_first_not_of(kLetters, prefix.size()) != std::string::npos) {
+            continue;
+        }
+        const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            continue;
+        }
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            ::unlink(it->path().c_str());
+        }
+        ::close(fd);
+    }
+}
+
+// A temporary file beside the target, created as a plain new file would be (the kernel applies
+// the umask), so that no process-wide state is touched, and locked for as long as it is open.
+int createTemporary(const std::filesystem::path& folder, const std::string& prefix,
+                    std::filesystem::path& name) {
     thread_local std::mt19937 random{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string leaf = ".quorlen-";
-        for (int i = 0; i < 8; ++i) {
+        std::string leaf = prefix;
+        for (std::size_t i = 0; i < kRandomLetters; ++i) {
             leaf += kLetters[pick(random)];
         }
         name = folder / leaf;
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) {
+        if (fd >= 0) {
+            (void)::flock(fd, LOCK_EX | LOCK_NB);  // new and ours: nobody else holds it
+            return fd;
+        }
+        if (errno != EEXIST) {
             return fd;
         }
     }
@@ -90,7 +131,10 @@ SafeFile::SafeFile(std::filesystem::path target)
     bool inPlace = exists && (existing.st_nlink > 1 || existing.st_uid != ::geteuid());
     if (!inPlace) {
         std::filesystem::path folder = m_resolved.parent_path();
-        const int fd = createTemporary(folder.empty() ? "." : folder, m_temporary);
+        folder = folder.empty() ? "." : folder;
+        const std::string prefix = temporaryPrefix(m_resolved);
+        removeLeftovers(folder, prefix);
+        const int fd = createTemporary(folder, prefix, m_temporary);
         if (fd < 0) {
             const int error = errno;
             m_temporary.clear();
@@ -171,14 +215,16 @@ void SafeFile::commitByRename(std::optional<std::filesystem::perms> perms) {
         discard();
         throw Error(describe(m_target, error));
     }
-    const int closed = std::fclose(m_stream);
-    m_stream = nullptr;
-    if (closed != 0 || ::rename(m_temporary.c_str(), m_resolved.c_str()) != 0) {
+    // Renamed while still open and locked, so that no other save takes it for a leftover.
+    if (::rename(m_temporary.c_str(), m_resolved.c_str()) != 0) {
         const int error = errno;
         discard();
         throw Error(describe(m_target, error));
     }
     m_temporary.clear();
+    // The contents are on disk already (fsync above); closing cannot lose them.
+    (void)std::fclose(m_stream);
+    m_stream = nullptr;
 }
 
 void SafeFile::commitInPlace(std::optional<std::filesystem::perms> perms) {

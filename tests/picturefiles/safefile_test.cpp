@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "raster/error.h"
@@ -53,6 +55,41 @@ TEST_F(SafeFileTest, AbandonedWriteLeavesTheOriginalAndNoTemporary) {
     }
     EXPECT_EQ(read(target), "original");
     EXPECT_EQ(entries(), 1u);
+}
+
+TEST_F(SafeFileTest, ASaveKilledWhileWritingLeavesNothingForTheNextSaveToKeep) {
+    const fs::path target = m_folder / "page.jpg";
+    std::ofstream(target) << "original";
+    // A save killed part-way: its process ends without committing or cleaning up.
+    const pid_t child = fork();
+    if (child == 0) {
+        SafeFile file(target);
+        file.write("half a page", 11);
+        std::fflush(file.stream());
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_EQ(entries(), 2u);  // the page and the hidden leftover
+
+    // Not ours to remove: a save of another file, one of ours still writing (it holds its
+    // lock), and names that only look alike.
+    std::ofstream(m_folder / ".other.jpg.quorlen-abcd1234") << "x";
+    std::ofstream(m_folder / ".page.jpg.quorlen-abc") << "x";
+    std::ofstream(m_folder / ".page.jpg.quorlen-ABCD1234") << "x";
+    std::optional<SafeFile> running;
+    running.emplace(m_folder / "page.jpg");
+    running->write("still writing", 13);
+
+    SafeFile next(target);
+    next.write("new", 3);
+    next.commit();
+    EXPECT_EQ(read(target), "new");
+    // The page, the three look-alikes and the running save's file.
+    EXPECT_EQ(entries(), 5u);
+    running->commit();
+    EXPECT_EQ(read(target), "still writing");
+    EXPECT_EQ(entries(), 4u);
 }
 
 // Runs `write` as an ordinary user, as root passes every permission check: in a child that
