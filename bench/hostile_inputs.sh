@@ -1,7 +1,7 @@
 #!/bin/bash
 # Wall time and peak memory of reading each hostile input (bench/hostile_files.cpp), and of
 # writing the largest page the layout allows in every format. Prints one line per case; a
-# refusal shows the message.
+# refusal shows the message. QUORLEN_BENCH_LARGEST_PAGE=0 leaves the pages out.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 cmake --build "$build" --target quorlen-cli hostile_files >/dev/null
@@ -14,7 +14,7 @@ measure() {  # LABEL COMMAND...
     shift
     /usr/bin/time -f "%e %M" -o "$work/time" "$@" >"$work/out" 2>&1
     local status=$?
-    read -r seconds kb <"$work/time"
+    read -r seconds kb < <(tail -1 "$work/time")
     printf '%-34s %7.1f s %7d MB  exit %d  %s\n' "$label" "$seconds" $((kb / 1024)) "$status" \
         "$(grep -v '^Command' "$work/out" | head -1 | cut -c1-90)"
 }
@@ -30,4 +30,8 @@ if [ "${QUORLEN_BENCH_LARGEST_PAGE:-1}" = 1 ]; then
             -o "$work/largest.$ext" "$photo"
         rm -f "$work"/largest*
     done
+    # The largest JPEG 2000 page allowed.
+    measure "largest .jp2 allowed (535 mm)" "$cli" compose --size 535x535 --dpi 600 \
+        -o "$work/largest.jp2" "$photo"
+    rm -f "$work"/largest*
 fi
