@@ -1,5 +1,7 @@
 #include "RunController.h"
 
+#include "raster/processors.h"
+
 namespace quorlen {
 namespace {
 
@@ -24,9 +26,6 @@ private:
     QWidget& m_window;
     DesktopServices& m_desktop;
 };
-
-// Photographs decoded ahead while the window composes a page.
-constexpr int kWindowJobs = 2;
 
 }  // namespace
 
@@ -109,7 +108,8 @@ std::optional<ComposedPage> RunController::composeNext(const PageLook& look,
     } unlock{*this};
     // The composer works on its own copy: commands that run meanwhile may change the list.
     const std::vector<std::string> list = files;
-    return ComposePage(m_layout, look, list, m_counter, watermark, observer, {.jobs = kWindowJobs});
+    return ComposePage(m_layout, look, list, m_counter, watermark, observer,
+                       {.jobs = availableProcessors()});
 }
 
 }  // namespace quorlen

@@ -27,6 +27,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/pagerun.h"
 #include "compose/composer.h"
 #include "picturefiles/imagemap.h"
 #include "picturefiles/loader.h"
@@ -82,7 +83,6 @@ constexpr const char* kUsage =
     "  -o, --output FILE         page files, by extension (strip.jpg)\n"
     "  --settings FILE           settings saved by the window (Save settings...); the\n"
     "                            options given beside it win\n"
-    "  --map                     also write an HTML image map beside each page\n"
     "  --page MODE               a4-landscape, a4-portrait, custom or single (a4-landscape)\n"
     "  --size WxH                custom page size in mm, sets --page custom (210x148)\n"
     "  --columns N               columns across the page (5)\n"
@@ -106,9 +106,18 @@ constexpr const char* kUsage =
     "  --border-colour COLOUR    plain border colour (clHotLight)\n"
     "  --dpi N                   screen pixels per inch for the millimetre sizes, 1 to 2400\n"
     "                            (96)\n"
-    "  --jobs N                  photographs decoded ahead on N threads, at most one a\n"
-    "                            processor (1)\n"
-    "Font sizes are 1 to 500 points.\n";
+    "  --jobs N                  threads composing pages and decoding photographs, at most\n"
+    "                            one a processor (every processor)\n"
+    "  --pages A-B, --pages N    only these pages of the run, numbered and named as in the\n"
+    "                            whole run (to share a run between machines)\n"
+    "  --map                     with each page an HTML image map linking its photographs,\n"
+    "                            the previous and next pages and index.html, which shows\n"
+    "                            every page as a thumbnail (OUT-N.thumb.jpg)\n"
+    "  --quiet                   no progress on standard error\n"
+    "Font sizes are 1 to 500 points.\n"
+    "\n"
+    "Exit status: 0 when every photograph was placed, 3 when some could not be read (each\n"
+    "is named on standard error, its cell left empty), 1 on any other error.\n";
 
 [[noreturn]] void usageError(const std::string& message) {
     throw quorlen::Error(message + " (see quorlen-cli --help)");
@@ -211,23 +220,16 @@ void checkOutputFolder(const std::string& firstPage) {
     }
 }
 
-// Tells the terminal how the run goes; failures of single photographs go to stderr.
-class TerminalObserver final : public quorlen::ComposeObserver {
-public:
-    explicit TerminalObserver(int page) : m_page(page), m_tty(::isatty(::fileno(g_err)) != 0) {}
-    void setTitle(const std::string& title) override {
-        if (m_tty) {
-            std::fprintf(g_err, "\r\033[Kpage %d: %s", m_page, title.c_str());
-        }
+// The index's heading: the caption, else the folder of the first photograph.
+std::string indexTitle(const quorlen::StripSettings& settings,
+                       const std::vector<std::string>& files) {
+    if (settings.addCaption && !settings.caption.empty()) {
+        return settings.caption;
     }
-    void showMessage(const std::string& message) override {
-        std::fprintf(g_err, "%squorlen-cli: %s\n", m_tty ? "\r\033[K" : "", message.c_str());
-    }
-
-private:
-    int m_page;
-    bool m_tty;
-};
+    const std::string folder =
+        std::filesystem::path(files.front()).parent_path().filename().string();
+    return folder.empty() ? "Contact sheets" : folder;
+}
 
 // The settings of a preset file, over the window's defaults. Names that are not settings are
 // reported and skipped; a value that is not one of its setting's is an error.
@@ -254,7 +256,9 @@ int compose(const std::vector<std::string>& args) {
     std::string output = "strip.jpg";
     bool map = false;
     int dpi = 96;
-    int jobs = 1;
+    int jobs = availableProcessors();
+    bool quiet = false;
+    std::optional<std::string> pageRange;
     FileList files;
     std::optional<SortOrder> sort;
     bool reverse = false;
@@ -345,6 +349,10 @@ int compose(const std::vector<std::string>& args) {
             dpi = number(option, value(), 1, 2400);
         } else if (option == "--jobs") {
             jobs = number(option, value(), 1, availableProcessors());
+        } else if (option == "--pages") {
+            pageRange = value();
+        } else if (option == "--quiet") {
+            quiet = true;
         } else if (option == "--help" || option == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -397,29 +405,32 @@ int compose(const std::vector<std::string>& args) {
     checkWritableSize(extension, result.derived.PageWidthPx, result.derived.PageHeightPx);
     checkOutputFolder(stem + "-1" + extension);
 
-    const PageLook look{settings};
-    RunCounter counter;
-    int page = 0;
-    do {
-        ++page;
-        TerminalObserver observer(page);
-        const auto composed =
-            ComposePage(result.derived, look, list, counter, watermark, observer, {.jobs = jobs});
-        if (!composed) {
-            break;
-        }
-        const std::string name = stem + "-" + std::to_string(page) + extension;
-        savePictureOrFail(name, *composed->page, screen);
-        if (map) {
-            writeImageMap(name, composed->page->width(), composed->page->height(),
-                          composed->mapAreas);
-        }
-        if (::isatty(::fileno(g_err)) != 0) {
-            std::fprintf(g_err, "\r\033[K");
-        }
-        std::printf("%s\n", name.c_str());
-    } while (counter.next() != 0);
-    return 0;
+    const int pages = cli::pageCount(result.derived, list.size());
+    int firstPage = 1;
+    int lastPage = pages;
+    if (pageRange) {
+        const auto dash = pageRange->find('-');
+        firstPage = number("--pages", pageRange->substr(0, dash), 1, pages);
+        lastPage = dash == std::string::npos
+                       ? firstPage
+                       : number("--pages", pageRange->substr(dash + 1), firstPage, pages);
+    }
+    const std::string title = indexTitle(settings, list);
+    const cli::PageRun run{.layout = result.derived,
+                           .look = PageLook{settings},
+                           .files = std::move(list),
+                           .watermark = watermark,
+                           .screen = screen,
+                           .stem = stem,
+                           .extension = extension,
+                           .map = map,
+                           .title = title,
+                           .jobs = jobs,
+                           .firstPage = firstPage,
+                           .lastPage = lastPage,
+                           .quiet = quiet};
+    const int failed = cli::composePages(run, g_err);
+    return failed > 0 ? 3 : 0;
 }
 
 int formats() {

@@ -232,6 +232,7 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
             const std::string& path = files[static_cast<std::size_t>(i)];
             PreparedPhoto photo = queue.take(static_cast<std::size_t>(i));
             if (photo.failed) {
+                ++result.failedPhotos;
                 observer.showMessage(formatted("File: [%lld] ", i + 1LL, path) + " failed to load");
             }
             observer.setTitle(formatted("[%lld] ", i + 1LL, path));

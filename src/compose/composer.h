@@ -39,6 +39,7 @@ public:
 struct ComposedPage {
     std::unique_ptr<Raster> page;
     std::vector<std::string> mapAreas;  // one area line per photograph placed, in order
+    std::int32_t failedPhotos = 0;      // photographs that could not be read, cells left empty
 };
 
 struct ComposeOptions {

@@ -9,6 +9,31 @@
 
 namespace quorlen {
 
+std::string escapeHtmlText(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            default:
+                out += c;
+                break;
+        }
+    }
+    return out;
+}
+
 std::string percentEncodedName(std::string_view name) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
@@ -58,10 +83,50 @@ std::string imageMapText(std::string_view pictureName, int width, int height,
     return text;
 }
 
+std::string imageMapText(std::string_view pictureName, int width, int height,
+                         const std::vector<std::string>& areas, const MapLinks& links) {
+    std::string text = imageMapText(pictureName, width, height, areas);
+    std::string line;
+    for (const auto& [name, label] :
+         {std::pair{links.previous, "previous"}, std::pair{links.index, "index"},
+          std::pair{links.next, "next"}}) {
+        if (!name.empty()) {
+            line += std::string(line.empty() ? "" : " | ") + "<a href=\"" +
+                    percentEncodedName(name) + "\">" + label + "</a>";
+        }
+    }
+    if (!line.empty()) {
+        text += "<p>" + line + "</p>\r\n";
+    }
+    return text;
+}
+
+std::string runIndexText(std::string_view title, const std::vector<IndexEntry>& pages) {
+    const std::string heading = escapeHtmlText(title);
+    std::string text =
+        "<!DOCTYPE html>\r\n<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n<title>" + heading +
+        "</title>\r\n<style>figure{display:inline-block;margin:8px;text-align:center}"
+        "img{border:1px solid #888}</style>\r\n</head>\r\n<body>\r\n<h1>" +
+        heading + "</h1>\r\n";
+    for (const IndexEntry& page : pages) {
+        text += "<figure><a href=\"" + percentEncodedName(page.map) + "\"><img src=\"" +
+                percentEncodedName(page.thumbnail) + "\" alt=\"" + escapeHtmlText(page.page) +
+                "\" loading=\"lazy\"></a><figcaption>" + escapeHtmlText(page.page) +
+                "</figcaption></figure>\r\n";
+    }
+    text += "</body>\r\n</html>\r\n";
+    return text;
+}
+
 std::string writeImageMap(std::string_view pictureName, int width, int height,
                           const std::vector<std::string>& areas) {
+    return writeImageMap(pictureName, width, height, areas, {});
+}
+
+std::string writeImageMap(std::string_view pictureName, int width, int height,
+                          const std::vector<std::string>& areas, const MapLinks& links) {
     const std::string mapName = imageMapFileName(pictureName);
-    const std::string text = imageMapText(pictureName, width, height, areas);
+    const std::string text = imageMapText(pictureName, width, height, areas, links);
     SafeFile file{std::filesystem::path(mapName)};
     file.write(text.data(), text.size());
     file.commit();

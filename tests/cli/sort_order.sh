@@ -8,7 +8,7 @@ mkdir "$scratch/shoot"
 cp "$data/formats/date-a.jpg" "$scratch/shoot/1.jpg"
 cp "$data/formats/date-b.jpg" "$scratch/shoot/2.jpg"
 cp "$data/formats/date-c.jpg" "$scratch/shoot/3.jpg"
-order() { grep -o 'href="[^"]*"' "$1" | tr '\n' ' '; }
+order() { grep -o '<area [^>]*' "$1" | grep -o 'href="[^"]*"' | tr '\n' ' '; }
 "$cli" compose --map --sort date -o "$scratch/taken.png" "$scratch/shoot" > /dev/null || status=1
 [ "$(order "$scratch/taken-1.html")" = 'href="3.jpg" href="2.jpg" href="1.jpg" ' ] || {
     echo "by date taken: $(order "$scratch/taken-1.html")" >&2

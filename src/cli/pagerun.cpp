@@ -1,0 +1,213 @@
+#include "cli/pagerun.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <filesystem>
+#include <future>
+
+#include "picturefiles/imagemap.h"
+#include "picturefiles/safefile.h"
+#include "picturefiles/save2file.h"
+#include "raster/error.h"
+#include "raster/resample.h"
+#include "strip/runcounter.h"
+#include "strip/settings.h"
+
+namespace quorlen::cli {
+namespace {
+
+constexpr std::int32_t kThumbnailWidth = 240;
+constexpr const char* kIndexName = "index.html";
+
+// A page's messages, kept until the pages before it are done.
+class CollectingObserver final : public ComposeObserver {
+public:
+    void showMessage(const std::string& message) override { messages.push_back(message); }
+    std::vector<std::string> messages;
+};
+
+struct PageDone {
+    std::string name;
+    std::vector<std::string> messages;
+    int failed = 0;
+};
+
+std::string pageName(const PageRun& run, int page) {
+    return run.stem + "-" + std::to_string(page) + run.extension;
+}
+std::string thumbnailName(const PageRun& run, int page) {
+    return run.stem + "-" + std::to_string(page) + ".thumb.jpg";
+}
+std::string leaf(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+// The photographs on a page of the run.
+std::int64_t photosOn(const PageRun& run, int page) {
+    const std::int64_t first = std::int64_t{page - 1} * run.layout.ImagesPerPage;
+    return std::clamp<std::int64_t>(static_cast<std::int64_t>(run.files.size()) - first, 0,
+                                    run.layout.ImagesPerPage);
+}
+
+PageDone composeOne(const PageRun& run, int page, int photoJobs) {
+    CollectingObserver observer;
+    RunCounter counter;
+    counter.set((page - 1) * run.layout.ImagesPerPage);
+    const auto composed = ComposePage(run.layout, run.look, run.files, counter, run.watermark,
+                                      observer, {.jobs = photoJobs});
+    if (!composed) {
+        throw Error("Page " + std::to_string(page) + " has no photographs");
+    }
+    PageDone done{pageName(run, page), std::move(observer.messages), composed->failedPhotos};
+    savePictureOrFail(done.name, *composed->page, run.screen);
+    if (run.map) {
+        const int pages = pageCount(run.layout, run.files.size());
+        MapLinks links;
+        links.index = kIndexName;
+        if (page > 1) {
+            links.previous = leaf(imageMapFileName(pageName(run, page - 1)));
+        }
+        if (page < pages) {
+            links.next = leaf(imageMapFileName(pageName(run, page + 1)));
+        }
+        writeImageMap(done.name, composed->page->width(), composed->page->height(),
+                      composed->mapAreas, links);
+        const Raster& full = *composed->page;
+        const std::int32_t width = std::min(kThumbnailWidth, full.width());
+        const auto height = static_cast<std::int32_t>(std::max<std::int64_t>(
+            1, (std::int64_t{full.height()} * width + full.width() / 2) / full.width()));
+        const auto thumbnail =
+            ResizeBitmap(std::make_unique<Raster>(full), width, height, filterIndex("Triangle"));
+        savePictureOrFail(thumbnailName(run, page), *thumbnail, run.screen);
+    }
+    return done;
+}
+
+void writeIndex(const PageRun& run) {
+    std::vector<IndexEntry> entries;
+    const int pages = pageCount(run.layout, run.files.size());
+    for (int page = 1; page <= pages; ++page) {
+        entries.push_back({leaf(imageMapFileName(pageName(run, page))),
+                           leaf(thumbnailName(run, page)), leaf(pageName(run, page))});
+    }
+    const std::string text = runIndexText(run.title, entries);
+    SafeFile file(std::filesystem::path(run.stem).parent_path() / kIndexName);
+    file.write(text.data(), text.size());
+    file.commit();
+}
+
+std::string duration(double seconds) {
+    const auto whole = static_cast<long long>(seconds + 0.5);
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld", whole / 60, whole % 60);
+    return text;
+}
+
+// One line of progress: updated in place on a terminal, one line a page elsewhere.
+class Progress {
+public:
+    Progress(std::FILE* out, bool quiet, int pages, std::int64_t photos)
+        : m_out(out),
+          m_quiet(quiet),
+          m_terminal(::isatty(::fileno(out)) != 0),
+          m_pages(pages),
+          m_photos(photos),
+          m_start(std::chrono::steady_clock::now()) {}
+    ~Progress() {
+        if (m_terminal && m_shown) {
+            std::fputs("\r\033[K", m_out);
+        }
+    }
+
+    void message(const std::string& text) {
+        std::fprintf(m_out, "%squorlen-cli: %s\n", m_terminal && m_shown ? "\r\033[K" : "",
+                     text.c_str());
+        m_shown = false;
+        redraw();
+    }
+    void pageDone(std::int64_t photos) {
+        ++m_pagesDone;
+        m_photosDone += photos;
+        redraw();
+        if (!m_terminal && !m_quiet) {
+            std::fputc('\n', m_out);
+        }
+    }
+
+private:
+    void redraw() {
+        if (m_quiet || m_pagesDone == 0 || (!m_terminal && m_shown)) {
+            return;
+        }
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+        const double rate = seconds > 0 ? static_cast<double>(m_photosDone) / seconds : 0;
+        const double left = rate > 0 ? static_cast<double>(m_photos - m_photosDone) / rate : 0;
+        std::fprintf(m_out, "%squorlen-cli: %d/%d pages, %.1f photographs/s, %s left",
+                     m_terminal ? "\r\033[K" : "", m_pagesDone, m_pages, rate,
+                     duration(left).c_str());
+        std::fflush(m_out);
+        m_shown = m_terminal;
+    }
+
+    std::FILE* m_out;
+    bool m_quiet;
+    bool m_terminal;
+    int m_pages;
+    std::int64_t m_photos;
+    std::chrono::steady_clock::time_point m_start;
+    int m_pagesDone = 0;
+    std::int64_t m_photosDone = 0;
+    bool m_shown = false;
+};
+
+}  // namespace
+
+int pageCount(const DerivedLayout& layout, std::size_t files) {
+    if (layout.ImagesPerPage <= 0) {
+        return 0;
+    }
+    return static_cast<int>((static_cast<std::int64_t>(files) + layout.ImagesPerPage - 1) /
+                            layout.ImagesPerPage);
+}
+
+int composePages(const PageRun& run, std::FILE* messages) {
+    const int pages = run.lastPage - run.firstPage + 1;
+    // Several pages at once when there are several; a single page decodes its photographs
+    // ahead instead.
+    const int inFlight = std::clamp(run.jobs, 1, std::max(1, pages));
+    const int photoJobs = std::max(1, run.jobs / inFlight);
+    std::int64_t photos = 0;
+    for (int page = run.firstPage; page <= run.lastPage; ++page) {
+        photos += photosOn(run, page);
+    }
+    Progress progress(messages, run.quiet, pages, photos);
+    int failed = 0;
+    std::deque<std::future<PageDone>> running;
+    int next = run.firstPage;
+    while (next <= run.lastPage || !running.empty()) {
+        while (static_cast<int>(running.size()) < inFlight && next <= run.lastPage) {
+            running.push_back(
+                std::async(std::launch::async, composeOne, std::cref(run), next++, photoJobs));
+        }
+        const int page = next - static_cast<int>(running.size());
+        PageDone done = running.front().get();
+        running.pop_front();
+        for (const std::string& message : done.messages) {
+            progress.message(message);
+        }
+        failed += done.failed;
+        std::printf("%s\n", done.name.c_str());
+        std::fflush(stdout);
+        progress.pageDone(photosOn(run, page));
+    }
+    if (run.map) {
+        writeIndex(run);
+    }
+    return failed;
+}
+
+}  // namespace quorlen::cli
