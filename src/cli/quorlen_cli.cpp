@@ -113,6 +113,7 @@ constexpr const char* kUsage =
     "  --map                     with each page an HTML image map linking its photographs,\n"
     "                            the previous and next pages and index.html, which shows\n"
     "                            every page as a thumbnail (OUT-N.thumb.jpg)\n"
+    "  --page-count              print the number of pages of the run, compose nothing\n"
     "  --quiet                   no progress on standard error\n"
     "Font sizes are 1 to 500 points.\n"
     "\n"
@@ -258,6 +259,7 @@ int compose(const std::vector<std::string>& args) {
     int dpi = 96;
     int jobs = availableProcessors();
     bool quiet = false;
+    bool countOnly = false;
     std::optional<std::string> pageRange;
     FileList files;
     std::optional<SortOrder> sort;
@@ -353,6 +355,8 @@ int compose(const std::vector<std::string>& args) {
             pageRange = value();
         } else if (option == "--quiet") {
             quiet = true;
+        } else if (option == "--page-count") {
+            countOnly = true;
         } else if (option == "--help" || option == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -394,6 +398,11 @@ int compose(const std::vector<std::string>& args) {
     if (!result.derived.usable) {
         return 1;
     }
+    const int pages = cli::pageCount(result.derived, list.size());
+    if (countOnly) {
+        std::printf("%d\n", pages);
+        return 0;
+    }
     const std::string watermark =
         applyWatermarkOverride(ReadWatermarkOverride(), kDefaultWatermark);
     const std::string extension = fileExtension(output);
@@ -404,8 +413,6 @@ int compose(const std::vector<std::string>& args) {
     }
     checkWritableSize(extension, result.derived.PageWidthPx, result.derived.PageHeightPx);
     checkOutputFolder(stem + "-1" + extension);
-
-    const int pages = cli::pageCount(result.derived, list.size());
     int firstPage = 1;
     int lastPage = pages;
     if (pageRange) {

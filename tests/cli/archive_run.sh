@@ -101,6 +101,10 @@ for page in (1, 2, 3):
 sys.exit(1 if failed else 0)
 PY
 
+# The run's page count, for sharing it out.
+[ "$("$cli" compose "${layout[@]}" --page-count "$scratch/photos")" = 3 ] ||
+    { echo "--page-count does not say 3" >&2; status=1; }
+
 # A page outside the run is refused.
 "$cli" compose "${layout[@]}" --pages 4 -o "$scratch/range/x.jpg" "$scratch/photos" 2>"$scratch/err"
 if [[ $? -ne 1 ]] || ! grep -q -- "--pages must be 1 to 3, not 4" "$scratch/err"; then
