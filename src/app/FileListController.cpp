@@ -1,5 +1,6 @@
 #include "FileListController.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <thread>
 
@@ -86,9 +87,13 @@ void FileListController::addPaths(const std::vector<std::string>& paths) {
 }
 
 void FileListController::drop(const QStringList& paths) {
+    if (paths.isEmpty()) {
+        return;
+    }
+    // Names given at start may be relative to the folder the program was started in.
     std::vector<std::string> names;
     for (const QString& path : paths) {
-        names.push_back(path.toStdString());
+        names.push_back(QFileInfo(path).absoluteFilePath().toStdString());
     }
     addPaths(names);
 }

@@ -10,9 +10,28 @@
 #include "picturefiles/registry.h"
 #include "picturefiles/save2file.h"
 #include "raster/BitmapStuff.h"
+#include "raster/error.h"
 #include "sourcelist/filelist.h"
 
 namespace quorlen {
+namespace {
+
+// Runs `work` on a file; an error that does not name the file gets its name as a first line,
+// above the library's own text.
+template <typename Work>
+auto namingFile(const std::string& path, Work&& work) {
+    try {
+        return work();
+    } catch (const Error& error) {
+        const std::string text = error.what();
+        if (text.find(path) != std::string::npos) {
+            throw;
+        }
+        throw Error(path + "\n" + text);
+    }
+}
+
+}  // namespace
 
 PreviewController::PreviewController(Unit1Ui& ui, TForm2& viewer, DesktopServices& desktop,
                                      QObject* parent)
@@ -50,9 +69,10 @@ void PreviewController::showPage(std::optional<ComposedPage> page, bool copyToCl
 
 void PreviewController::showPhotograph(const std::string& path, int row, int count, bool upright) {
     // Names pasted from another copy of the program may be pictures of any readable format.
-    auto picture = acceptsPhotograph(path)
-                       ? readPhotograph(path, {.minSide = 0, .upright = upright})
-                       : LoadPictureAsBitmap(path);
+    auto picture = namingFile(path, [&] {
+        return acceptsPhotograph(path) ? readPhotograph(path, {.minSide = 0, .upright = upright})
+                                       : LoadPictureAsBitmap(path);
+    });
     m_recordedPath = path;
     setPicture(std::move(picture));
     m_ui.Label2->setText(
@@ -60,7 +80,7 @@ void PreviewController::showPhotograph(const std::string& path, int row, int cou
 }
 
 void PreviewController::turn(bool clockwise) {
-    if (!m_picture || m_picture->empty()) {
+    if (!hasPicture()) {
         return;
     }
     const auto copy = GraphicToBitmap(m_picture.get());
@@ -68,7 +88,7 @@ void PreviewController::turn(bool clockwise) {
 }
 
 void PreviewController::writeBack() {
-    if (!m_picture || m_picture->empty() || m_recordedPath.empty()) {
+    if (!hasPicture() || m_recordedPath.empty()) {
         return;
     }
     if (!m_desktop.confirm(
@@ -77,7 +97,9 @@ void PreviewController::writeBack() {
             QCoreApplication::translate("TForm1", "WARNING").toStdString())) {
         return;
     }
-    savePictureOrFail(m_recordedPath, *m_picture, m_desktop.screenMetrics());
+    const ScreenMetrics screen = m_desktop.screenMetrics();
+    namingFile(m_recordedPath,
+               [&] { return savePictureOrFail(m_recordedPath, *m_picture, screen); });
 }
 
 void PreviewController::clear() {
@@ -85,7 +107,7 @@ void PreviewController::clear() {
 }
 
 void PreviewController::view(bool inWindow) {
-    if (!m_picture) {
+    if (!hasPicture()) {
         return;
     }
     if (inWindow) {
@@ -99,7 +121,7 @@ void PreviewController::view(bool inWindow) {
 }
 
 void PreviewController::save(bool withImageMap) {
-    if (!m_picture) {
+    if (!hasPicture()) {
         return;
     }
     const auto choice = m_desktop.chooseSaveFile(
@@ -110,12 +132,19 @@ void PreviewController::save(bool withImageMap) {
     }
     m_lastSaveName = choice->name;
     m_lastSaveType = choice->type;
-    const std::string written =
-        savePictureOrFail(choice->name, *m_picture, m_desktop.screenMetrics());
+    const ScreenMetrics screen = m_desktop.screenMetrics();
+    const std::string written = namingFile(
+        choice->name, [&] { return savePictureOrFail(choice->name, *m_picture, screen); });
     if (withImageMap) {
         const std::string map =
             writeImageMap(written, m_picture->width(), m_picture->height(), m_mapAreas);
         m_desktop.openDocument(map);
+    }
+}
+
+void PreviewController::copy() {
+    if (hasPicture()) {
+        m_desktop.copyImage(*m_picture);
     }
 }
 

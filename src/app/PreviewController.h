@@ -24,6 +24,8 @@ public:
                       QObject* parent = nullptr);
 
     const Raster* picture() const { return m_picture.get(); }
+    // A picture to save, view or copy: an emptied preview has none.
+    bool hasPicture() const { return m_picture && !m_picture->empty(); }
     // The photograph file that the preview shows, empty for a page.
     const std::string& recordedPath() const { return m_recordedPath; }
     const std::vector<std::string>& mapAreas() const { return m_mapAreas; }
@@ -45,6 +47,8 @@ public:
     void clear();
     void view(bool inWindow);
     void save(bool withImageMap);
+    // Puts the shown picture on the clipboard, if there is one.
+    void copy();
 
 signals:
     // The picture or the recorded photograph changed.

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QFileInfo>
 #include <QShowEvent>
 
 #include "strip/watermark.h"
@@ -50,6 +49,7 @@ void TForm1::buildCommands() {
              {ui.Button7, forward(&TForm1::Button7Click), false, photograph},
              {ui.Button8, forward(&TForm1::Button8Click), false, photograph},
              {ui.Latest, forward(&TForm1::LatestClick)},
+             {ui.Copyit, forward(&TForm1::CopyitClick)},
              {ui.FilesList, forward(&TForm1::FilesListDblClick)},
              {ui.Selectall1, forward(&TForm1::Selectall1Click), true},
              {ui.Delete1, forward(&TForm1::Delete1Click), true},
@@ -216,6 +216,11 @@ void TForm1::Button7Click() {
 void TForm1::Button8Click() {
     m_preview.writeBack();
 }
+void TForm1::CopyitClick() {
+    if (ui.Copyit->isChecked()) {
+        m_preview.copy();
+    }
+}
 void TForm1::Image1DblClick() {
     m_preview.clear();
 }
@@ -232,13 +237,7 @@ void TForm1::FileDrop1Drop(TFileDrop& drop) {
     m_list.drop(drop.Files());
 }
 void TForm1::openPaths(const QStringList& paths) {
-    QStringList absolute;
-    for (const QString& path : paths) {
-        absolute.push_back(QFileInfo(path).absoluteFilePath());
-    }
-    if (!absolute.isEmpty()) {
-        m_list.drop(absolute);
-    }
+    m_list.drop(paths);
 }
 void TForm1::Selectall1Click() {
     m_list.selectAll();

@@ -39,6 +39,7 @@ public:
     void Button6Click();   // turn left
     void Button7Click();   // turn right
     void Button8Click();   // write back
+    void CopyitClick();    // copies the shown picture when switched on
     void Image1DblClick();
     void FilesListDblClick();
     void FileDrop1Drop(TFileDrop& drop);

@@ -122,7 +122,11 @@ public:
         }
     }
 
-    void message(const std::string& text) {
+    // One line each: a message naming a file above its text ("FILE\nTEXT") reads "FILE: TEXT".
+    void message(std::string text) {
+        for (auto at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) {
+            text.replace(at, 1, ": ");
+        }
         std::fprintf(m_out, "%squorlen-cli: %s\n", m_terminal && m_shown ? "\r\033[K" : "",
                      text.c_str());
         m_shown = false;

@@ -433,6 +433,12 @@ TEST_F(WindowTest, EveryCommandShowsItsFailureInTheErrorBox) {
     };
     const std::vector<Case> failing = {
         {f.ui.Button1, [&] { f.ui.Copyit->setChecked(true); }, "copyImage"},
+        {f.ui.Copyit,
+         [&] {
+             page();
+             f.ui.Copyit->setChecked(false);
+         },
+         "copyImage"},
         {f.ui.Button2, [] {}, "chooseFont"},
         {f.ui.Button11, [] {}, "chooseFont"},
         {f.ui.Button4, page, "temporaryFolder"},
@@ -485,6 +491,55 @@ TEST_F(WindowTest, EveryCommandShowsItsFailureInTheErrorBox) {
         if (!c.failingCall.empty()) {
             EXPECT_EQ(m_desktop.errors[0], "The desktop refused " + c.failingCall);
         }
+    }
+}
+
+TEST_F(WindowTest, CopyToClipboardCopiesTheShownPictureWhenSwitchedOn) {
+    TForm1& f = *m_form;
+    f.ui.Copyit->click();  // nothing shown yet: nothing to copy
+    f.ui.Copyit->click();
+    EXPECT_TRUE(m_desktop.copied.empty());
+    drop({QString::fromStdString(photo("a.jpg", 400, 300))});
+    f.Button1Click();
+    f.ui.Copyit->click();  // on: the page goes to the clipboard at once
+    ASSERT_EQ(m_desktop.copied.size(), 1u);
+    EXPECT_EQ(m_desktop.copied[0].width, 1121);
+    f.ui.Copyit->click();  // off: nothing
+    EXPECT_EQ(m_desktop.copied.size(), 1u);
+    f.Image1DblClick();
+    f.ui.Copyit->click();  // an emptied preview is no picture
+    EXPECT_EQ(m_desktop.copied.size(), 1u);
+}
+
+TEST_F(WindowTest, AnEmptiedPreviewIsNoPictureToSaveOrView) {
+    TForm1& f = *m_form;
+    drop({QString::fromStdString(photo("a.jpg", 400, 300))});
+    f.Button1Click();
+    f.Image1DblClick();
+    m_desktop.saveAnswers.push_back({(m_folder / "strip.png").string(), 2});
+    f.ui.Button5->click();
+    f.ui.Button4->click();
+    f.ui.LocView->setChecked(true);
+    f.ui.Button4->click();
+    EXPECT_TRUE(m_desktop.saveAsked.empty());
+    EXPECT_TRUE(m_desktop.opened.empty());
+    EXPECT_TRUE(m_desktop.errors.empty());
+    EXPECT_FALSE(f.viewer()->isVisible());
+}
+
+TEST_F(WindowTest, ErrorsAboutAFileNameTheFile) {
+    TForm1& f = *m_form;
+    const std::string broken = (m_folder / "broken.jpg").string();
+    std::ofstream(broken) << "damaged";
+    drop({QString::fromStdString(broken)});
+    f.fileList().setCurrentRow(0);
+    try {
+        f.FilesListDblClick();
+        FAIL() << "a damaged photograph was shown";
+    } catch (const Error& e) {
+        // The file first, then the library's own text.
+        EXPECT_EQ(std::string(e.what()).rfind(broken + "\n", 0), 0u) << e.what();
+        EXPECT_GT(std::string(e.what()).size(), broken.size() + 1);
     }
 }
 
