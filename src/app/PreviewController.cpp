@@ -16,18 +16,13 @@
 namespace quorlen {
 namespace {
 
-// Runs `work` on a file; an error that does not name the file gets its name as a first line,
-// above the library's own text.
+// Runs `work` on a file; its errors name the file.
 template <typename Work>
 auto namingFile(const std::string& path, Work&& work) {
     try {
         return work();
     } catch (const Error& error) {
-        const std::string text = error.what();
-        if (text.find(path) != std::string::npos) {
-            throw;
-        }
-        throw Error(path + "\n" + text);
+        throw Error(messageNamingFile(path, error.what()));
     }
 }
 

@@ -209,7 +209,7 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
             const auto tile = LoadPictureAsBitmap(look.tileFile);
             TileGraphic(&page, tile.get());
         } catch (const Error& e) {
-            observer.showMessage(look.tileFile + "\n" + e.what());
+            observer.showMessage(messageNamingFile(look.tileFile, e.what()));
         }
     }
 

@@ -79,4 +79,11 @@ std::unique_ptr<Raster> LoadPictureAsBitmap(std::string_view fileName) {
     return GraphicToBitmap(picture.get());
 }
 
+std::string messageNamingFile(std::string_view fileName, std::string_view message) {
+    if (message.find(fileName) != std::string_view::npos) {
+        return std::string(message);
+    }
+    return std::string(fileName) + "\n" + std::string(message);
+}
+
 }  // namespace quorlen

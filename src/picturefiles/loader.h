@@ -21,4 +21,8 @@ std::unique_ptr<Raster> LoadPictureAsBitmap(std::string_view fileName);
 // A picture file's bytes; throws Error "Cannot open file "%s". %s" when it cannot be read.
 std::vector<std::uint8_t> readPictureFile(std::string_view fileName);
 
+// A reader's or writer's message as the user sees it: a message that does not name the file
+// gets the file's name as its first line, above the library's own text.
+std::string messageNamingFile(std::string_view fileName, std::string_view message);
+
 }  // namespace quorlen

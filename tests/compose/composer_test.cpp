@@ -272,7 +272,16 @@ TEST_F(ComposerTest, BackgroundPictureAndItsFailures) {
     look.tileFile = (m_folder / "nowhere.png").string();
     ASSERT_TRUE(ComposePage(layoutFor(1), look, files, counter, "", recorder));
     ASSERT_EQ(recorder.messages.size(), 1u);
-    EXPECT_EQ(recorder.messages[0].rfind("Cannot open file", 0), 0u);
+    EXPECT_EQ(recorder.messages[0].rfind("Cannot open file", 0), 0u);  // names the file already
+
+    // A file that is there but damaged: its name comes first, then the reader's text.
+    look.tileFile = (m_folder / "damaged.png").string();
+    std::ofstream(look.tileFile) << "damaged";
+    recorder.messages.clear();
+    ASSERT_TRUE(ComposePage(layoutFor(1), look, files, counter, "", recorder));
+    ASSERT_EQ(recorder.messages.size(), 1u);
+    EXPECT_EQ(recorder.messages[0].rfind(look.tileFile + "\nCannot load image.", 0), 0u)
+        << recorder.messages[0];
 
     look.tileFile = photo("tile.png", 30, 20, Colour::fromRgb(250, 0, 0));
     const auto page = ComposePage(layoutFor(1), look, files, counter, "", recorder);
