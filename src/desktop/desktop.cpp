@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -51,6 +52,20 @@ std::vector<std::string> dialogFilters(const std::string& filterText) {
                           " (" + patterns + ")");
     }
     return filters;
+}
+
+std::string filterSuffix(const std::string& dialogFilter) {
+    const std::size_t star = dialogFilter.find("*.");
+    if (star == std::string::npos) {
+        return {};
+    }
+    const std::size_t start = star + 2;
+    std::size_t end = start;
+    while (end < dialogFilter.size() &&
+           std::isalnum(static_cast<unsigned char>(dialogFilter[end])) != 0) {
+        ++end;
+    }
+    return dialogFilter.substr(start, end - start);
 }
 
 }  // namespace quorlen

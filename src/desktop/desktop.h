@@ -73,4 +73,8 @@ std::string privateTemporaryFolder(DesktopServices& desktop);
 // "Desc (*.x)|*.x|Other (*.y)|*.y" as a Qt file-dialog filter list.
 std::vector<std::string> dialogFilters(const std::string& filterText);
 
+// The extension a save dialog gives a name typed without one under this filter ("PNG Image
+// (*.png)" gives "png"): its first pattern's; empty when it has none.
+std::string filterSuffix(const std::string& dialogFilter);
+
 }  // namespace quorlen

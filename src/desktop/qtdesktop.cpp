@@ -144,10 +144,15 @@ std::optional<DesktopServices::SaveChoice> QtDesktop::chooseSaveFile(const std::
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters(filters);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    // A name typed without an extension takes the chosen type's.
+    const auto followType = [&dialog](const QString& chosen) {
+        dialog.setDefaultSuffix(q(filterSuffix(chosen.toStdString())));
+    };
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, followType);
     if (initialType >= 0 && initialType < filters.size()) {
         dialog.selectNameFilter(filters[initialType]);
     }
-    dialog.setDefaultSuffix(QStringLiteral("jpg"));
+    followType(dialog.selectedNameFilter());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }

@@ -15,6 +15,7 @@
 
 #include "fakedesktop.h"
 #include "picturefiles/loader.h"
+#include "picturefiles/registry.h"
 #include "picturefiles/save2file.h"
 #include "picturefiles/test_paths.h"
 #include "raster/BitmapStuff.h"
@@ -541,6 +542,17 @@ TEST_F(WindowTest, ErrorsAboutAFileNameTheFile) {
         EXPECT_EQ(std::string(e.what()).rfind(broken + "\n", 0), 0u) << e.what();
         EXPECT_GT(std::string(e.what()).size(), broken.size() + 1);
     }
+}
+
+TEST(DesktopHelpers, ANameWithoutExtensionTakesTheChosenTypes) {
+    const std::vector<std::string> filters = dialogFilters(saveFilterText());
+    std::vector<std::string> suffixes;
+    for (const std::string& filter : filters) {
+        suffixes.push_back(filterSuffix(filter));
+    }
+    EXPECT_EQ(suffixes, (std::vector<std::string>{"jpg", "jp2", "png", "gif", "bmp"}));
+    EXPECT_EQ(filterSuffix("Settings (*.quorlen)"), "quorlen");
+    EXPECT_EQ(filterSuffix("All files (*)"), "");
 }
 
 TEST_F(WindowTest, SettingsAreReadFromAndWrittenToTheControlsInOnePlaceEach) {
