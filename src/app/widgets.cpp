@@ -48,6 +48,11 @@ void SpinField::setValue(std::int32_t value) {
 }
 
 void SpinField::setTextQuietly(const QString& text) {
+    // Writing what is there would move the caret to the end and clear the undo history while
+    // the user types.
+    if (m_edit->text() == text) {
+        return;
+    }
     const QSignalBlocker blocker(m_edit);
     m_edit->setText(text);
 }

@@ -544,6 +544,21 @@ TEST_F(WindowTest, ErrorsAboutAFileNameTheFile) {
     }
 }
 
+TEST_F(WindowTest, TypingIntoTheLayoutFieldsKeepsTheCaretAndTheUndo) {
+    TForm1& f = *m_form;
+    f.ui.SBtn->click();  // single pages: the cell size is typed
+    QLineEdit* cell = f.ui.SpinEdit2->edit();
+    cell->setFocus();
+    cell->setText("200");
+    // 200 into 250: delete the middle digit, then type 5 where it was.
+    cell->setCursorPosition(2);
+    QTest::keyClick(cell, Qt::Key_Backspace);
+    QTest::keyClick(cell, Qt::Key_5);
+    EXPECT_EQ(cell->text(), "250");
+    QTest::keyClick(cell, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(cell->text(), "20");
+}
+
 TEST(DesktopHelpers, ANameWithoutExtensionTakesTheChosenTypes) {
     const std::vector<std::string> filters = dialogFilters(saveFilterText());
     std::vector<std::string> suffixes;
