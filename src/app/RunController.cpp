@@ -1,5 +1,7 @@
 #include "RunController.h"
 
+#include <algorithm>
+
 #include "raster/processors.h"
 
 namespace quorlen {
@@ -16,7 +18,10 @@ public:
     void setCounterLabel(const std::string& label) override {
         m_ui.Label2->setText(QString::fromStdString(label));
     }
-    void setProgressRange(int lo, int hi) override { m_ui.ProgressBar1->setRange(lo, hi); }
+    // An empty range would make the bar a busy indicator.
+    void setProgressRange(int lo, int hi) override {
+        m_ui.ProgressBar1->setRange(lo, std::max(hi, lo + 1));
+    }
     void setProgressPosition(int position) override { m_ui.ProgressBar1->setValue(position); }
     void showMessage(const std::string& message) override { m_desktop.showMessage(message); }
     void processEvents() override { m_desktop.processEvents(); }
@@ -54,27 +59,27 @@ void RunController::recalculate(const StripSettings& settings) {
     restart();
 }
 
-void RunController::writeCounterLabel() {
+// The counter label and the bar, which spans the list as it is now.
+void RunController::showCounter() {
     m_ui.Label2->setText(QString::fromStdString(counterLabel(m_counter.next(), m_ui.S6->value())));
+    m_ui.ProgressBar1->setRange(0, std::max(1, m_ui.S6->value()));
+    m_ui.ProgressBar1->setValue(m_counter.next());
 }
 
 void RunController::restart() {
     m_counter.restart();
-    m_ui.ProgressBar1->setValue(0);
-    writeCounterLabel();
+    showCounter();
 }
 
 void RunController::pageBack() {
     if (m_counter.pageBack(m_ui.S4->value())) {
-        m_ui.ProgressBar1->setValue(m_counter.next());
-        writeCounterLabel();
+        showCounter();
     }
 }
 
 void RunController::pageForward() {
     if (m_counter.pageForward(m_ui.S6->value(), m_ui.S4->value())) {
-        m_ui.ProgressBar1->setValue(m_counter.next());
-        writeCounterLabel();
+        showCounter();
     }
 }
 

@@ -47,7 +47,7 @@ public:
     std::function<void(bool)> onComposing;
 
 private:
-    void writeCounterLabel();
+    void showCounter();
     void setComposing(bool composing);
 
     Unit1Ui& m_ui;

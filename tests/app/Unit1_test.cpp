@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QProgressBar>
 #include <QTest>
 #include <cstdio>
 #include <cstring>
@@ -557,6 +558,29 @@ TEST_F(WindowTest, TypingIntoTheLayoutFieldsKeepsTheCaretAndTheUndo) {
     EXPECT_EQ(cell->text(), "250");
     QTest::keyClick(cell, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(cell->text(), "20");
+}
+
+TEST_F(WindowTest, TheProgressBarFollowsTheCounterAndIsNeverLeftBusy) {
+    TForm1& f = *m_form;
+    QProgressBar* bar = f.ui.ProgressBar1;
+    const auto busy = [bar] { return bar->minimum() == bar->maximum(); };
+    f.Button1Click();  // an empty list
+    EXPECT_FALSE(busy());
+    std::vector<QString> paths;
+    for (int i = 0; i < 12; ++i) {
+        paths.push_back(QString::fromStdString(photo("p" + std::to_string(i) + ".jpg", 40, 30)));
+    }
+    drop(QStringList(paths.begin(), paths.end()));
+    f.ui.S4->setValue(5);  // five photographs a page, as a layout might give
+    for (auto step : {&TForm1::Button10Click, &TForm1::Button10Click, &TForm1::Button9Click}) {
+        (f.*step)();
+        EXPECT_EQ(bar->maximum(), 12);
+        EXPECT_EQ(bar->value(), f.counter().next());
+    }
+    EXPECT_EQ(bar->value(), 5);
+    f.Button1Click();
+    EXPECT_FALSE(busy());
+    EXPECT_EQ(bar->value(), f.counter().next());
 }
 
 TEST(DesktopHelpers, ANameWithoutExtensionTakesTheChosenTypes) {
