@@ -3,8 +3,33 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAction>
+#include <QKeyEvent>
 
 namespace quorlen {
+namespace {
+
+// Enter on a row of a list does what a double click on it does.
+class EnterKey final : public QObject {
+public:
+    EnterKey(QObject* parent, std::function<void()> run) : QObject(parent), m_run(std::move(run)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_run();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_run;
+};
+
+}  // namespace
 
 void CommandTable::lockWhileComposing(std::vector<QWidget*> controls) {
     m_locked.insert(m_locked.end(), controls.begin(), controls.end());
@@ -22,6 +47,7 @@ void CommandTable::wire(QObject* context) {
             QObject::connect(action, &QAction::triggered, context, run);
         } else if (auto* view = qobject_cast<QAbstractItemView*>(row.trigger)) {
             QObject::connect(view, &QAbstractItemView::doubleClicked, context, run);
+            view->installEventFilter(new EnterKey(view, run));
         }
     }
     refresh();

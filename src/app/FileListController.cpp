@@ -86,6 +86,14 @@ void FileListController::addPaths(const std::vector<std::string>& paths) {
     }
 }
 
+void FileListController::attach(QAbstractItemView* view) {
+    view->setModel(&m_model);
+    view->setSelectionModel(&m_selection);
+    connect(
+        &m_model, &QAbstractItemModel::rowsInserted, view,
+        [this, view](const QModelIndex&, int, int last) { view->scrollTo(m_model.index(last)); });
+}
+
 void FileListController::drop(const QStringList& paths) {
     if (paths.isEmpty()) {
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractItemView>
 #include <QAbstractListModel>
 #include <QItemSelectionModel>
 #include <QStringList>
@@ -55,6 +56,8 @@ class FileListController final : public QObject {
 public:
     FileListController(DesktopServices& desktop, QObject* parent = nullptr);
 
+    // Shows the list in a view, which keeps the newest entries in sight.
+    void attach(QAbstractItemView* view);
     FileListModel* model() { return &m_model; }
     QItemSelectionModel* selection() { return &m_selection; }
 

@@ -22,8 +22,7 @@ TForm1::TForm1(DesktopServices& desktop, QWidget* parent)
     buildUi(ui, this, desktop);
     setWindowIcon(applicationIcon());
     m_viewer->setWindowIcon(windowIcon());
-    ui.FilesList->setModel(m_list.model());
-    ui.FilesList->setSelectionModel(m_list.selection());
+    m_list.attach(ui.FilesList);
     buildCommands();
     connectControls();
     FormCreate();

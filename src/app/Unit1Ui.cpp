@@ -129,6 +129,8 @@ void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
         action(QT_TRANSLATE_NOOP("TForm1", "Select all"), QKeySequence(Qt::CTRL | Qt::Key_A));
     ui.Delete1 =
         action(QT_TRANSLATE_NOOP("TForm1", "Delete"), QKeySequence(Qt::CTRL | Qt::Key_Delete));
+    // The Delete key alone removes the selection too, as in any list of files.
+    ui.Delete1->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Delete), QKeySequence::Delete});
     ui.Moveafileup1 =
         action(QT_TRANSLATE_NOOP("TForm1", "Move a file up"), QKeySequence(Qt::CTRL | Qt::Key_Up));
     ui.Moveafiledown1 = action(QT_TRANSLATE_NOOP("TForm1", "Move a file down"),

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QListView>
 #include <QProgressBar>
 #include <QTest>
 #include <cstdio>
@@ -581,6 +582,32 @@ TEST_F(WindowTest, TheProgressBarFollowsTheCounterAndIsNeverLeftBusy) {
     f.Button1Click();
     EXPECT_FALSE(busy());
     EXPECT_EQ(bar->value(), f.counter().next());
+}
+
+TEST_F(WindowTest, TheListAnswersTheKeyboard) {
+    TForm1& f = *m_form;
+    std::vector<QString> paths;
+    for (int i = 0; i < 40; ++i) {
+        paths.push_back(QString::fromStdString(photo("k" + std::to_string(i) + ".jpg", 40, 30)));
+    }
+    f.show();
+    QApplication::setActiveWindow(&f);  // shortcuts go to the active window only
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    drop(QStringList(paths.begin(), paths.end()));
+    QListView* list = f.ui.FilesList;
+    // The newest entry is in sight.
+    const QRect last = list->visualRect(f.fileList().model()->index(39));
+    EXPECT_TRUE(list->viewport()->rect().contains(last)) << last.y();
+
+    list->setFocus();
+    f.fileList().setCurrentRow(2);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(f.recordedPath(), paths[2].toStdString());
+
+    f.fileList().setCurrentRow(5);
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(f.fileList().count(), 39);
+    EXPECT_EQ(f.files()[5], paths[6].toStdString());
 }
 
 TEST(DesktopHelpers, ANameWithoutExtensionTakesTheChosenTypes) {
