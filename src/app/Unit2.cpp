@@ -3,7 +3,9 @@
 #include <QCloseEvent>
 #include <QPixmap>
 #include <QScreen>
+#include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "desktop/qtdesktop.h"
 
@@ -37,21 +39,29 @@ void TForm2::showEvent(QShowEvent* event) {
 }
 
 void TForm2::FormShow() {
-    resize(m_image->size());
+    QSize wanted = m_image->size();
     const QScreen* screen = this->screen();
     if (screen == nullptr) {
+        resize(wanted);
         return;
     }
-    const QRect area = screen->geometry();
-    const QSize outer = frameGeometry().size();
-    int left = (area.width() - outer.width()) / 2;
-    int top = (area.height() - outer.height()) / 2;
-    if (!m_shownBefore) {
-        left = std::max(left, 0);
-        top = std::max(top, 0);
-        m_shownBefore = true;
+    // The picture at its own size where the screen has room for it; a larger one scrolls in a
+    // window that fits the screen, centred, with its title bar and close button in reach.
+    const QRect area = screen->availableGeometry();
+    const QSize decorations = frameGeometry().size() - geometry().size();
+    const QSize room = area.size() - decorations;
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
+    if (wanted.width() > room.width()) {
+        wanted.rheight() += bar;  // a horizontal scroll bar under the picture
     }
-    move(area.left() + left, area.top() + top);
+    if (wanted.height() > room.height()) {
+        wanted.rwidth() += bar;
+    }
+    wanted = wanted.boundedTo(room);
+    resize(wanted);
+    const QSize outer = wanted + decorations;
+    move(area.left() + std::max(0, (area.width() - outer.width()) / 2),
+         area.top() + std::max(0, (area.height() - outer.height()) / 2));
 }
 
 void TForm2::closeEvent(QCloseEvent* event) {

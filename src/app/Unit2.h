@@ -8,7 +8,8 @@
 
 namespace quorlen {
 
-// The viewer window: the preview's picture at its own size, scrollable, centred on the screen.
+// The viewer window: the preview's picture at its own size, scrollable, centred on the screen
+// and never larger than it.
 class TForm2 : public QDialog {
     Q_OBJECT
 
@@ -26,7 +27,6 @@ private:
 
     QScrollArea* m_scroll;
     QLabel* m_image;
-    bool m_shownBefore = false;
 };
 
 }  // namespace quorlen

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QFont>
+#include <QScreen>
 #include <cstdio>
 #include <cstring>
 
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorlen"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Quorlen"));
+    // No display name: Qt would add it to every title, "Quorlen viewer — Quorlen".
     QApplication::setApplicationVersion(QString::fromUtf8(quorlen::kVersion));
     QApplication::setDesktopFileName(QString::fromUtf8(quorlen::kAppId));
     QApplication::setWindowIcon(quorlen::applicationIcon());
@@ -33,6 +34,9 @@ int main(int argc, char** argv) {
     // Files and folders as a file manager's "Open with" passes them (Qt has taken its own
     // options out already).
     form.openPaths(QApplication::arguments().mid(1));
+    if (const QScreen* screen = form.screen()) {
+        form.move(screen->availableGeometry().center() - form.rect().center());
+    }
     form.show();
     return QApplication::exec();
 }

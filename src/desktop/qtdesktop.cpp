@@ -75,11 +75,11 @@ QImage toQImage(const Raster& picture) {
 }
 
 void QtDesktop::showMessage(const std::string& text) {
-    QMessageBox::information(m_parent, QApplication::applicationDisplayName(), q(text));
+    QMessageBox::information(m_parent, QApplication::applicationName(), q(text));
 }
 
 void QtDesktop::showError(const std::string& text) {
-    QMessageBox::critical(m_parent, QApplication::applicationDisplayName(), q(text));
+    QMessageBox::critical(m_parent, QApplication::applicationName(), q(text));
 }
 
 bool QtDesktop::confirm(const std::string& text, const std::string& caption) {

@@ -7,6 +7,8 @@
 #include <QAbstractItemView>
 #include <QListView>
 #include <QProgressBar>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <cstdio>
 #include <cstring>
@@ -608,6 +610,25 @@ TEST_F(WindowTest, TheListAnswersTheKeyboard) {
     QTest::keyClick(list, Qt::Key_Delete);
     EXPECT_EQ(f.fileList().count(), 39);
     EXPECT_EQ(f.files()[5], paths[6].toStdString());
+}
+
+TEST(ViewerTest, AtItsOwnSizeWhereItFitsAndScrollingWhereItDoesNot) {
+    TForm2 viewer;
+    viewer.setPicture(*CreateBitmap24(300, 200, Colour::fromRgb(1, 2, 3)));
+    viewer.show();
+    EXPECT_EQ(viewer.size(), QSize(300, 200));
+    viewer.hide();
+
+    const QRect area = viewer.screen()->availableGeometry();
+    viewer.setPicture(
+        *CreateBitmap24(area.width() + 500, area.height() + 400, Colour::fromRgb(1, 2, 3)));
+    viewer.show();
+    EXPECT_TRUE(area.contains(viewer.frameGeometry())) << viewer.frameGeometry().width();
+    const auto* scroll = viewer.findChild<QScrollArea*>();
+    ASSERT_NE(scroll, nullptr);
+    EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0);
+    EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(viewer.windowTitle(), "Quorlen viewer");
 }
 
 TEST(DesktopHelpers, ANameWithoutExtensionTakesTheChosenTypes) {
