@@ -371,6 +371,10 @@
         <source>Unknown setting &quot;%1&quot; ignored</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>This photograph cannot be turned without encoding it again: it will be saved at quality 90, without its EXIF data.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quorlen::TForm1</name>

@@ -2,12 +2,15 @@
 
 #include <QCoreApplication>
 #include <QPixmap>
+#include <filesystem>
 
 #include "desktop/qtdesktop.h"
 #include "picturefiles/imagemap.h"
 #include "picturefiles/loader.h"
+#include "picturefiles/losslessturn.h"
 #include "picturefiles/photograph.h"
 #include "picturefiles/registry.h"
+#include "picturefiles/safefile.h"
 #include "picturefiles/save2file.h"
 #include "raster/BitmapStuff.h"
 #include "raster/error.h"
@@ -69,6 +72,8 @@ void PreviewController::showPhotograph(const std::string& path, int row, int cou
                                        : LoadPictureAsBitmap(path);
     });
     m_recordedPath = path;
+    m_upright = upright;
+    m_turns = 0;
     setPicture(std::move(picture));
     m_ui.Label2->setText(
         QCoreApplication::translate("TForm1", "File: %1/%2").arg(row + 1).arg(count));
@@ -79,17 +84,46 @@ void PreviewController::turn(bool clockwise) {
         return;
     }
     const auto copy = GraphicToBitmap(m_picture.get());
+    m_turns = (m_turns + (clockwise ? 1 : 3)) % 4;
     setPicture(clockwise ? RotateClockwise(*copy) : RotateAnticlockwise(*copy));
+}
+
+std::optional<std::vector<std::uint8_t>> PreviewController::losslesslyTurned(
+    const std::vector<std::uint8_t>& bytes) const {
+    const int orientation = m_upright ? exifOrientation(bytes) : 1;
+    return turnJpegLosslessly(bytes, turnForOrientation(orientation).then(m_turns),
+                              orientation != 1);
 }
 
 void PreviewController::writeBack() {
     if (!hasPicture() || m_recordedPath.empty()) {
         return;
     }
-    if (!m_desktop.confirm(
-            QCoreApplication::translate("TForm1", "This will overwrite an existing file. Continue?")
-                .toStdString(),
-            QCoreApplication::translate("TForm1", "WARNING").toStdString())) {
+    // A JPEG file is turned as it stands, keeping its pixels and every marker (camera, date,
+    // place); only where that cannot be done is the picture encoded again.
+    const std::vector<std::uint8_t> bytes =
+        namingFile(m_recordedPath, [&] { return readPictureFile(m_recordedPath); });
+    const bool jpeg = bytes.size() >= 4 && bytes[0] == 0xFF && bytes[1] == 0xD8;
+    const auto turned = jpeg ? losslesslyTurned(bytes) : std::nullopt;
+    QString warning =
+        QCoreApplication::translate("TForm1", "This will overwrite an existing file. Continue?");
+    warning += "\n\n" + QString::fromStdString(m_recordedPath);
+    if (jpeg && !turned) {
+        warning += "\n\n" + QCoreApplication::translate(
+                                "TForm1",
+                                "This photograph cannot be turned without encoding it again: it "
+                                "will be saved at quality 90, without its EXIF data.");
+    }
+    if (!m_desktop.confirm(warning.toStdString(),
+                           QCoreApplication::translate("TForm1", "WARNING").toStdString())) {
+        return;
+    }
+    if (turned) {
+        namingFile(m_recordedPath, [&] {
+            SafeFile file{std::filesystem::path(m_recordedPath)};
+            file.write(turned->data(), turned->size());
+            file.commit();
+        });
         return;
     }
     const ScreenMetrics screen = m_desktop.screenMetrics();

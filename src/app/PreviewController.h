@@ -56,6 +56,10 @@ signals:
 
 private:
     void setPicture(std::unique_ptr<Raster> picture);
+    // The recorded JPEG file's bytes turned as the preview shows them, without encoding them
+    // again; nothing when that cannot be done losslessly.
+    std::optional<std::vector<std::uint8_t>> losslesslyTurned(
+        const std::vector<std::uint8_t>& bytes) const;
     void show();
 
     Unit1Ui& m_ui;
@@ -63,6 +67,10 @@ private:
     DesktopServices& m_desktop;
     std::unique_ptr<Raster> m_picture;
     std::string m_recordedPath;
+    // How the shown photograph stands to its file: turned upright by its orientation, and the
+    // quarter turns asked for since, clockwise.
+    bool m_upright = false;
+    int m_turns = 0;
     std::vector<std::string> m_mapAreas;
     std::string m_lastSaveName;
     int m_lastSaveType = 0;

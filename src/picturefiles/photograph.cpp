@@ -8,8 +8,10 @@
 #include <QTimeZone>
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -178,6 +180,60 @@ std::string dateLabel(std::int64_t nanoseconds) {
     const QDateTime when =
         QDateTime::fromMSecsSinceEpoch(nanoseconds / 1'000'000, QTimeZone::utc());
     return QLocale().toString(when, QLocale::ShortFormat).toStdString();
+}
+
+std::optional<std::vector<std::uint8_t>> withExifOrientation(std::span<const std::uint8_t> jpeg,
+                                                             int orientation) {
+    const std::vector<std::uint8_t> unchanged(jpeg.begin(), jpeg.end());
+    if (jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8) {
+        return std::nullopt;
+    }
+    // The markers before the picture data, to the APP1 segment that holds the EXIF block.
+    static constexpr std::uint8_t kExif[] = {'E', 'x', 'i', 'f', 0, 0};
+    std::size_t at = 2;
+    while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF && jpeg[at + 1] != 0xDA) {
+        const std::size_t length = (std::size_t{jpeg[at + 2]} << 8) | jpeg[at + 3];
+        if (length < 2 || at + 2 + length > jpeg.size()) {
+            return std::nullopt;
+        }
+        const auto payload = jpeg.subspan(at + 4, length - 2);
+        if (jpeg[at + 1] == 0xE1 && payload.size() > sizeof kExif &&
+            std::equal(std::begin(kExif), std::end(kExif), payload.begin())) {
+            // Loaded keeping the tags libexif does not know, so that they are written back.
+            Exif data(exif_data_new());
+            if (!data) {
+                return std::nullopt;
+            }
+            exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+            exif_data_unset_option(data.get(), EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
+            exif_data_load_data(data.get(), payload.data(),
+                                static_cast<unsigned int>(payload.size()));
+            ExifEntry* entry = exif_content_get_entry(data->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
+            if (entry == nullptr) {
+                return orientation == 1 ? std::optional(unchanged) : std::nullopt;
+            }
+            if (entry->format != EXIF_FORMAT_SHORT || entry->components != 1 || entry->size < 2) {
+                return std::nullopt;
+            }
+            exif_set_short(entry->data, exif_data_get_byte_order(data.get()),
+                           static_cast<ExifShort>(orientation));
+            unsigned char* saved = nullptr;
+            unsigned int savedSize = 0;
+            exif_data_save_data(data.get(), &saved, &savedSize);
+            const std::unique_ptr<unsigned char, decltype(&std::free)> owned(saved, &std::free);
+            if (saved == nullptr || savedSize + 2 > 0xFFFF) {
+                return std::nullopt;
+            }
+            std::vector<std::uint8_t> out(jpeg.begin(), jpeg.begin() + static_cast<long>(at));
+            out.insert(out.end(), {0xFF, 0xE1, static_cast<std::uint8_t>((savedSize + 2) >> 8),
+                                   static_cast<std::uint8_t>((savedSize + 2) & 0xFF)});
+            out.insert(out.end(), saved, saved + savedSize);
+            out.insert(out.end(), jpeg.begin() + static_cast<long>(at + 2 + length), jpeg.end());
+            return out;
+        }
+        at += 2 + length;
+    }
+    return orientation == 1 ? std::optional(unchanged) : std::nullopt;
 }
 
 int exifOrientation(std::span<const std::uint8_t> exif) {

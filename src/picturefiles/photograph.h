@@ -36,6 +36,12 @@ std::unique_ptr<Raster> readPhotograph(std::string_view fileName, const PhotoOpt
 // data with or without the "Exif\0\0" prefix); 1 when there is none or it is damaged.
 int exifOrientation(std::span<const std::uint8_t> exif);
 
+// A JPEG file with the EXIF orientation of its EXIF block set to `orientation`, every other
+// byte outside that block as it was; the file unchanged when it records no orientation and 1 is
+// asked. Nothing when the block cannot be rewritten.
+std::optional<std::vector<std::uint8_t>> withExifOrientation(std::span<const std::uint8_t> jpeg,
+                                                             int orientation);
+
 // When a photograph was taken, from EXIF DateTimeOriginal with its sub-seconds and UTC offset
 // where present, in nanoseconds since 1970 (a time without offset is taken as it reads);
 // nothing when the block holds no such date.

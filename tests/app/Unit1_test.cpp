@@ -18,7 +18,9 @@
 #include <set>
 
 #include "fakedesktop.h"
+#include "picturefiles/exif_jpeg.h"
 #include "picturefiles/loader.h"
+#include "picturefiles/photograph.h"
 #include "picturefiles/registry.h"
 #include "picturefiles/save2file.h"
 #include "picturefiles/test_paths.h"
@@ -233,8 +235,13 @@ TEST_F(WindowTest, PreviewShowsTurnsAndWritesBackAPhotograph) {
     EXPECT_EQ(LoadPictureAsBitmap(a)->width(), 400);
     m_desktop.confirmAnswer = true;
     f.Button8Click();
-    EXPECT_EQ(m_desktop.confirmations.back(),
-              "WARNING: This will overwrite an existing file. Continue?");
+    // The warning names the file; 300 rows cut the last row of blocks, so this one is encoded
+    // again, and the warning says so.
+    const std::string& warning = m_desktop.confirmations.back();
+    EXPECT_EQ(warning.rfind("WARNING: This will overwrite an existing file. Continue?\n\n" + a, 0),
+              0u)
+        << warning;
+    EXPECT_NE(warning.find("cannot be turned without encoding it again"), std::string::npos);
     EXPECT_EQ(LoadPictureAsBitmap(a)->width(), 300);
 
     // After GO the preview shows a page: the photograph buttons are off and nothing is recorded.
@@ -453,7 +460,7 @@ TEST_F(WindowTest, EveryCommandShowsItsFailureInTheErrorBox) {
              photograph();
              m_desktop.confirmAnswer = true;
          },
-         "screenMetrics"},
+         "confirm"},
         {f.ui.Latest, [] {}, "openDocument"},
         {f.ui.Copyfiles1, [] {}, "setClipboardFlavours"},
         {f.ui.Pastefiles1, [] {}, "clipboardFlavour"},
@@ -629,6 +636,40 @@ TEST(ViewerTest, AtItsOwnSizeWhereItFitsAndScrollingWhereItDoesNot) {
     EXPECT_GT(scroll->horizontalScrollBar()->maximum(), 0);
     EXPECT_GT(scroll->verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(viewer.windowTitle(), "Quorlen viewer");
+}
+
+TEST_F(WindowTest, WritingBackAJpegTurnsItLosslesslyKeepingItsExif) {
+    TForm1& f = *m_form;
+    const std::string path = (m_folder / "camera.jpg").string();
+    const auto original = testing_support::photographWithExif(64, 48, 6);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(original.data()),
+               static_cast<std::streamsize>(original.size()));
+    drop({QString::fromStdString(path)});
+    f.fileList().setCurrentRow(0);
+    f.FilesListDblClick();
+    EXPECT_EQ(f.preview()->width(), 48);  // stood upright by its orientation
+    f.Button7Click();                     // and a quarter turn more
+    m_desktop.confirmAnswer = true;
+    f.Button8Click();
+    EXPECT_EQ(m_desktop.confirmations.back(),
+              "WARNING: This will overwrite an existing file. Continue?\n\n" + path);
+
+    const std::vector<std::uint8_t> written = readPictureFile(path);
+    EXPECT_EQ(exifOrientation(written), 1);
+    EXPECT_EQ(exifDateTaken(written), exifDateTaken(original));
+    const std::string camera = "Quorlen Test Camera";
+    EXPECT_NE(std::search(written.begin(), written.end(), camera.begin(), camera.end()),
+              written.end());
+    // The file now shows as the preview did.
+    const auto shown = GraphicToBitmap(f.preview());
+    const auto reread = readPhotograph(path, {});
+    ASSERT_EQ(reread->width(), shown->width());
+    ASSERT_EQ(reread->height(), shown->height());
+    for (const auto& [x, y] : {std::pair{2, 2}, std::pair{60, 2}, std::pair{2, 45}, {60, 45}}) {
+        EXPECT_NEAR(reread->pixel(x, y).r, shown->pixel(x, y).r, 8) << x << "," << y;
+        EXPECT_NEAR(reread->pixel(x, y).b, shown->pixel(x, y).b, 8) << x << "," << y;
+    }
 }
 
 TEST(DesktopHelpers, ANameWithoutExtensionTakesTheChosenTypes) {
