@@ -54,6 +54,11 @@ std::vector<std::string> dialogFilters(const std::string& filterText) {
     return filters;
 }
 
+std::string chosenFace(const std::string& initialFace, const std::string& shownFamily,
+                       const std::string& chosenFamily) {
+    return chosenFamily == shownFamily ? initialFace : chosenFamily;
+}
+
 std::string filterSuffix(const std::string& dialogFilter) {
     const std::size_t star = dialogFilter.find("*.");
     if (star == std::string::npos) {

@@ -73,6 +73,11 @@ std::string privateTemporaryFolder(DesktopServices& desktop);
 // "Desc (*.x)|*.x|Other (*.y)|*.y" as a Qt file-dialog filter list.
 std::vector<std::string> dialogFilters(const std::string& filterText);
 
+// The face a font dialog hands back. A face the desktop lacks is shown through its substitute
+// (Arial as Liberation Sans); unless the user picked another face, the font keeps its own name.
+std::string chosenFace(const std::string& initialFace, const std::string& shownFamily,
+                       const std::string& chosenFamily);
+
 // The extension a save dialog gives a name typed without one under this filter ("PNG Image
 // (*.png)" gives "png"): its first pattern's; empty when it has none.
 std::string filterSuffix(const std::string& dialogFilter);

@@ -4,15 +4,21 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QFontInfo>
+#include <QIcon>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPalette>
+#include <QPixmap>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace quorlen {
 namespace {
@@ -88,13 +94,43 @@ bool QtDesktop::confirm(const std::string& text, const std::string& caption) {
 }
 
 std::optional<RasterFont> QtDesktop::chooseFont(const RasterFont& initial) {
-    bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, toQFont(initial), m_parent);
-    if (!ok) {
+    // Qt's font dialog, with a colour choice beside it as the text needs one.
+    QDialog dialog(m_parent);
+    dialog.setWindowTitle(QApplication::translate("TForm1", "Font"));
+    auto* layout = new QVBoxLayout(&dialog);
+    const QFont start = toQFont(initial);
+    auto* fonts = new QFontDialog(start, &dialog);
+    fonts->setOptions(QFontDialog::NoButtons);
+    fonts->setWindowFlags(Qt::Widget);
+    layout->addWidget(fonts);
+    const Rgb first = resolveColour(initial.colour, systemColours());
+    QColor colour(first.r, first.g, first.b);
+    auto* colourButton = new QPushButton(QApplication::translate("TForm1", "Colour..."), &dialog);
+    const auto showColour = [colourButton, &colour] {
+        QPixmap swatch(16, 16);
+        swatch.fill(colour);
+        colourButton->setIcon(QIcon(swatch));
+    };
+    showColour();
+    QObject::connect(colourButton, &QPushButton::clicked, &dialog, [&] {
+        const QColor picked = QColorDialog::getColor(colour, &dialog);
+        if (picked.isValid()) {
+            colour = picked;
+            showColour();
+        }
+    });
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->addButton(colourButton, QDialogButtonBox::ResetRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
+    const QFont chosen = fonts->currentFont();
     RasterFont font = initial;
-    font.face = chosen.family().toStdString();
+    font.face = chosenFace(initial.face, QFontInfo(start).family().toStdString(),
+                           chosen.family().toStdString());
     if (chosen.pointSize() > 0) {
         font.setSize(chosen.pointSize());
     } else if (chosen.pixelSize() > 0) {
@@ -104,6 +140,11 @@ std::optional<RasterFont> QtDesktop::chooseFont(const RasterFont& initial) {
     font.italic = chosen.italic();
     font.underline = chosen.underline();
     font.strikeOut = chosen.strikeOut();
+    if (QColor(first.r, first.g, first.b) != colour) {
+        font.colour = Colour::fromRgb(static_cast<std::uint8_t>(colour.red()),
+                                      static_cast<std::uint8_t>(colour.green()),
+                                      static_cast<std::uint8_t>(colour.blue()));
+    }
     return font;
 }
 

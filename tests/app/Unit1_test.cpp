@@ -683,6 +683,21 @@ TEST(DesktopHelpers, ANameWithoutExtensionTakesTheChosenTypes) {
     EXPECT_EQ(filterSuffix("All files (*)"), "");
 }
 
+TEST(DesktopHelpers, AFaceShownThroughItsSubstituteKeepsItsName) {
+    const struct {
+        const char* shown;
+        const char* chosen;
+        const char* kept;
+    } cases[] = {
+        {"Liberation Sans", "Liberation Sans", "Arial"},      // OK without changes
+        {"Liberation Sans", "DejaVu Serif", "DejaVu Serif"},  // another face picked
+        {"Arial", "Arial", "Arial"},                          // the face itself installed
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(chosenFace("Arial", c.shown, c.chosen), c.kept) << c.chosen;
+    }
+}
+
 TEST_F(WindowTest, SettingsAreReadFromAndWrittenToTheControlsInOnePlaceEach) {
     TForm1& f = *m_form;
     const StripSettings defaults = readSettings(f.ui);
