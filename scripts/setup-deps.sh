@@ -20,7 +20,7 @@ packages=(
   desktop-file-utils appstream man-db dpkg-dev file
 )
 if [ "${1:-}" = "--bench" ]; then
-  packages+=(imagemagick graphicsmagick libvips-tools libjpeg-turbo-progs xvfb xauth
+  packages+=(imagemagick graphicsmagick libvips-tools libjpeg-turbo-progs xvfb xauth xdotool
              libheif-examples libavif-bin webp libjxl-tools libimage-exiftool-perl)
 fi
 

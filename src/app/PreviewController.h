@@ -49,6 +49,8 @@ public:
     void save(bool withImageMap);
     // Puts the shown picture on the clipboard, if there is one.
     void copy();
+    // Shows the picture again, fitted to the panel's present size.
+    void refresh() { show(); }
 
 signals:
     // The picture or the recorded photograph changed.

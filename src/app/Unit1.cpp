@@ -109,7 +109,7 @@ void TForm1::FormShow() {
 
 void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    ui.StatusBarGr1->setGeometry(0, height() - 26, width(), 26);
+    placeForSize(ui, size());
 }
 
 void TForm1::runGuarded(const std::function<void()>& command) {
@@ -149,6 +149,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
                 ShowLongHint(hint);
             }
         }
+    }
+    if (watched == ui.Image1 && type == QEvent::Resize) {
+        m_preview.refresh();  // the picture fits the panel as it now is
     }
     if (watched == ui.Image1 && type == QEvent::MouseButtonDblClick) {
         Image1DblClick();

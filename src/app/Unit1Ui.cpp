@@ -1,6 +1,7 @@
 #include "Unit1Ui.h"
 
 #include <QButtonGroup>
+#include <QFont>
 #include <QGroupBox>
 #include <QLocale>
 #include <QTranslator>
@@ -110,7 +111,7 @@ void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
     setHint(ui.Button11, QT_TRANSLATE_NOOP("TForm1", "Caption font"));
 
     // File list with its context menu and drop target.
-    ui.FilesList = place(new QListView(form), 16, 151, 505, 214);
+    ui.FilesList = place(new WholeRowsListView(form), 16, 151, 505, 214);
     ui.FilesList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     ui.FilesList->setUniformItemSizes(true);
     ui.FilesList->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -166,11 +167,17 @@ void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
     ui.Panel2->setFont(previewFont);
     ui.Image1 = place(new QLabel(ui.Panel2), 8, 8, 313, 316);
     ui.Image1->setAlignment(Qt::AlignCenter);
-    ui.Label2 = place(new QLabel(QCoreApplication::translate("TForm1", "File: 0/0"), ui.Panel2), 10,
-                      306, 150, 16);
+    ui.Label2 =
+        place(new BackedLabel(QCoreApplication::translate("TForm1", "File: 0/0"), ui.Panel2), 10,
+              306, 150, 16);
+    ui.Label2->setIndent(2);
     ui.Button6 = place(new QPushButton(QStringLiteral("<<"), ui.Panel2), 8, 153, 25, 25);
     ui.Button7 = place(new QPushButton(QStringLiteral(">>"), ui.Panel2), 296, 153, 25, 25);
     ui.Button8 = place(new QPushButton(QStringLiteral("O"), ui.Panel2), 152, 299, 25, 25);
+    // Opaque, so that they read on any picture.
+    for (QPushButton* b : {ui.Button6, ui.Button7, ui.Button8}) {
+        b->setAutoFillBackground(true);
+    }
     setHint(ui.Button6, QT_TRANSLATE_NOOP("TForm1", "Rotate image left"));
     setHint(ui.Button7, QT_TRANSLATE_NOOP("TForm1", "Rotate image right"));
     setHint(ui.Button8, QT_TRANSLATE_NOOP("TForm1", "OVERWRITE ORIGINAL FILE with rotated image"));
@@ -282,6 +289,28 @@ void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
         settingsMenu->addAction(QCoreApplication::translate("TForm1", "Reset to defaults"));
     ui.SettingsButton->setMenu(settingsMenu);
 
+    // What a larger window gives goes to the list (height) and the preview (both ways).
+    const auto follow = [&ui](QWidget* widget, double moveX, double moveY, double growWidth,
+                              double growHeight) {
+        ui.growth.push_back({widget, widget->geometry(), moveX, moveY, growWidth, growHeight});
+    };
+    follow(ui.FilesList, 0, 0, 0, 1);
+    follow(ui.ProgressBar1, 0, 1, 0, 0);
+    follow(ui.Panel2, 0, 0, 1, 1);
+    follow(ui.Image1, 0, 0, 1, 1);
+    follow(ui.Button6, 0, 0.5, 0, 0);
+    follow(ui.Button7, 1, 0.5, 0, 0);
+    follow(ui.Button8, 0.5, 1, 0, 0);
+    follow(ui.Label2, 0, 1, 0, 0);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ui.Button1, ui.Button3, ui.Button9, ui.Button10,
+                                         ui.Button4, ui.Button5, ui.LocView, ui.Mapit}) {
+        follow(w, 0, 1, 0, 0);
+    }
+    follow(options, 0, 1, 1, 0);
+    follow(ui.Latest, 1, 0, 0, 0);
+    follow(ui.SettingsButton, 1, 0, 0, 0);
+
     ui.StatusBarGr1 = new TStatusBarGr(form);
     setHint(ui.StatusBarGr1,
             QT_TRANSLATE_NOOP("TForm1", "Font, single image size in pixels and page size in mm"));
@@ -307,6 +336,30 @@ void installTranslations(QCoreApplication& application) {
         translator->setParent(&application);  // it lives as long as the application
         QCoreApplication::installTranslator(translator.release());
     }
+}
+
+void placeForSize(Unit1Ui& ui, QSize size) {
+    constexpr int kDesignedWidth = 890, kDesignedHeight = 589, kStatusHeight = 26;
+    const int dx = std::max(0, size.width() - kDesignedWidth);
+    const int dy = std::max(0, size.height() - kDesignedHeight);
+    for (const Unit1Ui::Growth& g : ui.growth) {
+        g.widget->setGeometry(g.designed.x() + static_cast<int>(g.moveX * dx),
+                              g.designed.y() + static_cast<int>(g.moveY * dy),
+                              g.designed.width() + static_cast<int>(g.growWidth * dx),
+                              g.designed.height() + static_cast<int>(g.growHeight * dy));
+    }
+    ui.StatusBarGr1->setGeometry(0, size.height() - kStatusHeight, size.width(), kStatusHeight);
+}
+
+void installFontSubstitutes() {
+    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("Times New Roman"),
+                              QStringLiteral("Liberation Serif"));
+    QFont::insertSubstitution(QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"));
+    QFont::insertSubstitution(QStringLiteral("Lucida Sans"), QStringLiteral("Liberation Sans"));
+    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
+    // Page captions keep the wide face they have always been drawn with.
+    QFont::insertSubstitution(QStringLiteral("Lucida Sans Unicode"), QStringLiteral("DejaVu Sans"));
 }
 
 std::string TileFileBeforeDialog() {

@@ -60,7 +60,21 @@ struct Unit1Ui {
 
     // The controls whose change recalculates the page layout.
     std::vector<QWidget*> layoutControls() const;
+
+    // How a control follows a window larger than designed: it moves and grows by these parts
+    // of the extra width and height. At the designed size every control is where it was put.
+    struct Growth {
+        QWidget* widget;
+        QRect designed;
+        double moveX, moveY, growWidth, growHeight;
+    };
+    std::vector<Growth> growth;
 };
+
+// Places the controls for the window's size: the file list and the preview take the room a
+// larger window gives, what lies below and right of them moves with them, and the status bar
+// stays at the bottom.
+void placeForSize(Unit1Ui& ui, QSize size);
 
 // Creates every control of the main window inside `form`, with its caption, hint and default.
 void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop);
@@ -70,6 +84,11 @@ QIcon applicationIcon();
 
 // Loads the translation of the window's texts for the user's language, when one is installed.
 void installTranslations(QCoreApplication& application);
+
+// The faces the window and its pages were designed with, by free faces that take no more
+// room: Liberation Sans has Arial's metrics and is no wider than the designed window faces, for
+// which Debian has no metric twin.
+void installFontSubstitutes();
 
 // The background browse dialog's filter: every picture the registry reads.
 std::string TileFileBeforeDialog();

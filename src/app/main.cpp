@@ -21,11 +21,7 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QString::fromUtf8(quorlen::kAppId));
     QApplication::setWindowIcon(quorlen::applicationIcon());
     quorlen::installTranslations(application);
-    // The faces the window was designed with, by their free look-alikes.
-    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("Lucida Sans"), QStringLiteral("DejaVu Sans"));
-    QFont::insertSubstitution(QStringLiteral("Lucida Sans Unicode"), QStringLiteral("DejaVu Sans"));
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("DejaVu Sans"));
+    quorlen::installFontSubstitutes();
     quorlen::pictureFormats();  // the registry is filled before the window exists
 
     quorlen::QtDesktop desktop;

@@ -6,7 +6,11 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace quorlen {
 
@@ -146,6 +150,25 @@ void ColourPicker::setColour(Colour colour) {
     m_updating = false;
 }
 
+QString ColourPicker::shownText() const {
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    const QRect field =
+        style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    const int room = field.width() - (option.currentIcon.isNull() ? 0 : iconSize().width() + 4);
+    return fontMetrics().elidedText(currentText(), Qt::ElideRight, std::max(room, 0));
+}
+
+void ColourPicker::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentText = shownText();
+    setToolTip(option.currentText == currentText() ? QString() : currentText());
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
 void ColourPicker::chosen(int index) {
     if (m_updating) {
         return;
@@ -177,6 +200,30 @@ FileNameField::FileNameField(Browse browse, QWidget* parent)
             setFileName(*chosen);
         }
     });
+}
+
+void WholeRowsListView::updateGeometries() {
+    const int row =
+        model() != nullptr && model()->rowCount() > 0 ? sizeHintForRow(0) : fontMetrics().height();
+    if (row > 0) {
+        const QScrollBar* bar = horizontalScrollBar();
+        const int available =
+            contentsRect().height() - (bar != nullptr && bar->isVisible() ? bar->height() : 0);
+        const int leftover = available % row;
+        if (viewportMargins().bottom() != leftover) {
+            setViewportMargins(0, 0, 0, leftover);
+        }
+    }
+    QListView::updateGeometries();
+}
+
+void BackedLabel::paintEvent(QPaintEvent* event) {
+    if (!text().isEmpty()) {
+        QPainter painter(this);
+        const int width = std::min(this->width(), fontMetrics().horizontalAdvance(text()) + 6);
+        painter.fillRect(QRect(0, 0, width, height()), QColor(255, 255, 255, 225));
+    }
+    QLabel::paintEvent(event);
 }
 
 }  // namespace quorlen

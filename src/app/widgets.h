@@ -5,7 +5,9 @@
 // button. A hint is kept in the "hint" property and shown only in the status bar.
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QToolButton>
 #include <QWidget>
 #include <functional>
@@ -70,6 +72,12 @@ public:
                  QWidget* parent = nullptr);
     Colour colour() const { return m_colour; }
     void setColour(Colour colour);
+    // The name as the closed picker shows it: shortened with "…" where the picker is too narrow,
+    // the whole name then in the tooltip.
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void chosen(int index);
@@ -96,6 +104,29 @@ private:
     QLineEdit* m_edit;
     QToolButton* m_button;
     Browse m_browse;
+};
+
+// A list that shows whole rows only: what its height leaves below the last whole row is kept
+// out of the rows' area.
+class WholeRowsListView : public QListView {
+    Q_OBJECT
+
+public:
+    using QListView::QListView;
+
+protected:
+    void updateGeometries() override;
+};
+
+// A label drawn over a picture: its text on a backing of its own, readable on any photograph.
+class BackedLabel : public QLabel {
+    Q_OBJECT
+
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 }  // namespace quorlen

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "fakedesktop.h"
@@ -670,6 +671,72 @@ TEST_F(WindowTest, WritingBackAJpegTurnsItLosslesslyKeepingItsExif) {
         EXPECT_NEAR(reread->pixel(x, y).r, shown->pixel(x, y).r, 8) << x << "," << y;
         EXPECT_NEAR(reread->pixel(x, y).b, shown->pixel(x, y).b, 8) << x << "," << y;
     }
+}
+
+TEST_F(WindowTest, ALargerWindowGivesTheListAndThePreviewTheRoom) {
+    TForm1& f = *m_form;
+    f.show();
+    std::map<QWidget*, QRect> designed;
+    for (const Unit1Ui::Growth& g : f.ui.growth) {
+        EXPECT_EQ(g.widget->geometry(), g.designed);  // the designed size: all in place
+        designed[g.widget] = g.designed;
+    }
+    f.resize(890 + 200, 589 + 150);
+    const auto moved = [&](QWidget* w) { return w->geometry().topLeft() - designed[w].topLeft(); };
+    const auto grown = [&](QWidget* w) {
+        return QPoint(w->width() - designed[w].width(), w->height() - designed[w].height());
+    };
+    EXPECT_EQ(grown(f.ui.FilesList), QPoint(0, 150));
+    EXPECT_EQ(grown(f.ui.Panel2), QPoint(200, 150));
+    EXPECT_EQ(grown(f.ui.Image1), QPoint(200, 150));
+    EXPECT_EQ(moved(f.ui.Button1), QPoint(0, 150));
+    EXPECT_EQ(moved(f.ui.ProgressBar1), QPoint(0, 150));
+    EXPECT_EQ(moved(f.ui.Button7), QPoint(200, 75));
+    EXPECT_EQ(moved(f.ui.Latest), QPoint(200, 0));  // within the options panel, moved down
+    EXPECT_EQ(f.ui.StatusBarGr1->geometry().bottom(), 589 + 150 - 1);
+    f.resize(890, 589);
+    for (const Unit1Ui::Growth& g : f.ui.growth) {
+        EXPECT_EQ(g.widget->geometry(), g.designed);
+    }
+}
+
+TEST_F(WindowTest, TheListShowsWholeRowsOnly) {
+    TForm1& f = *m_form;
+    f.show();
+    std::vector<QString> paths;
+    for (int i = 0; i < 30; ++i) {
+        paths.push_back(QString::fromStdString(photo("w" + std::to_string(i) + ".jpg", 8, 8)));
+    }
+    drop(QStringList(paths.begin(), paths.end()));
+    for (const int extra : {0, 7, 23}) {
+        f.resize(890, 589 + extra);
+        QApplication::processEvents();
+        const int row = f.ui.FilesList->sizeHintForRow(0);
+        ASSERT_GT(row, 0);
+        EXPECT_EQ(f.ui.FilesList->viewport()->height() % row, 0) << extra;
+    }
+}
+
+TEST_F(WindowTest, TextsTooLongForTheirPlaceAreShortenedWithTheWholeTextAtHand) {
+    TForm1& f = *m_form;
+    f.show();
+    // The border colour's picker is narrow: its name is shortened, never cut mid-letter; the
+    // wider background picker shows it whole.
+    const QString shown = f.ui.BordColor->shownText();
+    EXPECT_TRUE(shown == "Custom" ||
+                (shown.endsWith(QChar(0x2026)) && QString("Custom").startsWith(shown.chopped(1))))
+        << shown.toStdString();
+    EXPECT_EQ(f.ui.BackColor->shownText(), f.ui.BackColor->currentText());
+    // A hint longer than its panel: shortened, whole in the tooltip and to whoever asks.
+    const QString hint(200, QChar('x'));
+    f.ShowLongHint(hint);
+    QLabel* panel = f.statusBar()->panel(1);
+    EXPECT_LT(panel->text().size(), hint.size());
+    EXPECT_EQ(panel->toolTip(), hint);
+    EXPECT_EQ(f.statusBar()->panelText(1), hint);
+    // The size panel grows for a long size rather than cut it.
+    f.statusBar()->setPanelText(2, " Size: 16061pix x 16061pix");
+    EXPECT_GE(f.statusBar()->panel(2)->width(), f.statusBar()->panel(2)->sizeHint().width());
 }
 
 TEST(DesktopHelpers, ANameWithoutExtensionTakesTheChosenTypes) {
