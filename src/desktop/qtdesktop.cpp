@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFontDialog>
-#include <QFontInfo>
 #include <QIcon>
 #include <QMessageBox>
 #include <QMimeData>
@@ -103,6 +102,9 @@ std::optional<RasterFont> QtDesktop::chooseFont(const RasterFont& initial) {
     fonts->setOptions(QFontDialog::NoButtons);
     fonts->setWindowFlags(Qt::Widget);
     layout->addWidget(fonts);
+    // Enter and Escape in the font part answer the whole dialog.
+    QObject::connect(fonts, &QDialog::accepted, &dialog, &QDialog::accept);
+    QObject::connect(fonts, &QDialog::rejected, &dialog, &QDialog::reject);
     const Rgb first = resolveColour(initial.colour, systemColours());
     QColor colour(first.r, first.g, first.b);
     auto* colourButton = new QPushButton(QApplication::translate("TForm1", "Colour..."), &dialog);
@@ -124,13 +126,14 @@ std::optional<RasterFont> QtDesktop::chooseFont(const RasterFont& initial) {
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);
+    // The face the dialog shows for one it does not list (a substitute, or a generic family).
+    const std::string shown = fonts->currentFont().family().toStdString();
     if (dialog.exec() != QDialog::Accepted) {
         return std::nullopt;
     }
     const QFont chosen = fonts->currentFont();
     RasterFont font = initial;
-    font.face = chosenFace(initial.face, QFontInfo(start).family().toStdString(),
-                           chosen.family().toStdString());
+    font.face = chosenFace(initial.face, shown, chosen.family().toStdString());
     if (chosen.pointSize() > 0) {
         font.setSize(chosen.pointSize());
     } else if (chosen.pixelSize() > 0) {
