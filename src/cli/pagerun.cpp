@@ -7,10 +7,13 @@
 #include <deque>
 #include <filesystem>
 #include <future>
+#include <optional>
 
 #include "picturefiles/imagemap.h"
+#include "picturefiles/pdfdocument.h"
 #include "picturefiles/safefile.h"
 #include "picturefiles/save2file.h"
+#include "picturefiles/writers/writers.h"
 #include "raster/error.h"
 #include "raster/resample.h"
 #include "strip/runcounter.h"
@@ -33,6 +36,10 @@ struct PageDone {
     std::string name;
     std::vector<std::string> messages;
     int failed = 0;
+    // For a PDF: the page as JPEG data, its size, and its links.
+    MemorySink jpeg;
+    std::int32_t width = 0, height = 0;
+    std::vector<PdfLink> links;
 };
 
 std::string pageName(const PageRun& run, int page) {
@@ -61,7 +68,30 @@ PageDone composeOne(const PageRun& run, int page, int photoJobs) {
     if (!composed) {
         throw Error("Page " + std::to_string(page) + " has no photographs");
     }
-    PageDone done{pageName(run, page), std::move(observer.messages), composed->failedPhotos};
+    PageDone done;
+    done.name = pageName(run, page);
+    done.messages = std::move(observer.messages);
+    done.failed = composed->failedPhotos;
+    if (run.pdf) {
+        writeJpeg(*composed->page, done.jpeg);
+        done.width = composed->page->width();
+        done.height = composed->page->height();
+        const std::filesystem::path folder =
+            std::filesystem::absolute(run.stem + run.extension).parent_path();
+        for (const PlacedPhoto& photo : composed->placed) {
+            std::string uri = fileUri(photo.path);
+            if (run.relativeLinks) {
+                uri.clear();
+                for (const auto& part : std::filesystem::absolute(photo.path)
+                                            .lexically_normal()
+                                            .lexically_relative(folder)) {
+                    uri += (uri.empty() ? "" : "/") + percentEncodedName(part.string());
+                }
+            }
+            done.links.push_back({photo.left, photo.top, photo.right, photo.bottom, uri});
+        }
+        return done;
+    }
     savePictureOrFail(done.name, *composed->page, run.screen);
     if (run.map) {
         const int pages = pageCount(run.layout, run.files.size());
@@ -189,6 +219,10 @@ int composePages(const PageRun& run, std::FILE* messages) {
         photos += photosOn(run, page);
     }
     Progress progress(messages, run.quiet, pages, photos);
+    std::optional<PdfDocument> pdf;
+    if (run.pdf) {
+        pdf.emplace(std::filesystem::path(run.stem + run.extension), run.title);
+    }
     int failed = 0;
     std::deque<std::future<PageDone>> running;
     int next = run.firstPage;
@@ -204,11 +238,21 @@ int composePages(const PageRun& run, std::FILE* messages) {
             progress.message(message);
         }
         failed += done.failed;
-        std::printf("%s\n", done.name.c_str());
-        std::fflush(stdout);
+        if (pdf) {
+            // Points are 1/72 inch; the page's pixels stand for the paper at `dpi`.
+            const double points = 72.0 / run.dpi;
+            pdf->addPage(done.jpeg.bytes, done.width, done.height, done.width * points,
+                         done.height * points, done.links);
+        } else {
+            std::printf("%s\n", done.name.c_str());
+            std::fflush(stdout);
+        }
         progress.pageDone(photosOn(run, page));
     }
-    if (run.map) {
+    if (pdf) {
+        pdf->finish();
+        std::printf("%s\n", (run.stem + run.extension).c_str());
+    } else if (run.map) {
         writeIndex(run);
     }
     return failed;

@@ -22,7 +22,12 @@ struct PageRun {
     std::string stem;       // page N is written as stem-N.extension
     std::string extension;  // with its dot
     bool map = false;       // image maps with links between pages, thumbnails and index.html
-    std::string title;      // the index's heading
+    // One PDF file (stem.pdf) holding every page, each at the paper's size for `dpi`, with a
+    // link on every photograph: to its file, or relative to the PDF's folder.
+    bool pdf = false;
+    double dpi = 96;
+    bool relativeLinks = false;
+    std::string title;  // the index's heading
     int jobs = 1;
     int firstPage = 1;  // the pages composed, counted from 1 as in the whole run
     int lastPage = 1;
@@ -32,9 +37,9 @@ struct PageRun {
 // The pages of the whole run for `files` photographs.
 int pageCount(const DerivedLayout& layout, std::size_t files);
 
-// Composes and writes the pages, printing each page's name on standard output and the messages
-// and progress on `messages`. Returns how many photographs could not be read; throws Error when
-// a page cannot be written.
+// Composes and writes the pages, printing each page's name (or the PDF's) on standard output and
+// the messages and progress on `messages`. Returns how many photographs could not be read; throws
+// Error when a page cannot be written.
 int composePages(const PageRun& run, std::FILE* messages);
 
 }  // namespace quorlen::cli

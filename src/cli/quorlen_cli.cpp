@@ -80,7 +80,11 @@ constexpr const char* kUsage =
     "compose takes photographs (JPEG, HEIC/HEIF, AVIF, WebP, JPEG XL, camera raw) and folders of\n"
     "them (one level deep) and writes every page of the run as OUT-1.EXT, OUT-2.EXT, ...\n"
     "Options, with the window's defaults:\n"
-    "  -o, --output FILE         page files, by extension (strip.jpg)\n"
+    "  -o, --output FILE         page files, by extension (strip.jpg); a name ending in .pdf\n"
+    "                            writes one PDF of every page, each at the paper's size, with\n"
+    "                            a link on every photograph opening its file\n"
+    "  --relative-links          PDF links relative to the PDF's folder, for sheets shared\n"
+    "                            together with the photographs\n"
     "  --settings FILE           settings saved by the window (Save settings...); the\n"
     "                            options given beside it win\n"
     "  --page MODE               a4-landscape, a4-portrait, custom or single (a4-landscape)\n"
@@ -260,6 +264,7 @@ int compose(const std::vector<std::string>& args) {
     int jobs = availableProcessors();
     bool quiet = false;
     bool countOnly = false;
+    bool relativeLinks = false;
     std::optional<std::string> pageRange;
     FileList files;
     std::optional<SortOrder> sort;
@@ -355,6 +360,8 @@ int compose(const std::vector<std::string>& args) {
             pageRange = value();
         } else if (option == "--quiet") {
             quiet = true;
+        } else if (option == "--relative-links") {
+            relativeLinks = true;
         } else if (option == "--page-count") {
             countOnly = true;
         } else if (option == "--help" || option == "-h") {
@@ -408,11 +415,12 @@ int compose(const std::vector<std::string>& args) {
     const std::string extension = fileExtension(output);
     const std::string stem = output.substr(0, output.size() - extension.size());
     // What would stop the first save is found before the first page is composed.
-    if (extension.empty() || findPictureWriter(extension) == nullptr) {
+    const bool pdf = asciiLower(extension) == ".pdf";
+    if (!pdf && (extension.empty() || findPictureWriter(extension) == nullptr)) {
         throw Error(unknownExtensionMessage(output));
     }
     checkWritableSize(extension, result.derived.PageWidthPx, result.derived.PageHeightPx);
-    checkOutputFolder(stem + "-1" + extension);
+    checkOutputFolder(pdf ? output : stem + "-1" + extension);
     int firstPage = 1;
     int lastPage = pages;
     if (pageRange) {
@@ -430,7 +438,10 @@ int compose(const std::vector<std::string>& args) {
                            .screen = screen,
                            .stem = stem,
                            .extension = extension,
-                           .map = map,
+                           .map = map && !pdf,
+                           .pdf = pdf,
+                           .dpi = static_cast<double>(dpi),
+                           .relativeLinks = relativeLinks,
                            .title = title,
                            .jobs = jobs,
                            .firstPage = firstPage,

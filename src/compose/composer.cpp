@@ -253,6 +253,7 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
                 page.draw(x, y, fitted);
                 result.mapAreas.push_back(
                     mapAreaLine(x, y, x + fitted.width(), y + fitted.height(), fileNamePart(path)));
+                result.placed.push_back({x, y, x + fitted.width(), y + fitted.height(), path});
             }
             counter.set(i + 1);
             observer.setCounterLabel("File: " + std::to_string(i + 1) + "/" + std::to_string(n));

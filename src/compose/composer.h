@@ -36,9 +36,16 @@ public:
     virtual void processEvents() {}
 };
 
+// Where a photograph went on its page, right and bottom exclusive.
+struct PlacedPhoto {
+    std::int32_t left, top, right, bottom;
+    std::string path;
+};
+
 struct ComposedPage {
     std::unique_ptr<Raster> page;
     std::vector<std::string> mapAreas;  // one area line per photograph placed, in order
+    std::vector<PlacedPhoto> placed;    // the same photographs, for other kinds of links
     std::int32_t failedPhotos = 0;      // photographs that could not be read, cells left empty
 };
 
