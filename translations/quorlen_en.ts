@@ -375,6 +375,18 @@
         <source>This photograph cannot be turned without encoding it again: it will be saved at quality 90, without its EXIF data.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Fill in the size of a paper</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 landscape (%2 x %3 mm)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 (%2 x %3 mm)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quorlen::TForm1</name>

@@ -7,6 +7,7 @@
 #include <QTranslator>
 
 #include "picturefiles/registry.h"
+#include "strip/papers.h"
 #include "strip/settings.h"
 
 namespace quorlen {
@@ -67,6 +68,32 @@ void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
     ui.S7 = place(new IntField(true, true, setup), 322, 10, 40, 20);
     place(new QLabel(QStringLiteral("X"), setup), 366, 12, 10, 16);
     ui.S8 = place(new IntField(true, true, setup), 378, 10, 40, 20);
+    // In the free space after the millimetre fields: common papers fill them in.
+    ui.PaperButton = place(new QToolButton(setup), 421, 10, 22, 20);
+    ui.PaperButton->setPopupMode(QToolButton::InstantPopup);
+    ui.PaperButton->setArrowType(Qt::DownArrow);
+    setHint(ui.PaperButton, QT_TRANSLATE_NOOP("TForm1", "Fill in the size of a paper"));
+    auto* papers = new QMenu(ui.PaperButton);
+    for (const Paper& paper : paperSizes()) {
+        for (const bool landscape : {false, true}) {
+            const int w = landscape ? paper.heightMm : paper.widthMm;
+            const int h = landscape ? paper.widthMm : paper.heightMm;
+            const QString label =
+                QString::fromUtf8(paper.label.data(), static_cast<qsizetype>(paper.label.size()));
+            QAction* item = papers->addAction(
+                (landscape ? QCoreApplication::translate("TForm1", "%1 landscape (%2 x %3 mm)")
+                           : QCoreApplication::translate("TForm1", "%1 (%2 x %3 mm)"))
+                    .arg(label)
+                    .arg(w)
+                    .arg(h));
+            QObject::connect(item, &QAction::triggered, form, [&ui, w, h] {
+                ui.S7->setValue(w);
+                ui.S8->setValue(h);
+                ui.ZBtn->setChecked(true);
+            });
+        }
+    }
+    ui.PaperButton->setMenu(papers);
     ui.S7->setText(text(info("S7").defaultText));
     ui.S8->setText(text(info("S8").defaultText));
     setHint(ui.S7, info("S7").hint);

@@ -50,6 +50,8 @@ struct Unit1Ui {
     QAction *Selectall1, *Delete1, *Moveafileup1, *Moveafiledown1, *Copyfiles1, *Pastefiles1;
     // Sorting, after the designed items of the list's menu.
     QAction *SortByName1, *SortByDate1, *SortByFileDate1, *Reverse1;
+    // Paper sizes for the custom page, beside its millimetre fields.
+    QToolButton* PaperButton;
     // Settings kept as files: a button of its own with its menu.
     QToolButton* SettingsButton;
     QAction *SaveSettings1, *LoadSettings1, *ResetSettings1;

@@ -38,6 +38,7 @@
 #include "sourcelist/filelist.h"
 #include "sourcelist/sorting.h"
 #include "strip/layout.h"
+#include "strip/papers.h"
 #include "strip/presets.h"
 #include "strip/settings.h"
 #include "strip/stripsettings.h"
@@ -89,6 +90,9 @@ constexpr const char* kUsage =
     "                            options given beside it win\n"
     "  --page MODE               a4-landscape, a4-portrait, custom or single (a4-landscape)\n"
     "  --size WxH                custom page size in mm, sets --page custom (210x148)\n"
+    "  --paper NAME              a paper's size for the custom page: a3, a4, a5, letter,\n"
+    "                            legal, 10x15cm, 13x18cm, 4x6in or 5x7in, upright, or with\n"
+    "                            -landscape (a4-landscape)\n"
     "  --columns N               columns across the page (5)\n"
     "  --cell N                  cell size in pixels for single pages (0)\n"
     "  --spacer N                space between photographs, 1 to 20 (6)\n"
@@ -299,6 +303,16 @@ int compose(const std::vector<std::string>& args) {
             }
             settings.customWidthMm = number(option, size.substr(0, x));
             settings.customHeightMm = number(option, size.substr(x + 1));
+            settings.mode = PageMode::Custom;
+        } else if (option == "--paper") {
+            const std::string& name = value();
+            const auto size = paperSize(asciiLower(name));
+            if (!size) {
+                usageError("unknown paper \"" + name + "\" (" + paperNames() +
+                           ", each also with -landscape)");
+            }
+            settings.customWidthMm = size->first;
+            settings.customHeightMm = size->second;
             settings.mode = PageMode::Custom;
         } else if (option == "--columns") {
             settings.columnsText = std::to_string(number(option, value()));

@@ -6,10 +6,12 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QListView>
+#include <QMenu>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolButton>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -29,6 +31,7 @@
 #include "raster/error.h"
 #include "strip/changed_settings.h"
 #include "strip/presets.h"
+#include "strip/units.h"
 #include "temp_folder.h"
 
 namespace quorlen {
@@ -737,6 +740,23 @@ TEST_F(WindowTest, TextsTooLongForTheirPlaceAreShortenedWithTheWholeTextAtHand) 
     // The size panel grows for a long size rather than cut it.
     f.statusBar()->setPanelText(2, " Size: 16061pix x 16061pix");
     EXPECT_GE(f.statusBar()->panel(2)->width(), f.statusBar()->panel(2)->sizeHint().width());
+}
+
+TEST_F(WindowTest, APaperFromTheListFillsTheCustomPage) {
+    TForm1& f = *m_form;
+    const QList<QAction*> papers = f.ui.PaperButton->menu()->actions();
+    const auto a4Landscape = std::find_if(papers.begin(), papers.end(), [](QAction* a) {
+        return a->text() == "A4 landscape (297 x 210 mm)";
+    });
+    ASSERT_NE(a4Landscape, papers.end());
+    (*a4Landscape)->trigger();
+    EXPECT_TRUE(f.ui.ZBtn->isChecked());
+    EXPECT_EQ(f.ui.S7->value(), 297);
+    EXPECT_EQ(f.ui.S8->value(), 210);
+    // The layout follows: the page of a custom 297 x 210 mm.
+    const SizePair expected = MmToPixels(297, 210, m_desktop.screenMetrics());
+    EXPECT_EQ(f.layout().PageWidthPx, expected.width);
+    EXPECT_EQ(f.layout().PageHeightPx, expected.height);
 }
 
 TEST(DesktopHelpers, ANameWithoutExtensionTakesTheChosenTypes) {

@@ -24,6 +24,7 @@ refused=(
     "--size 680x680 --dpi 600 -o $scratch/page.jp2|too large to save as JPEG 2000"
     "-o $scratch/missing/page.jpg|Cannot create file \"$scratch/missing/page-1.jpg\". No such file or directory"
     "-o $scratch/page.xyz|Unknown picture file extension (.xyz)"
+    "--paper a6|unknown paper \"a6\" (a3, a4, a5, letter"
 )
 for row in "${refused[@]}"; do
     options=${row%%|*}
@@ -43,6 +44,12 @@ done
 "$cli" compose --dpi 2400 --size 20x20 --spacer 20 --text-font Arial:500 --jobs "$processors" \
     --background '#a0B0c0' --border-colour '$00FF8000' -o "$scratch/edge.png" "$photo" \
     >/dev/null 2>"$scratch/err" || { echo "edge values refused:" >&2; cat "$scratch/err" >&2; status=1; }
+
+# A paper is its size in millimetres.
+"$cli" compose --paper A4-landscape -o "$scratch/paper.png" "$photo" >/dev/null 2>&1 &&
+    "$cli" compose --size 297x210 -o "$scratch/size.png" "$photo" >/dev/null 2>&1 &&
+    cmp -s "$scratch/paper-1.png" "$scratch/size-1.png" ||
+    { echo "--paper a4-landscape is not --size 297x210" >&2; status=1; }
 
 # A path that is not there is reported and the run goes on with the others.
 "$cli" compose -o "$scratch/run.jpg" "$scratch/not-there.jpg" "$photo" >"$scratch/out" 2>"$scratch/err"
