@@ -42,6 +42,7 @@
 #include "strip/presets.h"
 #include "strip/settings.h"
 #include "strip/stripsettings.h"
+#include "strip/units.h"
 #include "strip/watermark.h"
 #include "version.h"
 
@@ -112,8 +113,10 @@ constexpr const char* kUsage =
     "  --tile FILE               background picture, tiled\n"
     "  --border KIND             none, raised, sunken or plain (none)\n"
     "  --border-colour COLOUR    plain border colour (clHotLight)\n"
-    "  --dpi N                   screen pixels per inch for the millimetre sizes, 1 to 2400\n"
-    "                            (96)\n"
+    "  --dpi N                   resolution of the pages, 72 to 1200 dots per inch: 96 gives\n"
+    "                            the screen's pixels; others pages for print, the millimetres\n"
+    "                            at that resolution and texts, frames and spaces scaled with\n"
+    "                            it (96)\n"
     "  --jobs N                  threads composing pages and decoding photographs, at most\n"
     "                            one a processor (every processor)\n"
     "  --pages A-B, --pages N    only these pages of the run, numbered and named as in the\n"
@@ -367,7 +370,7 @@ int compose(const std::vector<std::string>& args) {
         } else if (option == "--border-colour" || option == "--border-color") {
             settings.borderColour = colour(option, value());
         } else if (option == "--dpi") {
-            dpi = number(option, value(), 1, 2400);
+            dpi = number(option, value(), kLowestPrintResolution, kHighestPrintResolution);
         } else if (option == "--jobs") {
             jobs = number(option, value(), 1, availableProcessors());
         } else if (option == "--pages") {
@@ -410,6 +413,9 @@ int compose(const std::vector<std::string>& args) {
     }
 
     // A screen of the given pixels per inch, as the millimetre sizes are measured against it.
+    // 96 is the screen's pixels, as the window's pages are by default; any other resolution
+    // makes pages for print: millimetres at that resolution, texts and frames scaled to it.
+    settings.resolution = dpi == kScreenPixelsPerInch ? 0 : dpi;
     const ScreenMetrics screen{dpi * 100, dpi * 100, 2540.0, 2540.0};
     const LayoutResult result =
         SpinEdit1Change(settings.layoutInput(static_cast<std::int32_t>(list.size()), screen));

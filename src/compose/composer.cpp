@@ -13,6 +13,7 @@
 #include "raster/BitmapStuff.h"
 #include "raster/error.h"
 #include "raster/processors.h"
+#include "strip/units.h"
 
 namespace quorlen {
 namespace {
@@ -124,7 +125,7 @@ private:
     std::deque<Pending> m_pending;
 };
 
-void drawBorder(Raster& photo, const PageLook& look) {
+void drawBorder(Raster& photo, const PageLook& look, std::int32_t resolution) {
     const bool tiled = look.doTile;
     const Colour light =
         tiled ? Colour::fromRgb(resolveColour(Colour::system(syscolour::ThreeDLight), *look.scheme))
@@ -134,13 +135,13 @@ void drawBorder(Raster& photo, const PageLook& look) {
                               : DarkerColor(look.backColour, *look.scheme);
     switch (look.border) {
         case PhotoBorder::Raised:
-            Frame3DBitmap(photo, light, dark);
+            Frame3DBitmap(photo, light, dark, printScaled(2, resolution));
             break;
         case PhotoBorder::Sunken:
-            Frame3DBitmap(photo, dark, light);
+            Frame3DBitmap(photo, dark, light, printScaled(2, resolution));
             break;
         case PhotoBorder::Plain:
-            FrameBitmap(photo, look.borderColour);
+            FrameBitmap(photo, look.borderColour, printScaled(1, resolution));
             break;
         case PhotoBorder::None:
             break;
@@ -203,7 +204,14 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
     Raster& page = *result.page;
     page.setSystemColours(*look.scheme);  // before the fill: the background may be a system colour
     FillBitmap(page, look.backColour);
-    FrameBitmap(page, LighterColor(look.backColour, *look.scheme));
+    // Texts, frames and margins are designed in screen pixels; a page for print has them at its
+    // resolution.
+    const std::int32_t resolution = layout.Resolution;
+    const auto px = [resolution](std::int32_t screenPixels) {
+        return printScaled(screenPixels, resolution);
+    };
+    const RasterFont textFont = printFont(look.textFont, resolution);
+    FrameBitmap(page, LighterColor(look.backColour, *look.scheme), px(1));
     if (look.doTile && !look.tileFile.empty()) {
         try {
             const auto tile = LoadPictureAsBitmap(look.tileFile);
@@ -223,7 +231,7 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
     PhotoQueue queue(files, first, last,
                      {cell, edge, look.filter, look.upright, look.label == PhotoLabel::DateTaken},
                      options);
-    const std::int32_t labelHeight = std::abs(look.textFont.height);
+    const std::int32_t labelHeight = std::abs(textFont.height);
 
     bool exhausted = false;
     for (std::int32_t r = 0; r < layout.RowsPerPage && !exhausted; ++r) {
@@ -240,13 +248,13 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
             if (!photo.failed) {
                 Raster& fitted = *photo.fitted;
                 fitted.setSystemColours(*look.scheme);  // frames and labels as on the page
-                drawBorder(fitted, look);
+                drawBorder(fitted, look, resolution);
                 if (look.label != PhotoLabel::Nothing) {
                     const std::string text =
                         " " + (look.label == PhotoLabel::Serial     ? std::to_string(i + 1)
                                : look.label == PhotoLabel::FileName ? fileNamePart(path)
                                                                     : dateLabel(photo.date));
-                    writeText(fitted, look.textFont, 0, fitted.height() - labelHeight - 5, text);
+                    writeText(fitted, textFont, 0, fitted.height() - labelHeight - px(5), text);
                 }
                 const std::int32_t x = mx + k * cell + (cell - fitted.width()) / 2;
                 const std::int32_t y = my + r * cell + (cell - fitted.height()) / 2;
@@ -267,21 +275,22 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
     }
 
     if (look.addCaption) {
-        writeText(page, look.captionFont, (layout.PageWidthPx - layout.CaptionWidth) / 2, 1,
-                  look.caption);
+        writeText(page, printFont(look.captionFont, resolution),
+                  (layout.PageWidthPx - layout.CaptionWidth) / 2, px(1), look.caption);
     }
     if (look.pageNumber && layout.ImagesPerPage > 0) {
         const std::int32_t number =
             (counter.next() + layout.ImagesPerPage - 1) / layout.ImagesPerPage;
-        writeText(page, look.textFont, 5, 5,
+        writeText(page, textFont, px(5), px(5),
                   std::to_string(number) + "/" + std::to_string(layout.PageCount));
     }
     RasterFont watermarkFont = look.textFont;
     watermarkFont.setSize(10);
+    watermarkFont = printFont(watermarkFont, resolution);
     watermarkFont.colour = kWatermarkGrey;
     const SizePair extent = MeasureText(watermark, watermarkFont);
-    writeText(page, watermarkFont, layout.PageWidthPx - extent.width - 10,
-              layout.PageHeightPx - extent.height - 3, watermark);
+    writeText(page, watermarkFont, layout.PageWidthPx - extent.width - px(10),
+              layout.PageHeightPx - extent.height - px(3), watermark);
     if (look.sharpen) {
         SharpenBitmap(page, kSharpenAlpha);
     }

@@ -85,16 +85,19 @@ void FillBitmap(Raster& raster, Colour colour) {
     raster.fillRect(BitmapRect(raster));
 }
 
-void FrameBitmap(Raster& raster, Colour colour) {
+void FrameBitmap(Raster& raster, Colour colour, int width) {
     raster.setBrushColour(colour);
-    raster.frameRect(BitmapRect(raster));
+    const Rect all = BitmapRect(raster);
+    for (int k = 0; k < width && 2 * k < std::min(all.right, all.bottom); ++k) {
+        raster.frameRect({all.left + k, all.top + k, all.right - k, all.bottom - k});
+    }
 }
 
-void Frame3DBitmap(Raster& raster, Colour top, Colour bottom) {
+void Frame3DBitmap(Raster& raster, Colour top, Colour bottom, int rings) {
     const std::int32_t w = raster.width();
     const std::int32_t h = raster.height();
-    // A side shorter than 3 pixels leaves no room for an inner ring.
-    const int rings = std::min(w, h) >= 3 ? 2 : 1;
+    // Ring k needs sides of at least 2k + 1 pixels (a side shorter than 3 holds one ring).
+    rings = std::min(rings, (std::min(w, h) + 1) / 2);
     for (int k = 0; k < rings; ++k) {
         const std::int32_t l = k;
         const std::int32_t t = k;

@@ -30,11 +30,13 @@ std::unique_ptr<Raster> CreateBitmapOfSize(SizePair size, Colour fill);
 
 // Every pixel takes the colour; the brush keeps it afterwards.
 void FillBitmap(Raster& raster, Colour colour);
-// The outermost ring of pixels takes the colour.
-void FrameBitmap(Raster& raster, Colour colour);
+// The outermost ring of pixels takes the colour (the `width` outermost rings, for pages drawn
+// at a print resolution).
+void FrameBitmap(Raster& raster, Colour colour, int width = 1);
 // A two-pixel bevel: in each ring the left column and top row in the top colour, the right
-// column and bottom row in the bottom colour.
-void Frame3DBitmap(Raster& raster, Colour top, Colour bottom);
+// column and bottom row in the bottom colour (`rings` rings at a print resolution, as many as
+// the sides hold).
+void Frame3DBitmap(Raster& raster, Colour top, Colour bottom, int rings = 2);
 
 // A new raster holding the picture, with its palette and transparency; null for no picture.
 std::unique_ptr<Raster> GraphicToBitmap(const Picture* picture);

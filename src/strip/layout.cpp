@@ -55,11 +55,12 @@ public:
             return false;
         }
         d.ColumnCount = columns();
-        d.CellSize = cell();
+        d.CellSize = m_in.mode == PageMode::Single ? printScaled(cell(), m_in.resolution) : cell();
         d.RowsPerPage = m_out.S3;
         d.PageCount = m_out.S5;
-        d.SpacerPx = m_in.spacer;
+        d.SpacerPx = printScaled(m_in.spacer, m_in.resolution);
         d.ImagesPerPage = m_out.S4;
+        d.Resolution = m_in.resolution;
         return true;
     }
 
@@ -87,7 +88,8 @@ private:
         m_out.derived = DerivedLayout{};
         m_out.derived.CaptionWidth = previous.CaptionWidth;
         m_out.derived.CaptionHeight = previous.CaptionHeight;
-        m_out.derived.SpacerPx = m_in.spacer;
+        m_out.derived.SpacerPx = printScaled(m_in.spacer, m_in.resolution);
+        m_out.derived.Resolution = m_in.resolution;
         return false;
     }
 
@@ -109,16 +111,30 @@ private:
         return true;
     }
 
+    // Millimetres of the page as the status bar shows them.
+    ScreenMetrics panelScreen() const {
+        if (m_in.resolution <= 0) {
+            return m_in.screen;
+        }
+        return {m_in.resolution * 100, m_in.resolution * 100, 2540.0, 2540.0};
+    }
+    SizePair pagePixels(std::int32_t wMm, std::int32_t hMm) const {
+        return m_in.resolution > 0 ? MmToPrintPixels(wMm, hMm, m_in.resolution)
+                                   : MmToPixels(wMm, hMm, m_in.screen);
+    }
+
     bool runSingle() {
         const std::int64_t col = columns();
-        const std::int64_t size = cell();
+        // The typed cell is in screen pixels; a page for print has it at its resolution.
+        const std::int64_t size = printScaled(cell(), m_in.resolution);
         if (size < 1) {
             return refuse(std::string(kCellMessage));
         }
         const std::int64_t rows = m_in.singleRow ? 1 : ceilDiv(files(), col);
         const std::int64_t perPage = col * rows;
         const std::int64_t pages = m_in.singleRow ? ceilDiv(files(), perPage) : 1;
-        if (!acceptPage(col * size, size * rows + kSinglePageExtraPx + m_in.caption.height)) {
+        if (!acceptPage(col * size, size * rows + printScaled(kSinglePageExtraPx, m_in.resolution) +
+                                        m_in.caption.height)) {
             return false;
         }
         // Within the page limits, all of these fit 32 bits.
@@ -127,7 +143,7 @@ private:
         m_out.S5 = static_cast<std::int32_t>(pages);
         m_out.panel2 = formatSize(" Size: %lldpix  x %lldpix", col * size, size * rows);
         m_out.panel3 = mmPanel(static_cast<std::int32_t>(col * size),
-                               static_cast<std::int32_t>(size * rows), m_in.screen);
+                               static_cast<std::int32_t>(size * rows), panelScreen());
         m_out.derived.usable = true;
         return true;
     }
@@ -136,16 +152,16 @@ private:
         SizePair page;
         switch (m_in.mode) {
             case PageMode::A4Landscape:
-                page = MmToPixels(kA4LongMm, kA4ShortMm, m_in.screen);
+                page = pagePixels(kA4LongMm, kA4ShortMm);
                 break;
             case PageMode::A4Portrait:
-                page = MmToPixels(kA4ShortMm, kA4LongMm, m_in.screen);
+                page = pagePixels(kA4ShortMm, kA4LongMm);
                 break;
             case PageMode::Custom:
                 if (m_in.customWidthMm < 1 || m_in.customHeightMm < 1) {
                     return refuse(std::string(kCustomSizeMessage));
                 }
-                page = MmToPixels(m_in.customWidthMm, m_in.customHeightMm, m_in.screen);
+                page = pagePixels(m_in.customWidthMm, m_in.customHeightMm);
                 break;
             case PageMode::Single:
                 return false;
@@ -182,7 +198,7 @@ private:
         m_out.S5 = static_cast<std::int32_t>(ceilDiv(files(), perPage));
         m_out.panel2 =
             formatSize(" Size: %lldpix x %lldpix", col * cell(), std::int64_t{height} * m_out.S5);
-        m_out.panel3 = mmPanel(width, height, m_in.screen);
+        m_out.panel3 = mmPanel(width, height, panelScreen());
         m_out.derived.usable = true;
         return true;
     }

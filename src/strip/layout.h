@@ -24,6 +24,9 @@ struct LayoutInput {
     SizePair caption;            // the caption text (or an empty text) measured in the caption font
     std::int32_t fileCount = 0;  // S6
     ScreenMetrics screen;
+    // Dots per inch of a page for print; 0 for the screen's pixels (the caption is then
+    // measured at this resolution already).
+    std::int32_t resolution = 0;
 };
 
 // The page geometry that every composed page uses until the next calculation.
@@ -38,6 +41,8 @@ struct DerivedLayout {
     std::int32_t PageCount = 0;
     std::int32_t CaptionWidth = 0;
     std::int32_t CaptionHeight = 0;
+    // The page's print resolution, 0 for the screen's pixels: what texts and frames scale by.
+    std::int32_t Resolution = 0;
     // False when the settings give no page that can be composed; GO then makes nothing.
     bool usable = false;
 

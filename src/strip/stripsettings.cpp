@@ -1,5 +1,7 @@
 #include "strip/stripsettings.h"
 
+#include "strip/units.h"
+
 namespace quorlen {
 namespace {
 
@@ -30,7 +32,9 @@ LayoutInput StripSettings::layoutInput(std::int32_t fileCount, const ScreenMetri
     in.cellText = cellText;
     in.spacer = spacer;
     in.singleRow = singleRow;
-    in.caption = MeasureText(addCaption ? caption : std::string(), captionFont);
+    in.caption =
+        MeasureText(addCaption ? caption : std::string(), printFont(captionFont, resolution));
+    in.resolution = resolution;
     in.fileCount = fileCount;
     in.screen = screen;
     return in;

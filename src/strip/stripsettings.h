@@ -43,6 +43,8 @@ struct StripSettings {
     bool sharpen = false;
     int filter = kDefaultFilter;  // -1 for a typed name that matches no filter
     bool upright = true;          // photographs turned by their orientation
+    // Dots per inch of pages for print (150, 300, 600, ...); 0 for the screen's pixels.
+    std::int32_t resolution = 0;
 
     bool copyToClipboard = false;  // every new page goes onto the clipboard
     bool viewInWindow = false;     // View shows the page in our own viewer

@@ -1,5 +1,6 @@
 #include "strip/units.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -44,6 +45,26 @@ SizePair MmToPixels(std::int32_t w, std::int32_t h, const ScreenMetrics& screen)
     const auto ppm = PixelsPerMm(screen);
     return {saturate(std::floor(static_cast<long double>(w) * ppm.across) - 1.0L),
             saturate(std::floor(static_cast<long double>(h) * ppm.down) - 1.0L)};
+}
+
+SizePair MmToPrintPixels(std::int32_t w, std::int32_t h, std::int32_t resolution) {
+    const long double perMm = static_cast<long double>(resolution) / 25.4L;
+    return {saturate(std::llround(static_cast<long double>(w) * perMm)),
+            saturate(std::llround(static_cast<long double>(h) * perMm))};
+}
+
+std::int32_t printScaled(std::int32_t px, std::int32_t resolution) {
+    if (resolution <= 0 || px == 0) {
+        return px;
+    }
+    const long long scaled =
+        std::llround(static_cast<long double>(px) * resolution / kScreenPixelsPerInch);
+    return saturate(px > 0 ? std::max(1LL, scaled) : std::min(-1LL, scaled));
+}
+
+RasterFont printFont(RasterFont font, std::int32_t resolution) {
+    font.height = printScaled(font.height, resolution);
+    return font;
 }
 
 }  // namespace quorlen

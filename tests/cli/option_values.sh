@@ -8,8 +8,8 @@ processors=$(nproc)
 
 # options | the message expected on standard error (a part of it)
 refused=(
-    "--dpi 30000000|--dpi must be 1 to 2400, not 30000000"
-    "--dpi 0|--dpi must be 1 to 2400, not 0"
+    "--dpi 30000000|--dpi must be 72 to 1200, not 30000000"
+    "--dpi 71|--dpi must be 72 to 1200, not 71"
     "--dpi 99999999999|--dpi needs a whole number, not \"99999999999\""
     "--spacer 0|--spacer must be 1 to 20, not 0"
     "--spacer 21|--spacer must be 1 to 20, not 21"
@@ -41,7 +41,7 @@ for row in "${refused[@]}"; do
 done
 
 # Good values at the ends of their ranges are taken.
-"$cli" compose --dpi 2400 --size 20x20 --spacer 20 --text-font Arial:500 --jobs "$processors" \
+"$cli" compose --dpi 1200 --size 20x20 --spacer 20 --text-font Arial:500 --jobs "$processors" \
     --background '#a0B0c0' --border-colour '$00FF8000' -o "$scratch/edge.png" "$photo" \
     >/dev/null 2>"$scratch/err" || { echo "edge values refused:" >&2; cat "$scratch/err" >&2; status=1; }
 

@@ -290,6 +290,52 @@ TEST_F(ComposerTest, BackgroundPictureAndItsFailures) {
     EXPECT_EQ(page->page->pixel(1100, 700), (Rgb{250, 0, 0}));
 }
 
+TEST_F(ComposerTest, APageForPrintScalesItsFramesAndTexts) {
+    const std::vector<std::string> files{photo("a.jpg", 400, 300, Colour::fromRgb(40, 120, 200))};
+    PageLook look;
+    look.border = PhotoBorder::Plain;
+    look.borderColour = Colour::fromRgb(250, 0, 0);
+    look.label = PhotoLabel::Serial;
+    std::map<std::int32_t, ComposedPage> pages;
+    for (const std::int32_t resolution : {0, 300}) {
+        LayoutInput in;
+        in.fileCount = 1;
+        in.resolution = resolution;
+        RunCounter counter;
+        Recorder recorder;
+        auto page = ComposePage(SpinEdit1Change(in).derived, look, files, counter, "W", recorder);
+        ASSERT_TRUE(page && page->placed.size() == 1u);
+        pages[resolution] = std::move(*page);
+    }
+    // The plain border: 1 pixel on the screen, 1 x 300 / 96 rounded = 3 at 300 dots per inch.
+    for (const auto& [resolution, width] : {std::pair{0, 1}, std::pair{300, 3}}) {
+        const ComposedPage& page = pages[resolution];
+        const PlacedPhoto& p = page.placed[0];
+        const std::int32_t middle = (p.top + p.bottom) / 2;
+        for (std::int32_t k = 0; k <= width; ++k) {
+            EXPECT_EQ(page.page->pixel(p.left + k, middle) == (Rgb{250, 0, 0}), k < width)
+                << resolution << " dpi, column " << k;
+        }
+    }
+    // The serial label is drawn in a font 300 / 96 times as tall: its dark pixels reach that
+    // much higher above the photograph's bottom.
+    const auto labelRows = [](const ComposedPage& page) {
+        const PlacedPhoto& p = page.placed[0];
+        std::int32_t top = p.bottom;
+        for (std::int32_t y = p.top; y < p.bottom; ++y) {
+            for (std::int32_t x = p.left + 4; x < p.left + (p.right - p.left) / 4; ++x) {
+                const Rgb c = page.page->pixel(x, y);
+                if (c.r < 30 && c.g < 30 && c.b < 30) {
+                    top = std::min(top, y);
+                }
+            }
+        }
+        return p.bottom - top;
+    };
+    const double ratio = static_cast<double>(labelRows(pages[300])) / labelRows(pages[0]);
+    EXPECT_NEAR(ratio, 300.0 / 96, 0.6);
+}
+
 TEST_F(ComposerTest, WorkerThreadsGiveTheSamePage) {
     std::vector<std::string> files;
     for (int i = 0; i < 9; ++i) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "raster_fixtures.h"
@@ -60,6 +61,30 @@ TEST(BitmapStuff, FrameColoursTheOuterRing) {
     EXPECT_EQ(ring, 10);
     EXPECT_EQ(r->pixel(1, 1), kWhite);
     EXPECT_EQ(r->pixel(2, 1), kWhite);
+}
+
+TEST(BitmapStuff, WiderFramesForPrintHaveAsManyRingsAsTheSidesHold) {
+    // Which pixels along the middle row a frame of each width colours, on a 9 x 9 raster.
+    const struct {
+        int width;
+        int colouredFromTheLeft;
+    } cases[] = {{1, 1}, {3, 3}, {4, 4}, {9, 5}};
+    for (const auto& c : cases) {
+        auto r = CreateBitmap24(9, 9, kNoFill);
+        FrameBitmap(*r, kTop, c.width);
+        for (std::int32_t x = 0; x < 9; ++x) {
+            const bool inRing = std::min(x, 8 - x) < c.colouredFromTheLeft;
+            EXPECT_EQ(r->pixel(x, 4) == kTopRgb, inRing) << c.width << " at " << x;
+        }
+        // The bevel: its rings lit from the top left, as many as asked and the sides hold.
+        auto b = CreateBitmap24(9, 9, kNoFill);
+        Frame3DBitmap(*b, kTop, kBottom, c.width);
+        for (std::int32_t x = 0; x < 9; ++x) {
+            const bool inRing = std::min(x, 8 - x) < c.colouredFromTheLeft;
+            const Rgb expected = !inRing ? kWhite : x < 4 ? kTopRgb : kBottomRgb;
+            EXPECT_EQ(b->pixel(x, 4), expected) << c.width << " at " << x;
+        }
+    }
 }
 
 TEST(BitmapStuff, BevelHasTwoRingsLitFromTheTopLeft) {

@@ -188,6 +188,36 @@ INSTANTIATE_TEST_SUITE_P(
                                {}}),
     [](const testing::TestParamInfo<LayoutCase>& p) { return std::string(p.param.name); });
 
+TEST(Layout, APageForPrintTakesItsMillimetresAndSpacesAtItsResolution) {
+    const struct {
+        const char* name;
+        LayoutInput in;
+        std::int32_t resolution, width, height, cell, spacer;
+    } cases[] = {
+        // A4 at 300 dots per inch is 3508 x 2480; five columns of 701; the spacer of 6 screen
+        // pixels is 6 x 300 / 96 = 18.75, so 19.
+        {"A4 landscape", input(PageMode::A4Landscape, "5", 10), 300, 3508, 2480, 701, 19},
+        {"A4 portrait", input(PageMode::A4Portrait, "4", 10), 150, 1240, 1754, 310, 9},
+        {"custom 100 x 150 mm", custom(input(PageMode::Custom, "2", 4), 100, 150), 600, 2362, 3543,
+         1181, 38},
+        // Single pages: the typed cell of 100 screen pixels is 312.5, so 313, at 300.
+        {"single", single("2", "100", 4, false), 300, 626, 2 * 313 + 63, 313, 19},
+    };
+    for (auto c : cases) {
+        c.in.resolution = c.resolution;
+        const LayoutResult r = SpinEdit1Change(c.in);
+        EXPECT_EQ(r.derived.PageWidthPx, c.width) << c.name;
+        EXPECT_EQ(r.derived.PageHeightPx, c.height) << c.name;
+        EXPECT_EQ(r.derived.CellSize, c.cell) << c.name;
+        EXPECT_EQ(r.derived.SpacerPx, c.spacer) << c.name;
+        EXPECT_EQ(r.derived.Resolution, c.in.resolution) << c.name;
+    }
+    // The screen's pixels stay as they were.
+    const LayoutResult screen = SpinEdit1Change(input(PageMode::A4Landscape, "5", 10));
+    EXPECT_EQ(screen.derived.SpacerPx, 6);
+    EXPECT_EQ(screen.derived.Resolution, 0);
+}
+
 TEST(Layout, FixedPageReplacesATypedCellSize) {
     LayoutInput in = input(PageMode::A4Landscape, "5", 40);
     in.cellText = "500";
