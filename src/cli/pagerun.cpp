@@ -73,7 +73,7 @@ PageDone composeOne(const PageRun& run, int page, int photoJobs) {
     done.messages = std::move(observer.messages);
     done.failed = composed->failedPhotos;
     if (run.pdf) {
-        writeJpeg(*composed->page, done.jpeg);
+        writeJpeg(*composed->page, done.jpeg, run.look.resolution);
         done.width = composed->page->width();
         done.height = composed->page->height();
         const std::filesystem::path folder =
@@ -92,7 +92,7 @@ PageDone composeOne(const PageRun& run, int page, int photoJobs) {
         }
         return done;
     }
-    savePictureOrFail(done.name, *composed->page, run.screen);
+    savePictureOrFail(done.name, *composed->page, run.screen, run.look.resolution);
     if (run.map) {
         const int pages = pageCount(run.layout, run.files.size());
         MapLinks links;
@@ -239,10 +239,12 @@ int composePages(const PageRun& run, std::FILE* messages) {
         }
         failed += done.failed;
         if (pdf) {
-            // Points are 1/72 inch; the page's pixels stand for the paper at `dpi`.
+            // Points are 1/72 inch: the paper's own size, or the pixels at `dpi`.
             const double points = 72.0 / run.dpi;
-            pdf->addPage(done.jpeg.bytes, done.width, done.height, done.width * points,
-                         done.height * points, done.links);
+            const bool paper = run.paperWidthPt > 0 && run.paperHeightPt > 0;
+            pdf->addPage(done.jpeg.bytes, done.width, done.height,
+                         paper ? run.paperWidthPt : done.width * points,
+                         paper ? run.paperHeightPt : done.height * points, done.links);
         } else {
             std::printf("%s\n", done.name.c_str());
             std::fflush(stdout);

@@ -451,6 +451,16 @@ int compose(const std::vector<std::string>& args) {
                        : number("--pages", pageRange->substr(dash + 1), firstPage, pages);
     }
     const std::string title = indexTitle(settings, list);
+    // A page of millimetres is that paper in a PDF.
+    double paperWidthPt = 0, paperHeightPt = 0;
+    if (settings.mode != PageMode::Single) {
+        const bool custom = settings.mode == PageMode::Custom;
+        const bool portrait = settings.mode == PageMode::A4Portrait;
+        const double wMm = custom ? settings.customWidthMm : portrait ? kA4ShortMm : kA4LongMm;
+        const double hMm = custom ? settings.customHeightMm : portrait ? kA4LongMm : kA4ShortMm;
+        paperWidthPt = wMm * 72.0 / 25.4;
+        paperHeightPt = hMm * 72.0 / 25.4;
+    }
     const cli::PageRun run{.layout = result.derived,
                            .look = PageLook{settings},
                            .files = std::move(list),
@@ -461,6 +471,8 @@ int compose(const std::vector<std::string>& args) {
                            .map = map && !pdf,
                            .pdf = pdf,
                            .dpi = static_cast<double>(dpi),
+                           .paperWidthPt = paperWidthPt,
+                           .paperHeightPt = paperHeightPt,
                            .relativeLinks = relativeLinks,
                            .title = title,
                            .jobs = jobs,

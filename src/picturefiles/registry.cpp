@@ -24,12 +24,18 @@ void metafile(const Raster& picture, const WriteContext& context, ByteSink& out)
     writeEmf(picture, context.screen, out);
 }
 
+// Formats that record a resolution.
+template <void (*encode)(const Raster&, ByteSink&, std::int32_t)>
+void withResolution(const Raster& picture, const WriteContext& context, ByteSink& out) {
+    encode(picture, out, context.resolution);
+}
+
 // The save dialog offers the formats that have a save description, in this order.
 const std::vector<PictureCodec>& codecTable() {
     static const std::vector<PictureCodec> codecs = {
         {"JPEG",
          readJpeg,
-         plain<writeJpeg>,
+         withResolution<writeJpeg>,
          {"jpg", "jpeg", "jpe", "jfif"},
          "JPEG Image",
          decodeJpegPhoto},
@@ -40,7 +46,7 @@ const std::vector<PictureCodec>& codecTable() {
          "JPEG2000",
          nullptr,
          &Limits::jpeg2000MaxWritePixels},
-        {"PNG", readPng, plain<writePng>, {"png"}, "PNG Image"},
+        {"PNG", readPng, withResolution<writePng>, {"png"}, "PNG Image"},
         {"GIF", readGif, plain<writeGif>, {"gif"}, "GIF Image"},
         {"BMP", readBmp, plain<writeBmp>, {"bmp"}, "Windows Bitmap"},
         {"Targa", readTarga, plain<writeTga>, {"tga"}},

@@ -19,6 +19,7 @@ namespace quorlen {
 // What a writer may need besides the picture.
 struct WriteContext {
     ScreenMetrics screen;
+    std::int32_t resolution = 0;  // dots per inch of a page for print; 0 for the screen's pixels
 };
 
 // Decodes a whole file's bytes; throws Error for contents it cannot read.

@@ -39,8 +39,8 @@ std::string UniqueFileName(std::string_view name) {
 }
 
 std::string savePictureOrFail(std::string_view name, const Raster& picture,
-                              const ScreenMetrics& screen) {
-    SavedFile saved = SaveGraphicToFile(name, picture, true, screen);
+                              const ScreenMetrics& screen, std::int32_t resolution) {
+    SavedFile saved = SaveGraphicToFile(name, picture, true, screen, resolution);
     if (!saved.written) {
         throw Error(unknownExtensionMessage(name));
     }
@@ -48,7 +48,7 @@ std::string savePictureOrFail(std::string_view name, const Raster& picture,
 }
 
 SavedFile SaveGraphicToFile(std::string_view name, const Raster& picture, bool overwrite,
-                            const ScreenMetrics& screen) {
+                            const ScreenMetrics& screen, std::int32_t resolution) {
     std::string target = overwrite ? std::string(name) : UniqueFileName(name);
     const std::string extension = fileExtension(target);
     const PictureCodec* codec = extension.empty() ? nullptr : findPictureWriter(extension);
@@ -58,7 +58,7 @@ SavedFile SaveGraphicToFile(std::string_view name, const Raster& picture, bool o
     checkWritableSize(extension, picture.width(), picture.height());
     SafeFile file{std::filesystem::path(target)};
     FileSink sink(file);
-    codec->write(picture, {screen}, sink);
+    codec->write(picture, {screen, resolution}, sink);
     file.commit();
     return {std::move(target), true};
 }

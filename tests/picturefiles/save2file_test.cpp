@@ -283,7 +283,7 @@ TEST_F(SaveTest, PagesLargerThanAMetafileCanvasReadBack) {
 }
 
 TEST(Writers, JpegIsBaselineQuality90WithTwoByTwoChroma) {
-    const FileBytes jpeg = written<writeJpeg>(*page(64, 48));
+    const FileBytes jpeg = inMemory([&](ByteSink& sink) { writeJpeg(*page(64, 48), sink); });
     jpeg_decompress_struct d;
     jpeg_error_mgr errors;
     d.err = jpeg_std_error(&errors);
@@ -339,9 +339,34 @@ std::vector<Chunk> pngChunks(const FileBytes& png) {
     return chunks;
 }
 
+TEST(Writers, PagesForPrintRecordTheirResolution) {
+    const auto picture = page(64, 48);
+    const FileBytes jpeg = inMemory([&](ByteSink& sink) { writeJpeg(*picture, sink, 300); });
+    jpeg_decompress_struct d;
+    jpeg_error_mgr errors;
+    d.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, jpeg.data(), jpeg.size());
+    ASSERT_EQ(jpeg_read_header(&d, TRUE), JPEG_HEADER_OK);
+    EXPECT_EQ(d.density_unit, 1);  // dots per inch
+    EXPECT_EQ(d.X_density, 300);
+    EXPECT_EQ(d.Y_density, 300);
+    jpeg_destroy_decompress(&d);
+
+    // PNG: a pHYs chunk of pixels per metre, 300 / 0.0254 rounded, before the image data.
+    const FileBytes png = inMemory([&](ByteSink& sink) { writePng(*picture, sink, 300); });
+    const std::string text(png.begin(), png.end());
+    const auto at = text.find("pHYs");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_LT(at, text.find("IDAT"));
+    EXPECT_EQ(be32(png, at + 4), 11811u);
+    EXPECT_EQ(be32(png, at + 8), 11811u);
+    EXPECT_EQ(png[at + 12], 1);  // the metre
+}
+
 TEST(Writers, PngChunksAndRowFilters) {
     auto picture = noiseRaster(300, 300, 3);  // noise does not compress: several IDAT chunks
-    const FileBytes png = written<writePng>(*picture);
+    const FileBytes png = inMemory([&](ByteSink& sink) { writePng(*picture, sink); });
     const auto chunks = pngChunks(png);
     ASSERT_GE(chunks.size(), 4u);
     EXPECT_EQ(chunks.front().type, "IHDR");
@@ -388,10 +413,10 @@ TEST(Writers, PngCarriesTheTransparentColourOnlyWithTheSwitch) {
         }
         return out;
     };
-    EXPECT_EQ(types(written<writePng>(*picture)),
+    EXPECT_EQ(types(inMemory([&](ByteSink& sink) { writePng(*picture, sink); })),
               (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
     picture->setTransparent(true);
-    const FileBytes png = written<writePng>(*picture);
+    const FileBytes png = inMemory([&](ByteSink& sink) { writePng(*picture, sink); });
     EXPECT_EQ(types(png), (std::vector<std::string>{"IHDR", "tRNS", "IDAT", "IEND"}));
     const auto trns = pngChunks(png)[1];
     EXPECT_EQ(trns.length, 6u);

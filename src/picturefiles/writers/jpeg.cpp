@@ -24,7 +24,7 @@ struct Encoded {
 
 // Kept free of objects with destructors: the encoder leaves it through longjmp on errors.
 // Returns 0 or the library's message number; the encoded bytes are malloc'ed.
-int encode(const Raster* picture, Encoded* out) {
+int encode(const Raster* picture, int resolution, Encoded* out) {
     jpeg_compress_struct cinfo;
     jpeg::ErrorManager errors;
     jpeg::attach(cinfo.err, errors);
@@ -51,9 +51,10 @@ int encode(const Raster* picture, Encoded* out) {
     cinfo.write_JFIF_header = TRUE;
     cinfo.JFIF_major_version = 1;
     cinfo.JFIF_minor_version = 1;
-    cinfo.density_unit = 0;
-    cinfo.X_density = 1;
-    cinfo.Y_density = 1;
+    // A page for print says how large it is meant to be; a screen page only its aspect.
+    cinfo.density_unit = resolution > 0 ? 1 : 0;
+    cinfo.X_density = static_cast<UINT16>(resolution > 0 ? resolution : 1);
+    cinfo.Y_density = static_cast<UINT16>(resolution > 0 ? resolution : 1);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row[1] = {const_cast<JSAMPROW>(
@@ -67,12 +68,12 @@ int encode(const Raster* picture, Encoded* out) {
 
 }  // namespace
 
-void writeJpeg(const Raster& picture, ByteSink& sink) {
+void writeJpeg(const Raster& picture, ByteSink& sink, std::int32_t resolution) {
     if (picture.empty()) {
         throw Error("JPEG error #" + std::to_string(JERR_EMPTY_IMAGE));
     }
     Encoded encoded{};
-    if (const int code = encode(&picture, &encoded); code != 0) {
+    if (const int code = encode(&picture, resolution, &encoded); code != 0) {
         throw Error("JPEG error #" + std::to_string(code));
     }
     const std::unique_ptr<unsigned char, decltype(&std::free)> owned(encoded.data, &std::free);

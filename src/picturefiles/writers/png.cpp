@@ -30,7 +30,7 @@ void append(png_structp png, png_bytep data, png_size_t size) {
 void flush(png_structp) {}
 
 // Kept free of objects with destructors: libpng leaves it through longjmp on errors.
-bool encode(const Raster* picture, Output* out) {
+bool encode(const Raster* picture, png_uint_32 pixelsPerMetre, Output* out) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr) {
         return false;
@@ -56,6 +56,9 @@ bool encode(const Raster* picture, Output* out) {
         colour.blue = key.b;
         png_set_tRNS(png, info, nullptr, 0, &colour);
     }
+    if (pixelsPerMetre > 0) {
+        png_set_pHYs(png, info, pixelsPerMetre, pixelsPerMetre, PNG_RESOLUTION_METER);
+    }
     png_write_info(png, info);
     png_set_bgr(png);
     for (std::int32_t y = 0; y < picture->height(); ++y) {
@@ -68,9 +71,12 @@ bool encode(const Raster* picture, Output* out) {
 
 }  // namespace
 
-void writePng(const Raster& picture, ByteSink& sink) {
+void writePng(const Raster& picture, ByteSink& sink, std::int32_t resolution) {
     Output out{&sink, nullptr};
-    if (picture.empty() || !encode(&picture, &out)) {
+    // Dots per inch as pixels per metre, rounded.
+    const auto perMetre =
+        static_cast<png_uint_32>(resolution > 0 ? (resolution * 10000LL + 127) / 254 : 0);
+    if (picture.empty() || !encode(&picture, perMetre, &out)) {
         if (out.failure) {
             std::rethrow_exception(out.failure);
         }

@@ -17,8 +17,10 @@ using FileBytes = std::vector<std::uint8_t>;
 void writeBmp(const Raster& picture, ByteSink& out);
 void writeJp2(const Raster& picture, ByteSink& out);
 void writeTga(const Raster& picture, ByteSink& out);
-void writeJpeg(const Raster& picture, ByteSink& out);
-void writePng(const Raster& picture, ByteSink& out);
+// `resolution`: dots per inch recorded in the file (JFIF density, PNG pHYs); 0 records none
+// (the JFIF density is then 1 x 1 without unit).
+void writeJpeg(const Raster& picture, ByteSink& out, std::int32_t resolution = 0);
+void writePng(const Raster& picture, ByteSink& out, std::int32_t resolution = 0);
 void writeGif(const Raster& picture, ByteSink& out);
 void writeEmf(const Raster& picture, const ScreenMetrics& screen, ByteSink& out);
 
