@@ -53,6 +53,14 @@ FileBytes written(const Raster& picture) {
     return inMemory([&](ByteSink& sink) { write(picture, sink); });
 }
 
+// Reads a JPEG file's header into `d`, which the caller destroys.
+void readJpegHeader(const FileBytes& jpeg, jpeg_decompress_struct& d, jpeg_error_mgr& errors) {
+    d.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&d);
+    jpeg_mem_src(&d, jpeg.data(), jpeg.size());
+    ASSERT_EQ(jpeg_read_header(&d, TRUE), JPEG_HEADER_OK);
+}
+
 class SaveTest : public testing::Test {
 protected:
     std::string path(const std::string& name) const { return m_temp.file(name); }
@@ -286,10 +294,10 @@ TEST(Writers, JpegIsBaselineQuality90WithTwoByTwoChroma) {
     const FileBytes jpeg = inMemory([&](ByteSink& sink) { writeJpeg(*page(64, 48), sink); });
     jpeg_decompress_struct d;
     jpeg_error_mgr errors;
-    d.err = jpeg_std_error(&errors);
-    jpeg_create_decompress(&d);
-    jpeg_mem_src(&d, jpeg.data(), jpeg.size());
-    ASSERT_EQ(jpeg_read_header(&d, TRUE), JPEG_HEADER_OK);
+    readJpegHeader(jpeg, d, errors);
+    if (HasFatalFailure()) {
+        return;
+    }
     EXPECT_FALSE(d.progressive_mode);
     EXPECT_EQ(d.restart_interval, 0u);
     EXPECT_TRUE(d.saw_JFIF_marker);
@@ -344,10 +352,10 @@ TEST(Writers, PagesForPrintRecordTheirResolution) {
     const FileBytes jpeg = inMemory([&](ByteSink& sink) { writeJpeg(*picture, sink, 300); });
     jpeg_decompress_struct d;
     jpeg_error_mgr errors;
-    d.err = jpeg_std_error(&errors);
-    jpeg_create_decompress(&d);
-    jpeg_mem_src(&d, jpeg.data(), jpeg.size());
-    ASSERT_EQ(jpeg_read_header(&d, TRUE), JPEG_HEADER_OK);
+    readJpegHeader(jpeg, d, errors);
+    if (HasFatalFailure()) {
+        return;
+    }
     EXPECT_EQ(d.density_unit, 1);  // dots per inch
     EXPECT_EQ(d.X_density, 300);
     EXPECT_EQ(d.Y_density, 300);
