@@ -387,6 +387,22 @@
         <source>%1 (%2 x %3 mm)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Resolution</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Screen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 dpi</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Pages as the screen shows them, or for print at this many dots per inch</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quorlen::TForm1</name>

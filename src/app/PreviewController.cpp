@@ -56,6 +56,7 @@ void PreviewController::show() {
 void PreviewController::showPage(std::optional<ComposedPage> page, bool copyToClipboard) {
     if (page) {
         m_mapAreas = std::move(page->mapAreas);
+        m_resolution = page->resolution;
         if (copyToClipboard) {
             m_desktop.copyImage(*page->page);
         }
@@ -72,6 +73,7 @@ void PreviewController::showPhotograph(const std::string& path, int row, int cou
                                        : LoadPictureAsBitmap(path);
     });
     m_recordedPath = path;
+    m_resolution = 0;
     m_upright = upright;
     m_turns = 0;
     setPicture(std::move(picture));
@@ -162,8 +164,9 @@ void PreviewController::save(bool withImageMap) {
     m_lastSaveName = choice->name;
     m_lastSaveType = choice->type;
     const ScreenMetrics screen = m_desktop.screenMetrics();
-    const std::string written = namingFile(
-        choice->name, [&] { return savePictureOrFail(choice->name, *m_picture, screen); });
+    const std::string written = namingFile(choice->name, [&] {
+        return savePictureOrFail(choice->name, *m_picture, screen, m_resolution);
+    });
     if (withImageMap) {
         const std::string map =
             writeImageMap(written, m_picture->width(), m_picture->height(), m_mapAreas);

@@ -73,6 +73,8 @@ private:
     // quarter turns asked for since, clockwise.
     bool m_upright = false;
     int m_turns = 0;
+    // A page for print is saved with its resolution.
+    std::int32_t m_resolution = 0;
     std::vector<std::string> m_mapAreas;
     std::string m_lastSaveName;
     int m_lastSaveType = 0;

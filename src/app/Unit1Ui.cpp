@@ -301,6 +301,17 @@ void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
     ui.Latest = place(new QPushButton(QCoreApplication::translate("TForm1", "Latest"), options),
                       740, 90, 100, 26);
     setHint(ui.Latest, QT_TRANSLATE_NOOP("TForm1", "View web file on latest version"));
+    // Above Settings, where the options panel is empty, so that no designed control moves.
+    place(new QLabel(QCoreApplication::translate("TForm1", "Resolution"), options), 740, 6, 100,
+          16);
+    ui.Resolution = place(new QComboBox(options), 740, 24, 100, 22);
+    ui.Resolution->addItem(QCoreApplication::translate("TForm1", "Screen"), 0);
+    for (const int dpi : {150, 300, 600}) {
+        ui.Resolution->addItem(QCoreApplication::translate("TForm1", "%1 dpi").arg(dpi), dpi);
+    }
+    setHint(ui.Resolution, QT_TRANSLATE_NOOP("TForm1",
+                                             "Pages as the screen shows them, or for print at this "
+                                             "many dots per inch"));
     // Above Latest, where the options panel is empty, so that no designed control moves.
     ui.SettingsButton = place(new QToolButton(options), 740, 58, 100, 26);
     ui.SettingsButton->setText(QCoreApplication::translate("TForm1", "Settings"));
@@ -344,8 +355,8 @@ void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
 }
 
 std::vector<QWidget*> Unit1Ui::layoutControls() const {
-    return {SBtn,      LBtn,      PBtn,      ZBtn,    S7,     S8,
-            SpinEdit1, SpinEdit2, SpinEdit3, singrow, AddCap, Edit1};
+    return {SBtn,      LBtn,      PBtn,    ZBtn,   S7,    S8,        SpinEdit1,
+            SpinEdit2, SpinEdit3, singrow, AddCap, Edit1, Resolution};
 }
 
 QIcon applicationIcon() {
@@ -408,6 +419,7 @@ void onLayoutChange(Unit1Ui& ui, QObject* context, const std::function<void()>& 
         QObject::connect(f, &QLineEdit::textChanged, context, recalculate);
     }
     QObject::connect(ui.singrow, &QCheckBox::toggled, context, recalculate);
+    QObject::connect(ui.Resolution, &QComboBox::currentIndexChanged, context, recalculate);
     QObject::connect(ui.AddCap, &QCheckBox::toggled, context, recalculate);
     QObject::connect(ui.Edit1, &QLineEdit::textChanged, context, recalculate);
 }
@@ -444,6 +456,7 @@ StripSettings readSettings(const Unit1Ui& ui) {
     s.pageNumber = ui.PageNum->isChecked();
     s.sharpen = ui.Sharpit->isChecked();
     s.upright = ui.Upright->isChecked();
+    s.resolution = ui.Resolution->currentData().toInt();
     s.filter = filterIndex(ui.Filters->currentText().toStdString());
 
     s.copyToClipboard = ui.Copyit->isChecked();
@@ -492,6 +505,17 @@ void writeSettings(Unit1Ui& ui, const StripSettings& s) {
     ui.PageNum->setChecked(s.pageNumber);
     ui.Sharpit->setChecked(s.sharpen);
     ui.Upright->setChecked(s.upright);
+    {
+        // A resolution the list does not have (from a settings file) is added to it.
+        int index = ui.Resolution->findData(s.resolution);
+        if (index < 0) {
+            ui.Resolution->addItem(
+                QCoreApplication::translate("TForm1", "%1 dpi").arg(s.resolution), s.resolution);
+            index = ui.Resolution->count() - 1;
+        }
+        const QSignalBlocker resolutionQuiet(ui.Resolution);
+        ui.Resolution->setCurrentIndex(index);
+    }
     if (s.filter >= 0 && s.filter < ui.Filters->count()) {
         ui.Filters->setCurrentIndex(s.filter);
     }

@@ -267,7 +267,7 @@ int compose(const std::vector<std::string>& args) {
     }
     std::string output = "strip.jpg";
     bool map = false;
-    int dpi = 96;
+    std::optional<int> dpiOption;
     int jobs = availableProcessors();
     bool quiet = false;
     bool countOnly = false;
@@ -370,7 +370,7 @@ int compose(const std::vector<std::string>& args) {
         } else if (option == "--border-colour" || option == "--border-color") {
             settings.borderColour = colour(option, value());
         } else if (option == "--dpi") {
-            dpi = number(option, value(), kLowestPrintResolution, kHighestPrintResolution);
+            dpiOption = number(option, value(), kLowestPrintResolution, kHighestPrintResolution);
         } else if (option == "--jobs") {
             jobs = number(option, value(), 1, availableProcessors());
         } else if (option == "--pages") {
@@ -414,8 +414,12 @@ int compose(const std::vector<std::string>& args) {
 
     // A screen of the given pixels per inch, as the millimetre sizes are measured against it.
     // 96 is the screen's pixels, as the window's pages are by default; any other resolution
-    // makes pages for print: millimetres at that resolution, texts and frames scaled to it.
-    settings.resolution = dpi == kScreenPixelsPerInch ? 0 : dpi;
+    // makes pages for print: millimetres at that resolution, texts and frames scaled to it. A
+    // settings file may have chosen one already.
+    if (dpiOption) {
+        settings.resolution = *dpiOption == kScreenPixelsPerInch ? 0 : *dpiOption;
+    }
+    const int dpi = settings.resolution > 0 ? settings.resolution : kScreenPixelsPerInch;
     const ScreenMetrics screen{dpi * 100, dpi * 100, 2540.0, 2540.0};
     const LayoutResult result =
         SpinEdit1Change(settings.layoutInput(static_cast<std::int32_t>(list.size()), screen));

@@ -200,6 +200,7 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
     } cleanUp{counter, n, observer};
 
     ComposedPage result;
+    result.resolution = layout.Resolution;
     result.page = CreateBitmapOfSize({layout.PageWidthPx, layout.PageHeightPx}, kNoFill);
     Raster& page = *result.page;
     page.setSystemColours(*look.scheme);  // before the fill: the background may be a system colour

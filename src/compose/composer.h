@@ -47,6 +47,7 @@ struct ComposedPage {
     std::vector<std::string> mapAreas;  // one area line per photograph placed, in order
     std::vector<PlacedPhoto> placed;    // the same photographs, for other kinds of links
     std::int32_t failedPhotos = 0;      // photographs that could not be read, cells left empty
+    std::int32_t resolution = 0;        // dots per inch of a page for print; 0 for the screen
 };
 
 struct ComposeOptions {

@@ -1,5 +1,6 @@
 #include "strip/layout.h"
 
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -111,12 +112,16 @@ private:
         return true;
     }
 
-    // Millimetres of the page as the status bar shows them.
-    ScreenMetrics panelScreen() const {
+    // Millimetres of the page as the status bar shows them; a page for print shows its paper,
+    // to the nearest millimetre.
+    std::string pageMmPanel(std::int32_t w, std::int32_t h) const {
         if (m_in.resolution <= 0) {
-            return m_in.screen;
+            return mmPanel(w, h, m_in.screen);
         }
-        return {m_in.resolution * 100, m_in.resolution * 100, 2540.0, 2540.0};
+        const auto mm = [this](std::int32_t px) {
+            return std::llround(static_cast<long double>(px) * 25.4L / m_in.resolution);
+        };
+        return formatSize(" Size: %lldmm x %lldmm", mm(w), mm(h));
     }
     SizePair pagePixels(std::int32_t wMm, std::int32_t hMm) const {
         return m_in.resolution > 0 ? MmToPrintPixels(wMm, hMm, m_in.resolution)
@@ -142,8 +147,8 @@ private:
         m_out.S4 = static_cast<std::int32_t>(perPage);
         m_out.S5 = static_cast<std::int32_t>(pages);
         m_out.panel2 = formatSize(" Size: %lldpix  x %lldpix", col * size, size * rows);
-        m_out.panel3 = mmPanel(static_cast<std::int32_t>(col * size),
-                               static_cast<std::int32_t>(size * rows), panelScreen());
+        m_out.panel3 = pageMmPanel(static_cast<std::int32_t>(col * size),
+                                   static_cast<std::int32_t>(size * rows));
         m_out.derived.usable = true;
         return true;
     }
@@ -198,7 +203,7 @@ private:
         m_out.S5 = static_cast<std::int32_t>(ceilDiv(files(), perPage));
         m_out.panel2 =
             formatSize(" Size: %lldpix x %lldpix", col * cell(), std::int64_t{height} * m_out.S5);
-        m_out.panel3 = mmPanel(width, height, panelScreen());
+        m_out.panel3 = pageMmPanel(width, height);
         m_out.derived.usable = true;
         return true;
     }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "raster/error.h"
+#include "strip/units.h"
 
 namespace quorlen {
 namespace {
@@ -201,6 +202,18 @@ const std::vector<Field>& fields() {
          [](S& s, std::string_view t) {
              const int index = filterIndex(t);
              return index >= 0 ? (s.filter = index, true) : false;
+         }},
+        {"resolution",
+         [](const S& s) {
+             return s.resolution > 0 ? std::to_string(s.resolution) : std::string("screen");
+         },
+         [](S& s, std::string_view t) {
+             if (t == "screen") {
+                 s.resolution = 0;
+                 return true;
+             }
+             return assign(s.resolution,
+                           inRange(t, kLowestPrintResolution, kHighestPrintResolution));
          }},
         {"upright", [](const S& s) { return yesNo(s.upright); },
          [](S& s, std::string_view t) { return assign(s.upright, readYesNo(t)); }},

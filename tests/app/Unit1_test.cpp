@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QListView>
 #include <QMenu>
 #include <QProgressBar>
@@ -757,6 +758,28 @@ TEST_F(WindowTest, APaperFromTheListFillsTheCustomPage) {
     const SizePair expected = MmToPixels(297, 210, m_desktop.screenMetrics());
     EXPECT_EQ(f.layout().PageWidthPx, expected.width);
     EXPECT_EQ(f.layout().PageHeightPx, expected.height);
+}
+
+TEST_F(WindowTest, AResolutionForPrintMakesAndSavesPagesOfThatResolution) {
+    TForm1& f = *m_form;
+    drop({QString::fromStdString(photo("a.jpg", 400, 300))});
+    f.ui.Resolution->setCurrentIndex(f.ui.Resolution->findData(300));
+    EXPECT_EQ(f.layout().PageWidthPx, 3508);  // A4 landscape at 300 dots per inch
+    EXPECT_EQ(f.layout().PageHeightPx, 2480);
+    EXPECT_EQ(f.statusBar()->panelText(3), " Size: 297mm x 210mm");
+    f.Button1Click();
+    ASSERT_NE(f.preview(), nullptr);
+    EXPECT_EQ(f.preview()->width(), 3508);
+    const std::string saved = (m_folder / "print.png").string();
+    m_desktop.saveAnswers.push_back({saved, 2});
+    f.Button5Click();
+    const std::string png = testing_support::readFile(saved);
+    EXPECT_NE(png.find("pHYs"), std::string::npos);  // the page says it is for 300 dpi
+    EXPECT_EQ(readSettings(f.ui).resolution, 300);
+
+    f.ui.Resolution->setCurrentIndex(0);  // the screen again
+    EXPECT_EQ(f.layout().Resolution, 0);
+    EXPECT_EQ(f.layout().PageWidthPx, MmToPixels(297, 210, m_desktop.screenMetrics()).width);
 }
 
 TEST(DesktopHelpers, ANameWithoutExtensionTakesTheChosenTypes) {

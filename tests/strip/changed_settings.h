@@ -33,6 +33,7 @@ inline StripSettings everySettingChanged() {
     s.sharpen = true;
     s.filter = 5;
     s.upright = false;
+    s.resolution = 300;
     s.copyToClipboard = true;
     s.viewInWindow = true;
     s.writeImageMap = true;
