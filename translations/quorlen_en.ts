@@ -403,6 +403,14 @@
         <source>Pages as the screen shows them, or for print at this many dots per inch</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Print</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Print every page of the run</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quorlen::TForm1</name>

@@ -39,6 +39,10 @@ public:
     void showSortProgress(int done, int total);
     // Composes the next page; nothing when composing already, at the end of the list or with
     // an unusable layout.
+    // Prints every page of the run through the desktop's print dialog, composing each when the
+    // printer asks for it; the window's own run is left where it is.
+    void print(const PageLook& look, const std::vector<std::string>& files,
+               std::string_view watermark);
     std::optional<ComposedPage> composeNext(const PageLook& look,
                                             const std::vector<std::string>& files,
                                             std::string_view watermark);

@@ -49,6 +49,7 @@ void TForm1::buildCommands() {
              {ui.Button8, forward(&TForm1::Button8Click), false, photograph},
              {ui.Latest, forward(&TForm1::LatestClick)},
              {ui.Copyit, forward(&TForm1::CopyitClick)},
+             {ui.Print1, [this] { m_run.print(look(), files(), m_watermarkText); }, true},
              {ui.FilesList, forward(&TForm1::FilesListDblClick)},
              {ui.Selectall1, forward(&TForm1::Selectall1Click), true},
              {ui.Delete1, forward(&TForm1::Delete1Click), true},
@@ -60,7 +61,7 @@ void TForm1::buildCommands() {
              {ui.SortByDate1, [this] { m_list.sortBy(SortOrder::DateTaken); }, true},
              {ui.SortByFileDate1, [this] { m_list.sortBy(SortOrder::FileDate); }, true},
              {ui.Reverse1, [this] { m_list.reverse(); }, true},
-             {ui.SaveSettings1, forward(&TForm1::saveSettings)},
+             {ui.SaveSettings1, [this] { m_settings.save(); }},
              {ui.LoadSettings1, forward(&TForm1::loadSettings), true},
              {ui.ResetSettings1, forward(&TForm1::resetSettings), true},
          }) {
@@ -172,11 +173,13 @@ void TForm1::SpinEdit1Change() {
     m_run.recalculate(readSettings(ui));
 }
 
+PageLook TForm1::look() const {
+    return PageLook{readSettings(ui), &m_desktop.systemColours()};
+}
+
 void TForm1::Button1Click() {
-    const StripSettings settings = readSettings(ui);
-    auto page =
-        m_run.composeNext(PageLook{settings, &m_desktop.systemColours()}, files(), m_watermarkText);
-    m_preview.showPage(std::move(page), settings.copyToClipboard);
+    const PageLook page = look();
+    m_preview.showPage(m_run.composeNext(page, files(), m_watermarkText), page.copyToClipboard);
 }
 
 void TForm1::Button3Click() {
@@ -282,10 +285,6 @@ void TForm1::showSettings(const StripSettings& settings) {
     writeSettings(ui, settings);
     writeFontPanel(false);
     SpinEdit1Change();
-}
-
-void TForm1::saveSettings() {
-    m_settings.save();
 }
 
 void TForm1::loadSettings() {

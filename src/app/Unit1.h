@@ -51,8 +51,7 @@ public:
     void Pastefiles1Click();
     void PasteDroppedFiles();
     void LatestClick();
-    // Every setting of the window kept in a file, and the factory settings back.
-    void saveSettings();
+    // Every setting of the window from a file, and the factory settings back.
     void loadSettings();
     void resetSettings();
     void ShowLongHint(const QString& hint);
@@ -94,6 +93,8 @@ private:
     void restoreSettings();
     void showSettings(const StripSettings& settings);
     void runGuarded(const std::function<void()>& command);
+    // The page's look as the controls set it, with the desktop's colours.
+    PageLook look() const;
 
     DesktopServices& m_desktop;
     TForm2* m_viewer;

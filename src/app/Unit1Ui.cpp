@@ -327,6 +327,11 @@ void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
         settingsMenu->addAction(QCoreApplication::translate("TForm1", "Reset to defaults"));
     ui.SettingsButton->setMenu(settingsMenu);
 
+    ui.Print1 =
+        command(QT_TRANSLATE_NOOP("TForm1", "Print"),
+                QT_TRANSLATE_NOOP("TForm1", "Print every page of the run"), 803, 528, 63, 25);
+    ui.Print1->setShortcut(QKeySequence::Print);
+
     // What a larger window gives goes to the list (height) and the preview (both ways).
     const auto follow = [&ui](QWidget* widget, double moveX, double moveY, double growWidth,
                               double growHeight) {
@@ -346,6 +351,7 @@ void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
         follow(w, 0, 1, 0, 0);
     }
     follow(options, 0, 1, 1, 0);
+    follow(ui.Print1, 0, 1, 0, 0);
     follow(ui.Latest, 1, 0, 0, 0);
     follow(ui.SettingsButton, 1, 0, 0, 0);
 

@@ -50,6 +50,8 @@ struct Unit1Ui {
     QAction *Selectall1, *Delete1, *Moveafileup1, *Moveafiledown1, *Copyfiles1, *Pastefiles1;
     // Sorting, after the designed items of the list's menu.
     QAction *SortByName1, *SortByDate1, *SortByFileDate1, *Reverse1;
+    // Prints every page of the run (Ctrl+P), below the options, where the window is empty.
+    QPushButton* Print1;
     // Pages for the screen or for print at 150, 300 or 600 dots per inch.
     QComboBox* Resolution;
     // Paper sizes for the custom page, beside its millimetre fields.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +44,13 @@ public:
                                                      const std::string& filter,
                                                      const std::string& initialName,
                                                      int initialType) = 0;
+
+    // The pages of a run, composed one at a time when the printer asks for them (page 0 first),
+    // so that they are never all in memory together.
+    using PageSource = std::function<std::unique_ptr<Raster>(int page)>;
+    // The print dialog, then every chosen page on the printer at its resolution, each fitted to
+    // the printable area keeping its shape. False when cancelled.
+    virtual bool printPages(const std::string& title, int pageCount, const PageSource& page) = 0;
 
     // Opens a document or an address with the desktop's associated program.
     virtual bool openDocument(const std::string& pathOrAddress) = 0;

@@ -11,8 +11,11 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -202,6 +205,45 @@ std::optional<DesktopServices::SaveChoice> QtDesktop::chooseSaveFile(const std::
     }
     return SaveChoice{dialog.selectedFiles().first().toStdString(),
                       static_cast<int>(filters.indexOf(dialog.selectedNameFilter()))};
+}
+
+void printPagesTo(QPrinter& printer, int first, int last, const DesktopServices::PageSource& page) {
+    QPainter painter(&printer);
+    for (int i = first; i <= last; ++i) {
+        if (i > first) {
+            printer.newPage();
+        }
+        // One page at a time: composed, drawn, released.
+        const std::unique_ptr<Raster> picture = page(i);
+        if (!picture || picture->empty()) {
+            continue;
+        }
+        const QImage image = toQImage(*picture);
+        const QRect area = painter.viewport();
+        const QSize fitted = image.size().scaled(area.size(), Qt::KeepAspectRatio);
+        const QRect target(area.x() + (area.width() - fitted.width()) / 2,
+                           area.y() + (area.height() - fitted.height()) / 2, fitted.width(),
+                           fitted.height());
+        painter.drawImage(target, image);
+    }
+}
+
+bool QtDesktop::printPages(const std::string& title, int pageCount, const PageSource& page) {
+    if (pageCount < 1) {
+        return false;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(q(title));
+    QPrintDialog dialog(&printer, m_parent);
+    dialog.setMinMax(1, pageCount);
+    if (dialog.exec() != QDialog::Accepted) {
+        return false;
+    }
+    const bool range = printer.printRange() == QPrinter::PageRange;
+    const int first = range ? std::max(1, printer.fromPage()) - 1 : 0;
+    const int last = range ? std::min(pageCount, printer.toPage()) - 1 : pageCount - 1;
+    printPagesTo(printer, first, last, page);
+    return true;
 }
 
 bool QtDesktop::openDocument(const std::string& pathOrAddress) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QPrinter>
 #include <QWidget>
 
 #include "desktop/desktop.h"
@@ -23,6 +24,7 @@ public:
     std::optional<SaveChoice> chooseSaveFile(const std::string& title, const std::string& filter,
                                              const std::string& initialName,
                                              int initialType) override;
+    bool printPages(const std::string& title, int pageCount, const PageSource& page) override;
     bool openDocument(const std::string& pathOrAddress) override;
     ScreenMetrics screenMetrics() override;
     std::string temporaryFolder() override;
@@ -42,5 +44,9 @@ private:
 
 // A QImage that shares nothing with the raster: a deep copy in the raster's byte order.
 QImage toQImage(const Raster& picture);
+
+// Pages first to last (counted from 0) on a printer set up already, each fitted to its
+// printable area keeping its shape and centred; what printPages does after its dialog.
+void printPagesTo(QPrinter& printer, int first, int last, const DesktopServices::PageSource& page);
 
 }  // namespace quorlen

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QListView>
 #include <QMenu>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -21,6 +22,7 @@
 #include <map>
 #include <set>
 
+#include "desktop/qtdesktop.h"
 #include "fakedesktop.h"
 #include "picturefiles/exif_jpeg.h"
 #include "picturefiles/loader.h"
@@ -467,6 +469,7 @@ TEST_F(WindowTest, EveryCommandShowsItsFailureInTheErrorBox) {
          },
          "confirm"},
         {f.ui.Latest, [] {}, "openDocument"},
+        {f.ui.Print1, [] {}, "printPages"},
         {f.ui.Copyfiles1, [] {}, "setClipboardFlavours"},
         {f.ui.Pastefiles1, [] {}, "clipboardFlavour"},
         {f.ui.SaveSettings1, [] {}, "chooseSaveFile"},
@@ -782,6 +785,51 @@ TEST_F(WindowTest, AResolutionForPrintMakesAndSavesPagesOfThatResolution) {
     EXPECT_EQ(f.layout().PageWidthPx, MmToPixels(297, 210, m_desktop.screenMetrics()).width);
 }
 
+TEST_F(WindowTest, PrintComposesEveryPageOfTheRunOneAtATime) {
+    TForm1& f = *m_form;
+    std::vector<QString> paths;
+    for (int i = 0; i < 20; ++i) {
+        paths.push_back(QString::fromStdString(photo("p" + std::to_string(i) + ".jpg", 40, 30)));
+    }
+    drop(QStringList(paths.begin(), paths.end()));
+    f.ui.Resolution->setCurrentIndex(f.ui.Resolution->findData(150));
+    f.ui.AddCap->setChecked(true);
+    f.ui.Edit1->setText("Holiday");
+    f.Button1Click();  // the window's run moves on a page
+    const int next = f.counter().next();
+    f.ui.Print1->click();
+    // Fifteen photographs a page: two pages, each the layout's size at 150 dots per inch.
+    ASSERT_EQ(m_desktop.printed.size(), 2u);
+    for (const SizePair& page : m_desktop.printed) {
+        EXPECT_EQ(page.width, f.layout().PageWidthPx);
+        EXPECT_EQ(page.height, f.layout().PageHeightPx);
+    }
+    EXPECT_EQ(m_desktop.printTitle, "Holiday");
+    EXPECT_EQ(f.counter().next(), next);  // the window's run is left where it was
+    EXPECT_TRUE(m_desktop.errors.empty());
+}
+
+TEST(PrintTest, EveryPageGoesToThePrinterFittedToItsArea) {
+    testing_support::TempFolder temp;
+    const std::string file = (temp.path() / "printed.pdf").string();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(file));
+    int asked = 0;
+    printPagesTo(printer, 0, 2, [&](int page) {
+        ++asked;
+        return CreateBitmap24(300 + 100 * page, 200, Colour::fromRgb(200, 40, 40));
+    });
+    EXPECT_EQ(asked, 3);
+    const std::string pdf = testing_support::readFile(file);
+    std::size_t pages = 0;
+    for (std::size_t at = pdf.find("/Type /Page\n"); at != std::string::npos;
+         at = pdf.find("/Type /Page\n", at + 1)) {
+        ++pages;
+    }
+    EXPECT_EQ(pages, 3u);
+}
+
 TEST(DesktopHelpers, ANameWithoutExtensionTakesTheChosenTypes) {
     const std::vector<std::string> filters = dialogFilters(saveFilterText());
     std::vector<std::string> suffixes;
@@ -1014,7 +1062,7 @@ TEST_F(WindowTest, PresetFilesAreSavedAndLoaded) {
     f.ui.RBorder->setChecked(true);
     const std::string preset = (m_folder / "weekly.quorlen").string();
     m_desktop.saveAnswers.push_back({preset, 0});
-    f.saveSettings();
+    f.ui.SaveSettings1->trigger();
     EXPECT_EQ(m_desktop.saveAsked.back().filter, "Quorlen settings (*.quorlen)|*.quorlen");
     const std::string text = testing_support::readFile(preset);
     EXPECT_NE(text.find("\npage=custom\n"), std::string::npos);
@@ -1112,7 +1160,7 @@ TEST_F(WindowTest, APresetSavedInTheWindowGivesTheCommandLineTheSamePage) {
     f.ui.BackColor->setColour(Colour::fromRgb(240, 230, 210));
     const std::string preset = (m_folder / "weekly.quorlen").string();
     m_desktop.saveAnswers.push_back({preset, 0});
-    f.saveSettings();
+    f.ui.SaveSettings1->trigger();
     f.Button1Click();
     ASSERT_NE(f.preview(), nullptr);
 

@@ -60,6 +60,15 @@ public:
         saveAnswers.pop_front();
         return answer;
     }
+    bool printPages(const std::string& title, int pageCount, const PageSource& page) override {
+        fail("printPages");
+        printTitle = title;
+        for (int i = 0; i < pageCount; ++i) {
+            const auto picture = page(i);  // as a printer asks for each page in turn
+            printed.push_back({picture->width(), picture->height()});
+        }
+        return true;
+    }
     bool openDocument(const std::string& pathOrAddress) override {
         fail("openDocument");
         opened.push_back(pathOrAddress);
@@ -128,6 +137,8 @@ public:
     std::vector<SaveAsk> saveAsked;
     std::deque<SaveChoice> saveAnswers;
     std::vector<SizePair> copied;
+    std::vector<SizePair> printed;
+    std::string printTitle;
     bool confirmAnswer = false;
     std::optional<RasterFont> fontAnswer;
     std::optional<RasterFont> fontAsked;
