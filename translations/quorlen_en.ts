@@ -411,6 +411,10 @@
         <source>Print every page of the run</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>PDF document</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quorlen::TForm1</name>

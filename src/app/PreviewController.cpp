@@ -155,14 +155,24 @@ void PreviewController::save(bool withImageMap) {
     if (!hasPicture()) {
         return;
     }
+    // After the picture types, one PDF of every page of the run.
+    const std::string filter = saveFilterText() + "|" +
+                               QCoreApplication::translate("TForm1", "PDF document").toStdString() +
+                               " (*.pdf)|*.pdf";
     const auto choice = m_desktop.chooseSaveFile(
-        QCoreApplication::translate("TForm1", "Save compiled image").toStdString(),
-        saveFilterText(), m_lastSaveName, m_lastSaveType);
+        QCoreApplication::translate("TForm1", "Save compiled image").toStdString(), filter,
+        m_lastSaveName, m_lastSaveType);
     if (!choice) {
         return;
     }
     m_lastSaveName = choice->name;
     m_lastSaveType = choice->type;
+    if (asciiLower(fileExtension(choice->name)) == ".pdf") {
+        if (saveRun) {
+            namingFile(choice->name, [&] { saveRun(choice->name); });
+        }
+        return;
+    }
     const ScreenMetrics screen = m_desktop.screenMetrics();
     const std::string written = namingFile(choice->name, [&] {
         return savePictureOrFail(choice->name, *m_picture, screen, m_resolution);

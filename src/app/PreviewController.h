@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,8 @@ public:
     void clear();
     void view(bool inWindow);
     void save(bool withImageMap);
+    // Writes every page of the run into a PDF file, for Save with a ".pdf" name.
+    std::function<void(const std::string& file)> saveRun;
     // Puts the shown picture on the clipboard, if there is one.
     void copy();
     // Shows the picture again, fitted to the panel's present size.

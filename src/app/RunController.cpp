@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "compose/pdfpages.h"
 #include "raster/processors.h"
 
 namespace quorlen {
@@ -117,6 +118,13 @@ void RunController::print(const PageLook& look, const std::vector<std::string>& 
                                     {.jobs = availableProcessors()});
         return composed ? std::move(composed->page) : nullptr;
     });
+}
+
+void RunController::savePdf(const std::string& file, const PageLook& look,
+                            const std::vector<std::string>& files, std::string_view watermark) {
+    if (m_layout.usable && !files.empty()) {
+        writeRunPdf(file, runTitle(look, files), m_layout, look, files, watermark);
+    }
 }
 
 std::optional<ComposedPage> RunController::composeNext(const PageLook& look,

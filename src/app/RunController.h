@@ -43,6 +43,9 @@ public:
     // printer asks for it; the window's own run is left where it is.
     void print(const PageLook& look, const std::vector<std::string>& files,
                std::string_view watermark);
+    // Every page of the run into one PDF file; the window's own run is left where it is.
+    void savePdf(const std::string& file, const PageLook& look,
+                 const std::vector<std::string>& files, std::string_view watermark);
     std::optional<ComposedPage> composeNext(const PageLook& look,
                                             const std::vector<std::string>& files,
                                             std::string_view watermark);

@@ -69,6 +69,9 @@ void TForm1::buildCommands() {
     }
     m_commands.lockWhileComposing(ui.layoutControls());
     m_commands.wire(this);
+    m_preview.saveRun = [this](const std::string& f) {
+        m_run.savePdf(f, look(), files(), m_watermarkText);
+    };
     m_run.onComposing = [this](bool composing) {
         m_commands.update(composing);
         ui.FileDrop1->setEnableDrop(!composing);

@@ -9,11 +9,11 @@
 #include <future>
 #include <optional>
 
+#include "compose/pdfpages.h"
 #include "picturefiles/imagemap.h"
 #include "picturefiles/pdfdocument.h"
 #include "picturefiles/safefile.h"
 #include "picturefiles/save2file.h"
-#include "picturefiles/writers/writers.h"
 #include "raster/error.h"
 #include "raster/resample.h"
 #include "strip/runcounter.h"
@@ -36,10 +36,7 @@ struct PageDone {
     std::string name;
     std::vector<std::string> messages;
     int failed = 0;
-    // For a PDF: the page as JPEG data, its size, and its links.
-    MemorySink jpeg;
-    std::int32_t width = 0, height = 0;
-    std::vector<PdfLink> links;
+    Sheet sheet;  // for a PDF
 };
 
 std::string pageName(const PageRun& run, int page) {
@@ -73,23 +70,7 @@ PageDone composeOne(const PageRun& run, int page, int photoJobs) {
     done.messages = std::move(observer.messages);
     done.failed = composed->failedPhotos;
     if (run.pdf) {
-        writeJpeg(*composed->page, done.jpeg, run.look.resolution);
-        done.width = composed->page->width();
-        done.height = composed->page->height();
-        const std::filesystem::path folder =
-            std::filesystem::absolute(run.stem + run.extension).parent_path();
-        for (const PlacedPhoto& photo : composed->placed) {
-            std::string uri = fileUri(photo.path);
-            if (run.relativeLinks) {
-                uri.clear();
-                for (const auto& part : std::filesystem::absolute(photo.path)
-                                            .lexically_normal()
-                                            .lexically_relative(folder)) {
-                    uri += (uri.empty() ? "" : "/") + percentEncodedName(part.string());
-                }
-            }
-            done.links.push_back({photo.left, photo.top, photo.right, photo.bottom, uri});
-        }
+        done.sheet = sheetOf(*composed, run.stem + run.extension, run.relativeLinks);
         return done;
     }
     savePictureOrFail(done.name, *composed->page, run.screen, run.look.resolution);
@@ -239,12 +220,7 @@ int composePages(const PageRun& run, std::FILE* messages) {
         }
         failed += done.failed;
         if (pdf) {
-            // Points are 1/72 inch: the paper's own size, or the pixels at `dpi`.
-            const double points = 72.0 / run.dpi;
-            const bool paper = run.paperWidthPt > 0 && run.paperHeightPt > 0;
-            pdf->addPage(done.jpeg.bytes, done.width, done.height,
-                         paper ? run.paperWidthPt : done.width * points,
-                         paper ? run.paperHeightPt : done.height * points, done.links);
+            addSheet(*pdf, done.sheet, paperPoints(run.look));
         } else {
             std::printf("%s\n", done.name.c_str());
             std::fflush(stdout);

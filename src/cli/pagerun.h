@@ -25,10 +25,6 @@ struct PageRun {
     // One PDF file (stem.pdf) holding every page, each at the paper's size for `dpi`, with a
     // link on every photograph: to its file, or relative to the PDF's folder.
     bool pdf = false;
-    double dpi = 96;
-    // The paper's size in points for a page of millimetres; 0 for a page measured in pixels,
-    // whose size then follows from `dpi`.
-    double paperWidthPt = 0, paperHeightPt = 0;
     bool relativeLinks = false;
     std::string title;  // the index's heading
     int jobs = 1;

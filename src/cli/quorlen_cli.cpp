@@ -29,6 +29,7 @@
 
 #include "cli/pagerun.h"
 #include "compose/composer.h"
+#include "compose/pdfpages.h"
 #include "picturefiles/imagemap.h"
 #include "picturefiles/loader.h"
 #include "picturefiles/registry.h"
@@ -230,17 +231,6 @@ void checkOutputFolder(const std::string& firstPage) {
     if (problem != 0) {
         throw quorlen::Error("Cannot create file \"" + firstPage + "\". " + std::strerror(problem));
     }
-}
-
-// The index's heading: the caption, else the folder of the first photograph.
-std::string indexTitle(const quorlen::StripSettings& settings,
-                       const std::vector<std::string>& files) {
-    if (settings.addCaption && !settings.caption.empty()) {
-        return settings.caption;
-    }
-    const std::string folder =
-        std::filesystem::path(files.front()).parent_path().filename().string();
-    return folder.empty() ? "Contact sheets" : folder;
 }
 
 // The settings of a preset file, over the window's defaults. Names that are not settings are
@@ -454,17 +444,7 @@ int compose(const std::vector<std::string>& args) {
                        ? firstPage
                        : number("--pages", pageRange->substr(dash + 1), firstPage, pages);
     }
-    const std::string title = indexTitle(settings, list);
-    // A page of millimetres is that paper in a PDF.
-    double paperWidthPt = 0, paperHeightPt = 0;
-    if (settings.mode != PageMode::Single) {
-        const bool custom = settings.mode == PageMode::Custom;
-        const bool portrait = settings.mode == PageMode::A4Portrait;
-        const double wMm = custom ? settings.customWidthMm : portrait ? kA4ShortMm : kA4LongMm;
-        const double hMm = custom ? settings.customHeightMm : portrait ? kA4LongMm : kA4ShortMm;
-        paperWidthPt = wMm * 72.0 / 25.4;
-        paperHeightPt = hMm * 72.0 / 25.4;
-    }
+    const std::string title = runTitle(settings, list);
     const cli::PageRun run{.layout = result.derived,
                            .look = PageLook{settings},
                            .files = std::move(list),
@@ -474,9 +454,6 @@ int compose(const std::vector<std::string>& args) {
                            .extension = extension,
                            .map = map && !pdf,
                            .pdf = pdf,
-                           .dpi = static_cast<double>(dpi),
-                           .paperWidthPt = paperWidthPt,
-                           .paperHeightPt = paperHeightPt,
                            .relativeLinks = relativeLinks,
                            .title = title,
                            .jobs = jobs,

@@ -809,6 +809,38 @@ TEST_F(WindowTest, PrintComposesEveryPageOfTheRunOneAtATime) {
     EXPECT_TRUE(m_desktop.errors.empty());
 }
 
+TEST_F(WindowTest, SaveAsPdfWritesEveryPageOfTheRunWithItsLinks) {
+    TForm1& f = *m_form;
+    std::vector<QString> paths;
+    for (int i = 0; i < 20; ++i) {
+        paths.push_back(QString::fromStdString(photo("p" + std::to_string(i) + ".jpg", 40, 30)));
+    }
+    drop(QStringList(paths.begin(), paths.end()));
+    f.ui.Resolution->setCurrentIndex(f.ui.Resolution->findData(150));
+    f.Button1Click();
+    const std::string pdf = (m_folder / "sheets.pdf").string();
+    m_desktop.saveAnswers.push_back({pdf, 5});
+    f.Button5Click();
+    ASSERT_EQ(m_desktop.saveAsked.size(), 1u);
+    EXPECT_NE(m_desktop.saveAsked[0].filter.find("|PDF document (*.pdf)|*.pdf"), std::string::npos);
+    const std::string bytes = testing_support::readFile(pdf);
+    const auto count = [&bytes](const std::string& what) {
+        std::size_t n = 0;
+        for (auto at = bytes.find(what); at != std::string::npos; at = bytes.find(what, at + 1)) {
+            ++n;
+        }
+        return n;
+    };
+    EXPECT_EQ(count("/Type /Page %"), 2u);  // fifteen photographs a page
+    EXPECT_EQ(count("/Subtype /Link"), 20u);
+    EXPECT_EQ(count("/Filter /DCTDecode"), 2u);  // each page one JPEG picture
+    // The dialog reopens on the PDF.
+    m_desktop.saveAnswers.clear();
+    f.Button5Click();
+    EXPECT_EQ(m_desktop.saveAsked.back().initialName, pdf);
+    EXPECT_EQ(m_desktop.saveAsked.back().initialType, 5);
+}
+
 TEST(PrintTest, EveryPageGoesToThePrinterFittedToItsArea) {
     testing_support::TempFolder temp;
     const std::string file = (temp.path() / "printed.pdf").string();

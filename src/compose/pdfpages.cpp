@@ -1,0 +1,96 @@
+#include "compose/pdfpages.h"
+
+#include "picturefiles/bytesink.h"
+#include "picturefiles/imagemap.h"
+#include "picturefiles/writers/writers.h"
+#include "raster/processors.h"
+#include "strip/layout.h"
+#include "strip/runcounter.h"
+#include "strip/units.h"
+
+namespace quorlen {
+
+PaperPoints paperPoints(const StripSettings& settings) {
+    constexpr double kPointsPerMm = 72.0 / 25.4;
+    switch (settings.mode) {
+        case PageMode::A4Landscape:
+            return {kA4LongMm * kPointsPerMm, kA4ShortMm * kPointsPerMm};
+        case PageMode::A4Portrait:
+            return {kA4ShortMm * kPointsPerMm, kA4LongMm * kPointsPerMm};
+        case PageMode::Custom:
+            return {settings.customWidthMm * kPointsPerMm, settings.customHeightMm * kPointsPerMm};
+        case PageMode::Single:
+            break;
+    }
+    return {};
+}
+
+std::vector<PdfLink> photoLinks(const std::vector<PlacedPhoto>& placed,
+                                const std::filesystem::path& pdfFile, bool relative) {
+    const std::filesystem::path folder = std::filesystem::absolute(pdfFile).parent_path();
+    std::vector<PdfLink> links;
+    for (const PlacedPhoto& photo : placed) {
+        std::string uri;
+        if (relative) {
+            for (const auto& part : std::filesystem::absolute(photo.path)
+                                        .lexically_normal()
+                                        .lexically_relative(folder)) {
+                uri += (uri.empty() ? "" : "/") + percentEncodedName(part.string());
+            }
+        } else {
+            uri = fileUri(photo.path);
+        }
+        links.push_back({photo.left, photo.top, photo.right, photo.bottom, uri});
+    }
+    return links;
+}
+
+Sheet sheetOf(const ComposedPage& page, const std::filesystem::path& pdfFile, bool relativeLinks) {
+    Sheet sheet;
+    MemorySink jpeg;
+    writeJpeg(*page.page, jpeg, page.resolution);
+    sheet.jpeg = std::move(jpeg.bytes);
+    sheet.width = page.page->width();
+    sheet.height = page.page->height();
+    sheet.resolution = page.resolution;
+    sheet.links = photoLinks(page.placed, pdfFile, relativeLinks);
+    return sheet;
+}
+
+void addSheet(PdfDocument& pdf, const Sheet& sheet, PaperPoints paper) {
+    const double points = 72.0 / (sheet.resolution > 0 ? sheet.resolution : kScreenPixelsPerInch);
+    const bool onPaper = paper.width > 0 && paper.height > 0;
+    pdf.addPage(sheet.jpeg, sheet.width, sheet.height, onPaper ? paper.width : sheet.width * points,
+                onPaper ? paper.height : sheet.height * points, sheet.links);
+}
+
+std::string runTitle(const StripSettings& settings, const std::vector<std::string>& files) {
+    if (settings.addCaption && !settings.caption.empty()) {
+        return settings.caption;
+    }
+    const std::string folder =
+        files.empty() ? std::string()
+                      : std::filesystem::path(files.front()).parent_path().filename().string();
+    return folder.empty() ? "Contact sheets" : folder;
+}
+
+void writeRunPdf(const std::filesystem::path& pdfFile, const std::string& title,
+                 const DerivedLayout& layout, const PageLook& look,
+                 const std::vector<std::string>& files, std::string_view watermark,
+                 bool relativeLinks) {
+    PdfDocument pdf(pdfFile, title);
+    const PaperPoints paper = paperPoints(look);
+    ComposeObserver quiet;  // a photograph that fails leaves its cell empty, as on a page
+    RunCounter counter;
+    do {
+        const auto page = ComposePage(layout, look, files, counter, watermark, quiet,
+                                      {.jobs = availableProcessors()});
+        if (!page) {
+            break;
+        }
+        addSheet(pdf, sheetOf(*page, pdfFile, relativeLinks), paper);
+    } while (counter.next() != 0);
+    pdf.finish();
+}
+
+}  // namespace quorlen
