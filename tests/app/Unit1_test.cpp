@@ -60,6 +60,16 @@ protected:
         return path;
     }
     void drop(const QStringList& paths) { m_form->ui.FileDrop1->HandleDrop(paths); }
+    // `count` small photographs p0.jpg, p1.jpg, ... dropped on the list.
+    QStringList dropPhotos(int count) {
+        QStringList paths;
+        for (int i = 0; i < count; ++i) {
+            paths.push_back(
+                QString::fromStdString(photo("p" + std::to_string(i) + ".jpg", 40, 30)));
+        }
+        drop(paths);
+        return paths;
+    }
 
     testing_support::TempFolder m_temp;
     const fs::path& m_folder = m_temp.path();
@@ -787,11 +797,7 @@ TEST_F(WindowTest, AResolutionForPrintMakesAndSavesPagesOfThatResolution) {
 
 TEST_F(WindowTest, PrintComposesEveryPageOfTheRunOneAtATime) {
     TForm1& f = *m_form;
-    std::vector<QString> paths;
-    for (int i = 0; i < 20; ++i) {
-        paths.push_back(QString::fromStdString(photo("p" + std::to_string(i) + ".jpg", 40, 30)));
-    }
-    drop(QStringList(paths.begin(), paths.end()));
+    dropPhotos(20);
     f.ui.Resolution->setCurrentIndex(f.ui.Resolution->findData(150));
     f.ui.AddCap->setChecked(true);
     f.ui.Edit1->setText("Holiday");
@@ -811,11 +817,7 @@ TEST_F(WindowTest, PrintComposesEveryPageOfTheRunOneAtATime) {
 
 TEST_F(WindowTest, SaveAsPdfWritesEveryPageOfTheRunWithItsLinks) {
     TForm1& f = *m_form;
-    std::vector<QString> paths;
-    for (int i = 0; i < 20; ++i) {
-        paths.push_back(QString::fromStdString(photo("p" + std::to_string(i) + ".jpg", 40, 30)));
-    }
-    drop(QStringList(paths.begin(), paths.end()));
+    dropPhotos(20);
     f.ui.Resolution->setCurrentIndex(f.ui.Resolution->findData(150));
     f.Button1Click();
     const std::string pdf = (m_folder / "sheets.pdf").string();
