@@ -25,6 +25,7 @@ refused=(
     "-o $scratch/missing/page.jpg|Cannot create file \"$scratch/missing/page-1.jpg\". No such file or directory"
     "-o $scratch/page.xyz|Unknown picture file extension (.xyz)"
     "--paper a6|unknown paper \"a6\" (a3, a4, a5, letter"
+    "--paper a3 --dpi 1200|larger than the 30000 pixels a side and 268435456 pixels in all"
 )
 for row in "${refused[@]}"; do
     options=${row%%|*}
