@@ -415,6 +415,14 @@
         <source>PDF document</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Relative links in PDF</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A saved PDF links the photographs relative to its folder, for sheets shared together with them</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>quorlen::TForm1</name>

@@ -110,7 +110,8 @@ void RunController::print(const PageLook& look, const std::vector<std::string>& 
         static_cast<int>((count + m_layout.ImagesPerPage - 1) / m_layout.ImagesPerPage);
     const std::vector<std::string> list = files;  // commands may change the list meanwhile
     const std::string title = look.addCaption && !look.caption.empty() ? look.caption : "Quorlen";
-    m_desktop.printPages(title, pages, [&](int page) -> std::unique_ptr<Raster> {
+    const bool landscape = m_layout.PageWidthPx > m_layout.PageHeightPx;
+    m_desktop.printPages(title, pages, landscape, [&](int page) -> std::unique_ptr<Raster> {
         ComposeObserver quiet;  // a photograph that fails leaves its cell empty, as on a page
         RunCounter counter;
         counter.set(page * m_layout.ImagesPerPage);

@@ -331,6 +331,12 @@ void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
         command(QT_TRANSLATE_NOOP("TForm1", "Print"),
                 QT_TRANSLATE_NOOP("TForm1", "Print every page of the run"), 803, 528, 63, 25);
     ui.Print1->setShortcut(QKeySequence::Print);
+    ui.RelativeLinks =
+        place(new QCheckBox(QCoreApplication::translate("TForm1", "Relative links in PDF"), form),
+              600, 530, 190, 20);
+    setHint(ui.RelativeLinks, QT_TRANSLATE_NOOP("TForm1",
+                                                "A saved PDF links the photographs relative to its "
+                                                "folder, for sheets shared together with them"));
 
     // What a larger window gives goes to the list (height) and the preview (both ways).
     const auto follow = [&ui](QWidget* widget, double moveX, double moveY, double growWidth,
@@ -352,6 +358,7 @@ void buildUi(Unit1Ui& ui, QWidget* form, DesktopServices& desktop) {
     }
     follow(options, 0, 1, 1, 0);
     follow(ui.Print1, 0, 1, 0, 0);
+    follow(ui.RelativeLinks, 0, 1, 0, 0);
     follow(ui.Latest, 1, 0, 0, 0);
     follow(ui.SettingsButton, 1, 0, 0, 0);
 
@@ -463,6 +470,7 @@ StripSettings readSettings(const Unit1Ui& ui) {
     s.sharpen = ui.Sharpit->isChecked();
     s.upright = ui.Upright->isChecked();
     s.resolution = ui.Resolution->currentData().toInt();
+    s.relativeLinks = ui.RelativeLinks->isChecked();
     s.filter = filterIndex(ui.Filters->currentText().toStdString());
 
     s.copyToClipboard = ui.Copyit->isChecked();
@@ -511,6 +519,7 @@ void writeSettings(Unit1Ui& ui, const StripSettings& s) {
     ui.PageNum->setChecked(s.pageNumber);
     ui.Sharpit->setChecked(s.sharpen);
     ui.Upright->setChecked(s.upright);
+    ui.RelativeLinks->setChecked(s.relativeLinks);
     {
         // A resolution the list does not have (from a settings file) is added to it.
         int index = ui.Resolution->findData(s.resolution);

@@ -33,6 +33,8 @@ struct Unit1Ui {
     IntField *S3, *S4, *S5, *S6, *S7, *S8;
     SpinField *SpinEdit1, *SpinEdit2, *SpinEdit3;
     QCheckBox *singrow, *AddCap, *Sharpit, *Copyit, *PageNum, *DoTile, *LocView, *Mapit, *Upright;
+    // A saved PDF links the photographs relative to its folder.
+    QCheckBox* RelativeLinks;
     QLineEdit* Edit1;
     QComboBox* Filters;
     ColourPicker *BackColor, *BordColor;

@@ -70,7 +70,7 @@ PageDone composeOne(const PageRun& run, int page, int photoJobs) {
     done.messages = std::move(observer.messages);
     done.failed = composed->failedPhotos;
     if (run.pdf) {
-        done.sheet = sheetOf(*composed, run.stem + run.extension, run.relativeLinks);
+        done.sheet = sheetOf(*composed, run.stem + run.extension, run.look.relativeLinks);
         return done;
     }
     savePictureOrFail(done.name, *composed->page, run.screen, run.look.resolution);

@@ -22,10 +22,9 @@ struct PageRun {
     std::string stem;       // page N is written as stem-N.extension
     std::string extension;  // with its dot
     bool map = false;       // image maps with links between pages, thumbnails and index.html
-    // One PDF file (stem.pdf) holding every page, each at the paper's size for `dpi`, with a
-    // link on every photograph: to its file, or relative to the PDF's folder.
+    // One PDF file (stem.pdf) holding every page, each at the paper's size, with a link on
+    // every photograph: to its file, or relative to the PDF's folder (look.relativeLinks).
     bool pdf = false;
-    bool relativeLinks = false;
     std::string title;  // the index's heading
     int jobs = 1;
     int firstPage = 1;  // the pages composed, counted from 1 as in the whole run

@@ -261,7 +261,6 @@ int compose(const std::vector<std::string>& args) {
     int jobs = availableProcessors();
     bool quiet = false;
     bool countOnly = false;
-    bool relativeLinks = false;
     std::optional<std::string> pageRange;
     FileList files;
     std::optional<SortOrder> sort;
@@ -368,7 +367,7 @@ int compose(const std::vector<std::string>& args) {
         } else if (option == "--quiet") {
             quiet = true;
         } else if (option == "--relative-links") {
-            relativeLinks = true;
+            settings.relativeLinks = true;
         } else if (option == "--page-count") {
             countOnly = true;
         } else if (option == "--help" || option == "-h") {
@@ -454,7 +453,6 @@ int compose(const std::vector<std::string>& args) {
                            .extension = extension,
                            .map = map && !pdf,
                            .pdf = pdf,
-                           .relativeLinks = relativeLinks,
                            .title = title,
                            .jobs = jobs,
                            .firstPage = firstPage,

@@ -76,8 +76,7 @@ std::string runTitle(const StripSettings& settings, const std::vector<std::strin
 
 void writeRunPdf(const std::filesystem::path& pdfFile, const std::string& title,
                  const DerivedLayout& layout, const PageLook& look,
-                 const std::vector<std::string>& files, std::string_view watermark,
-                 bool relativeLinks) {
+                 const std::vector<std::string>& files, std::string_view watermark) {
     PdfDocument pdf(pdfFile, title);
     const PaperPoints paper = paperPoints(look);
     ComposeObserver quiet;  // a photograph that fails leaves its cell empty, as on a page
@@ -88,7 +87,7 @@ void writeRunPdf(const std::filesystem::path& pdfFile, const std::string& title,
         if (!page) {
             break;
         }
-        addSheet(pdf, sheetOf(*page, pdfFile, relativeLinks), paper);
+        addSheet(pdf, sheetOf(*page, pdfFile, look.relativeLinks), paper);
     } while (counter.next() != 0);
     pdf.finish();
 }

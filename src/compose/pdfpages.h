@@ -41,10 +41,9 @@ void addSheet(PdfDocument& pdf, const Sheet& sheet, PaperPoints paper);
 std::string runTitle(const StripSettings& settings, const std::vector<std::string>& files);
 
 // Every page of a run of `files` into one PDF file, composed in turn, one page in memory at a
-// time. Throws Error when the file cannot be written.
+// time, linking the photographs as the look asks. Throws Error when the file cannot be written.
 void writeRunPdf(const std::filesystem::path& pdfFile, const std::string& title,
                  const DerivedLayout& layout, const PageLook& look,
-                 const std::vector<std::string>& files, std::string_view watermark,
-                 bool relativeLinks = false);
+                 const std::vector<std::string>& files, std::string_view watermark);
 
 }  // namespace quorlen

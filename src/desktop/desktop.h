@@ -48,9 +48,11 @@ public:
     // The pages of a run, composed one at a time when the printer asks for them (page 0 first),
     // so that they are never all in memory together.
     using PageSource = std::function<std::unique_ptr<Raster>(int page)>;
-    // The print dialog, then every chosen page on the printer at its resolution, each fitted to
-    // the printable area keeping its shape. False when cancelled.
-    virtual bool printPages(const std::string& title, int pageCount, const PageSource& page) = 0;
+    // The print dialog (the paper turned to the pages' shape), then every chosen page on the
+    // printer at its resolution, each fitted to the printable area keeping its shape. False
+    // when cancelled.
+    virtual bool printPages(const std::string& title, int pageCount, bool landscape,
+                            const PageSource& page) = 0;
 
     // Opens a document or an address with the desktop's associated program.
     virtual bool openDocument(const std::string& pathOrAddress) = 0;

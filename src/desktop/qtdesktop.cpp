@@ -228,12 +228,14 @@ void printPagesTo(QPrinter& printer, int first, int last, const DesktopServices:
     }
 }
 
-bool QtDesktop::printPages(const std::string& title, int pageCount, const PageSource& page) {
+bool QtDesktop::printPages(const std::string& title, int pageCount, bool landscape,
+                           const PageSource& page) {
     if (pageCount < 1) {
         return false;
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(q(title));
+    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
     QPrintDialog dialog(&printer, m_parent);
     dialog.setMinMax(1, pageCount);
     if (dialog.exec() != QDialog::Accepted) {

@@ -24,7 +24,8 @@ public:
     std::optional<SaveChoice> chooseSaveFile(const std::string& title, const std::string& filter,
                                              const std::string& initialName,
                                              int initialType) override;
-    bool printPages(const std::string& title, int pageCount, const PageSource& page) override;
+    bool printPages(const std::string& title, int pageCount, bool landscape,
+                    const PageSource& page) override;
     bool openDocument(const std::string& pathOrAddress) override;
     ScreenMetrics screenMetrics() override;
     std::string temporaryFolder() override;

@@ -215,6 +215,8 @@ const std::vector<Field>& fields() {
              return assign(s.resolution,
                            inRange(t, kLowestPrintResolution, kHighestPrintResolution));
          }},
+        {"relative-links", [](const S& s) { return yesNo(s.relativeLinks); },
+         [](S& s, std::string_view t) { return assign(s.relativeLinks, readYesNo(t)); }},
         {"upright", [](const S& s) { return yesNo(s.upright); },
          [](S& s, std::string_view t) { return assign(s.upright, readYesNo(t)); }},
         {"copy", [](const S& s) { return yesNo(s.copyToClipboard); },

@@ -45,6 +45,9 @@ struct StripSettings {
     bool upright = true;          // photographs turned by their orientation
     // Dots per inch of pages for print (150, 300, 600, ...); 0 for the screen's pixels.
     std::int32_t resolution = 0;
+    // A PDF's links to the photographs relative to its folder, for sheets shared together with
+    // the photographs; otherwise file: addresses.
+    bool relativeLinks = false;
 
     bool copyToClipboard = false;  // every new page goes onto the clipboard
     bool viewInWindow = false;     // View shows the page in our own viewer

@@ -811,7 +811,8 @@ TEST_F(WindowTest, PrintComposesEveryPageOfTheRunOneAtATime) {
         EXPECT_EQ(page.height, f.layout().PageHeightPx);
     }
     EXPECT_EQ(m_desktop.printTitle, "Holiday");
-    EXPECT_EQ(f.counter().next(), next);  // the window's run is left where it was
+    EXPECT_TRUE(m_desktop.printLandscape);  // A4 landscape pages, landscape paper
+    EXPECT_EQ(f.counter().next(), next);    // the window's run is left where it was
     EXPECT_TRUE(m_desktop.errors.empty());
 }
 
@@ -836,6 +837,14 @@ TEST_F(WindowTest, SaveAsPdfWritesEveryPageOfTheRunWithItsLinks) {
     EXPECT_EQ(count("/Type /Page %"), 2u);  // fifteen photographs a page
     EXPECT_EQ(count("/Subtype /Link"), 20u);
     EXPECT_EQ(count("/Filter /DCTDecode"), 2u);  // each page one JPEG picture
+    EXPECT_EQ(count("/URI (file://"), 20u);
+    // Relative links, for sheets shared with the photographs beside them.
+    f.ui.RelativeLinks->setChecked(true);
+    m_desktop.saveAnswers.push_back({pdf, 5});
+    f.Button5Click();
+    const std::string shared = testing_support::readFile(pdf);
+    EXPECT_NE(shared.find("/URI (p0.jpg)"), std::string::npos);
+    EXPECT_EQ(shared.find("/URI (file://"), std::string::npos);
     // The dialog reopens on the PDF.
     m_desktop.saveAnswers.clear();
     f.Button5Click();

@@ -60,9 +60,11 @@ public:
         saveAnswers.pop_front();
         return answer;
     }
-    bool printPages(const std::string& title, int pageCount, const PageSource& page) override {
+    bool printPages(const std::string& title, int pageCount, bool landscape,
+                    const PageSource& page) override {
         fail("printPages");
         printTitle = title;
+        printLandscape = landscape;
         for (int i = 0; i < pageCount; ++i) {
             const auto picture = page(i);  // as a printer asks for each page in turn
             printed.push_back({picture->width(), picture->height()});
@@ -139,6 +141,7 @@ public:
     std::vector<SizePair> copied;
     std::vector<SizePair> printed;
     std::string printTitle;
+    bool printLandscape = false;
     bool confirmAnswer = false;
     std::optional<RasterFont> fontAnswer;
     std::optional<RasterFont> fontAsked;

@@ -34,6 +34,7 @@ inline StripSettings everySettingChanged() {
     s.filter = 5;
     s.upright = false;
     s.resolution = 300;
+    s.relativeLinks = true;
     s.copyToClipboard = true;
     s.viewInWindow = true;
     s.writeImageMap = true;
