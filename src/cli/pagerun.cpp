@@ -128,7 +128,7 @@ public:
           m_photos(photos),
           m_start(std::chrono::steady_clock::now()) {}
     ~Progress() {
-        if (m_terminal && m_shown) {
+        if (m_shown) {
             std::fputs("\r\033[K", m_out);
         }
     }
@@ -138,32 +138,31 @@ public:
         for (auto at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) {
             text.replace(at, 1, ": ");
         }
-        std::fprintf(m_out, "%squorlen-cli: %s\n", m_terminal && m_shown ? "\r\033[K" : "",
-                     text.c_str());
+        std::fprintf(m_out, "%squorlen-cli: %s\n", m_shown ? "\r\033[K" : "", text.c_str());
         m_shown = false;
-        redraw();
+        if (m_terminal) {
+            show();  // the progress line again, under the message
+        }
     }
     void pageDone(std::int64_t photos) {
         ++m_pagesDone;
         m_photosDone += photos;
-        redraw();
-        if (!m_terminal && !m_quiet) {
-            std::fputc('\n', m_out);
-        }
+        show();
     }
 
 private:
-    void redraw() {
-        if (m_quiet || m_pagesDone == 0 || (!m_terminal && m_shown)) {
+    // On a terminal the one line, redrawn in place; elsewhere a line of its own.
+    void show() {
+        if (m_quiet || m_pagesDone == 0) {
             return;
         }
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
         const double rate = seconds > 0 ? static_cast<double>(m_photosDone) / seconds : 0;
         const double left = rate > 0 ? static_cast<double>(m_photos - m_photosDone) / rate : 0;
-        std::fprintf(m_out, "%squorlen-cli: %d/%d pages, %.1f photographs/s, %s left",
+        std::fprintf(m_out, "%squorlen-cli: %d/%d pages, %.1f photographs/s, %s left%s",
                      m_terminal ? "\r\033[K" : "", m_pagesDone, m_pages, rate,
-                     duration(left).c_str());
+                     duration(left).c_str(), m_terminal ? "" : "\n");
         std::fflush(m_out);
         m_shown = m_terminal;
     }

@@ -4,7 +4,7 @@
 # be read is named once and gives exit status 3.
 # usage: archive_run.sh QUORLEN_CLI DATA_DIR
 source "$(dirname "$0")/common.sh"
-mkdir -p "$scratch/photos" "$scratch/one" "$scratch/many" "$scratch/range"
+mkdir -p "$scratch/photos" "$scratch/one" "$scratch/many" "$scratch/range" "$scratch/loud"
 i=0
 for f in "$data"/formats/orientation-?.jpg; do
     i=$((i + 1))
@@ -25,6 +25,7 @@ run "$scratch/many" --jobs "$(nproc)" --quiet
 many=$?
 run "$scratch/range" --pages 2
 range=$?
+run "$scratch/loud" --jobs 1
 
 if [[ $one -ne 3 || $many -ne 3 ]]; then
     echo "a damaged photograph gave exit status $one and $many, not 3" >&2
@@ -33,6 +34,13 @@ fi
 if [[ "$(grep -c 'p05 #5.jpg failed to load' "$scratch/one/err")" != 1 ]]; then
     echo "the damaged photograph was not named once:" >&2
     cat "$scratch/one/err" >&2
+    status=1
+fi
+# Off a terminal, progress is a whole line a page, with the photograph's message on its own.
+expected=$'quorlen-cli: 1/3 pages\nquorlen-cli: File: [5]\nquorlen-cli: 2/3 pages\nquorlen-cli: 3/3 pages'
+if [ "$(sed -E 's/(pages|\[5\]).*/\1/' "$scratch/loud/err")" != "$expected" ]; then
+    echo "progress off a terminal:" >&2
+    cat "$scratch/loud/err" >&2
     status=1
 fi
 # Same files, same page names in the same order, same messages, with one job or many.
