@@ -55,7 +55,7 @@ void PreviewController::show() {
 
 void PreviewController::showPage(std::optional<ComposedPage> page, bool copyToClipboard) {
     if (page) {
-        m_mapAreas = std::move(page->mapAreas);
+        m_mapAreas = page->mapAreas();
         m_resolution = page->resolution;
         if (copyToClipboard) {
             m_desktop.copyImage(*page->page);

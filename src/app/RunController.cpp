@@ -102,21 +102,17 @@ void RunController::setComposing(bool composing) {
 
 void RunController::print(const PageLook& look, const std::vector<std::string>& files,
                           std::string_view watermark) {
-    const auto count = static_cast<std::int64_t>(files.size());
-    if (!m_layout.usable || m_layout.ImagesPerPage < 1 || count == 0) {
+    const int pages = runPageCount(m_layout, files.size());
+    if (!m_layout.usable || pages == 0) {
         return;
     }
-    const auto pages =
-        static_cast<int>((count + m_layout.ImagesPerPage - 1) / m_layout.ImagesPerPage);
     const std::vector<std::string> list = files;  // commands may change the list meanwhile
     const std::string title = look.addCaption && !look.caption.empty() ? look.caption : "Quorlen";
     const bool landscape = m_layout.PageWidthPx > m_layout.PageHeightPx;
     m_desktop.printPages(title, pages, landscape, [&](int page) -> std::unique_ptr<Raster> {
         ComposeObserver quiet;  // a photograph that fails leaves its cell empty, as on a page
-        RunCounter counter;
-        counter.set(page * m_layout.ImagesPerPage);
-        auto composed = ComposePage(m_layout, look, list, counter, watermark, quiet,
-                                    {.jobs = availableProcessors()});
+        auto composed = ComposeRunPage(m_layout, look, list, page, watermark, quiet,
+                                       {.jobs = availableProcessors()});
         return composed ? std::move(composed->page) : nullptr;
     });
 }

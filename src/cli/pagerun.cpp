@@ -16,7 +16,6 @@
 #include "picturefiles/save2file.h"
 #include "raster/error.h"
 #include "raster/resample.h"
-#include "strip/runcounter.h"
 #include "strip/settings.h"
 
 namespace quorlen::cli {
@@ -58,10 +57,8 @@ std::int64_t photosOn(const PageRun& run, int page) {
 
 PageDone composeOne(const PageRun& run, int page, int photoJobs) {
     CollectingObserver observer;
-    RunCounter counter;
-    counter.set((page - 1) * run.layout.ImagesPerPage);
-    const auto composed = ComposePage(run.layout, run.look, run.files, counter, run.watermark,
-                                      observer, {.jobs = photoJobs});
+    const auto composed = ComposeRunPage(run.layout, run.look, run.files, page - 1, run.watermark,
+                                         observer, {.jobs = photoJobs});
     if (!composed) {
         throw Error("Page " + std::to_string(page) + " has no photographs");
     }
@@ -75,7 +72,7 @@ PageDone composeOne(const PageRun& run, int page, int photoJobs) {
     }
     savePictureOrFail(done.name, *composed->page, run.screen, run.look.resolution);
     if (run.map) {
-        const int pages = pageCount(run.layout, run.files.size());
+        const int pages = runPageCount(run.layout, run.files.size());
         MapLinks links;
         links.index = kIndexName;
         if (page > 1) {
@@ -85,7 +82,7 @@ PageDone composeOne(const PageRun& run, int page, int photoJobs) {
             links.next = leaf(imageMapFileName(pageName(run, page + 1)));
         }
         writeImageMap(done.name, composed->page->width(), composed->page->height(),
-                      composed->mapAreas, links);
+                      composed->mapAreas(), links);
         const Raster& full = *composed->page;
         const std::int32_t width = std::min(kThumbnailWidth, full.width());
         const auto height = static_cast<std::int32_t>(std::max<std::int64_t>(
@@ -99,7 +96,7 @@ PageDone composeOne(const PageRun& run, int page, int photoJobs) {
 
 void writeIndex(const PageRun& run) {
     std::vector<IndexEntry> entries;
-    const int pages = pageCount(run.layout, run.files.size());
+    const int pages = runPageCount(run.layout, run.files.size());
     for (int page = 1; page <= pages; ++page) {
         entries.push_back({leaf(imageMapFileName(pageName(run, page))),
                            leaf(thumbnailName(run, page)), leaf(pageName(run, page))});
@@ -179,14 +176,6 @@ private:
 };
 
 }  // namespace
-
-int pageCount(const DerivedLayout& layout, std::size_t files) {
-    if (layout.ImagesPerPage <= 0) {
-        return 0;
-    }
-    return static_cast<int>((static_cast<std::int64_t>(files) + layout.ImagesPerPage - 1) /
-                            layout.ImagesPerPage);
-}
 
 int composePages(const PageRun& run, std::FILE* messages) {
     const int pages = run.lastPage - run.firstPage + 1;

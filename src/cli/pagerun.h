@@ -32,9 +32,6 @@ struct PageRun {
     bool quiet = false;  // no progress
 };
 
-// The pages of the whole run for `files` photographs.
-int pageCount(const DerivedLayout& layout, std::size_t files);
-
 // Composes and writes the pages, printing each page's name (or the PDF's) on standard output and
 // the messages and progress on `messages`. Returns how many photographs could not be read; throws
 // Error when a page cannot be written.

@@ -418,7 +418,7 @@ int compose(const std::vector<std::string>& args) {
     if (!result.derived.usable) {
         return 1;
     }
-    const int pages = cli::pageCount(result.derived, list.size());
+    const int pages = runPageCount(result.derived, list.size());
     if (countOnly) {
         std::printf("%d\n", pages);
         return 0;

@@ -157,6 +157,31 @@ void writeText(Raster& raster, const RasterFont& font, std::int32_t x, std::int3
 
 }  // namespace
 
+std::vector<std::string> ComposedPage::mapAreas() const {
+    std::vector<std::string> lines;
+    for (const PlacedPhoto& p : placed) {
+        lines.push_back(mapAreaLine(p.left, p.top, p.right, p.bottom, fileNamePart(p.path)));
+    }
+    return lines;
+}
+
+int runPageCount(const DerivedLayout& layout, std::size_t files) {
+    if (layout.ImagesPerPage <= 0) {
+        return 0;
+    }
+    return static_cast<int>((static_cast<std::int64_t>(files) + layout.ImagesPerPage - 1) /
+                            layout.ImagesPerPage);
+}
+
+std::optional<ComposedPage> ComposeRunPage(const DerivedLayout& layout, const PageLook& look,
+                                           const std::vector<std::string>& files, int page,
+                                           std::string_view watermark, ComposeObserver& observer,
+                                           const ComposeOptions& options) {
+    RunCounter counter;
+    counter.set(page * layout.ImagesPerPage);
+    return ComposePage(layout, look, files, counter, watermark, observer, options);
+}
+
 int decodingScale(std::int32_t w, std::int32_t h, std::int32_t cell) {
     return jpegScaleFor(w, h, cell);
 }
@@ -260,8 +285,6 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
                 const std::int32_t x = mx + k * cell + (cell - fitted.width()) / 2;
                 const std::int32_t y = my + r * cell + (cell - fitted.height()) / 2;
                 page.draw(x, y, fitted);
-                result.mapAreas.push_back(
-                    mapAreaLine(x, y, x + fitted.width(), y + fitted.height(), fileNamePart(path)));
                 result.placed.push_back({x, y, x + fitted.width(), y + fitted.height(), path});
             }
             counter.set(i + 1);

@@ -44,10 +44,12 @@ struct PlacedPhoto {
 
 struct ComposedPage {
     std::unique_ptr<Raster> page;
-    std::vector<std::string> mapAreas;  // one area line per photograph placed, in order
-    std::vector<PlacedPhoto> placed;    // the same photographs, for other kinds of links
-    std::int32_t failedPhotos = 0;      // photographs that could not be read, cells left empty
-    std::int32_t resolution = 0;        // dots per inch of a page for print; 0 for the screen
+    std::vector<PlacedPhoto> placed;  // every photograph placed, in order
+    std::int32_t failedPhotos = 0;    // photographs that could not be read, cells left empty
+    std::int32_t resolution = 0;      // dots per inch of a page for print; 0 for the screen
+
+    // One image-map area line per photograph placed, in order.
+    std::vector<std::string> mapAreas() const;
 };
 
 struct ComposeOptions {
@@ -66,6 +68,16 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
                                         const std::vector<std::string>& files, RunCounter& counter,
                                         std::string_view watermark, ComposeObserver& observer,
                                         const ComposeOptions& options = {});
+
+// The pages of a run of `files` photographs.
+int runPageCount(const DerivedLayout& layout, std::size_t files);
+
+// Page `page` (from 0) of the run, as the run counter would reach it, whatever was composed
+// before: pages can be composed in any order and on several threads.
+std::optional<ComposedPage> ComposeRunPage(const DerivedLayout& layout, const PageLook& look,
+                                           const std::vector<std::string>& files, int page,
+                                           std::string_view watermark, ComposeObserver& observer,
+                                           const ComposeOptions& options = {});
 
 // The decoding scale for a photograph of w x h in cells of `cell` pixels: the strongest of 1/1,
 // 1/2, 1/4, 1/8 that keeps its shorter side at least one cell long.

@@ -5,7 +5,6 @@
 #include "picturefiles/writers/writers.h"
 #include "raster/processors.h"
 #include "strip/layout.h"
-#include "strip/runcounter.h"
 #include "strip/units.h"
 
 namespace quorlen {
@@ -80,15 +79,12 @@ void writeRunPdf(const std::filesystem::path& pdfFile, const std::string& title,
     PdfDocument pdf(pdfFile, title);
     const PaperPoints paper = paperPoints(look);
     ComposeObserver quiet;  // a photograph that fails leaves its cell empty, as on a page
-    RunCounter counter;
-    do {
-        const auto page = ComposePage(layout, look, files, counter, watermark, quiet,
-                                      {.jobs = availableProcessors()});
-        if (!page) {
-            break;
+    for (int index = 0; index < runPageCount(layout, files.size()); ++index) {
+        if (const auto page = ComposeRunPage(layout, look, files, index, watermark, quiet,
+                                             {.jobs = availableProcessors()})) {
+            addSheet(pdf, sheetOf(*page, pdfFile, look.relativeLinks), paper);
         }
-        addSheet(pdf, sheetOf(*page, pdfFile, look.relativeLinks), paper);
-    } while (counter.next() != 0);
+    }
     pdf.finish();
 }
 

@@ -101,9 +101,9 @@ TEST_F(ComposerTest, LandscapeAndPortraitPhotographsInTheFirstCell) {
         const auto page =
             ComposePage(layoutFor(1), PageLook{}, files, counter, "Created with QUORLEN", recorder);
         ASSERT_TRUE(page);
-        ASSERT_EQ(page->mapAreas.size(), 1u);
-        EXPECT_EQ(page->mapAreas[0], std::string("<area shape=\"rect\" coords=\"") + c.coords +
-                                         "\" href=\"p.jpg\" />");
+        ASSERT_EQ(page->mapAreas().size(), 1u);
+        EXPECT_EQ(page->mapAreas()[0], std::string("<area shape=\"rect\" coords=\"") + c.coords +
+                                           "\" href=\"p.jpg\" />");
         EXPECT_EQ(page->page->width(), 1121);
         EXPECT_EQ(page->page->height(), 792);
         EXPECT_EQ(counter.next(), 0);  // the list is done: back to the first file
@@ -142,7 +142,7 @@ TEST_F(ComposerTest, RunOfPagesNumbersThemAndWrapsAround) {
     for (const auto& expected : pages) {
         const auto page = ComposePage(layout, look, files, counter, "", recorder);
         ASSERT_TRUE(page);
-        EXPECT_EQ(page->mapAreas.size(), expected.placed);
+        EXPECT_EQ(page->mapAreas().size(), expected.placed);
         EXPECT_EQ(counter.next(), expected.counterAfter);
         // The page number, drawn in the text font at (5, 5) on the background.
         auto reference = CreateBitmap24(80, 40, look.backColour);
@@ -188,9 +188,9 @@ TEST_F(ComposerTest, UnreadablePhotographLeavesItsCellEmptyAndMovesOn) {
     EXPECT_EQ(recorder.messages,
               (std::vector<std::string>{"File: [2] " + broken + " failed to load",
                                         "File: [3] " + files[2] + " failed to load"}));
-    ASSERT_EQ(page->mapAreas.size(), 2u);
-    EXPECT_NE(page->mapAreas[1].find("href=\"d.jpg\""), std::string::npos);
-    EXPECT_NE(page->mapAreas[1].find("coords=\"675,"), std::string::npos);  // the fourth cell
+    ASSERT_EQ(page->mapAreas().size(), 2u);
+    EXPECT_NE(page->mapAreas()[1].find("href=\"d.jpg\""), std::string::npos);
+    EXPECT_NE(page->mapAreas()[1].find("coords=\"675,"), std::string::npos);  // the fourth cell
     // The second cell shows the background only.
     EXPECT_EQ(page->page->pixel(224 + 112, 60 + 112), (Rgb{10, 10, 10}));
     EXPECT_EQ(recorder.labels.back(), "File: 4/4");
@@ -359,7 +359,7 @@ TEST_F(ComposerTest, WorkerThreadsGiveTheSamePage) {
         Recorder b;
         const auto parallel = ComposePage(layoutFor(10), look, files, two, "W", b, options);
         ASSERT_TRUE(parallel);
-        EXPECT_EQ(sequential->mapAreas, parallel->mapAreas);
+        EXPECT_EQ(sequential->mapAreas(), parallel->mapAreas());
         EXPECT_EQ(a.messages, b.messages);
         for (std::int32_t y = 0; y < 792; ++y) {
             ASSERT_EQ(0, std::memcmp(sequential->page->scanLine(y), parallel->page->scanLine(y),
@@ -400,7 +400,7 @@ TEST_F(ComposerTest, BordersAndLabelsFollowTheDesktopsColours) {
     // The photograph's frame sits where its area line says.
     int left = 0, top = 0, right = 0, bottom = 0;
     ASSERT_EQ(
-        std::sscanf(page->mapAreas.at(0).c_str(), "<area shape=\"rect\" coords=\"%d,%d,%d,%d\"",
+        std::sscanf(page->mapAreas().at(0).c_str(), "<area shape=\"rect\" coords=\"%d,%d,%d,%d\"",
                     &left, &top, &right, &bottom),
         4);
     EXPECT_EQ(page->page->pixel(left, top), (Rgb{0, 200, 100}));
@@ -443,7 +443,7 @@ TEST_F(ComposerTest, PhotographsStoredSidewaysArePlacedUpright) {
         RunCounter counter;
         Recorder recorder;
         auto page = ComposePage(layoutFor(1), look, {file}, counter, "", recorder);
-        return page ? page->mapAreas.at(0) : std::string();
+        return page ? page->mapAreas().at(0) : std::string();
     };
     // The area line names the file; its rectangle is what must match.
     auto rectangle = [](const std::string& line) { return line.substr(0, line.find(" href")); };
@@ -474,7 +474,7 @@ TEST_F(ComposerTest, DateLabelsSitWhereSerialLabelsDo) {
     // above its bottom, as the serial label's does.
     int left = 0, top = 0, right = 0, bottom = 0;
     ASSERT_EQ(
-        std::sscanf(with->mapAreas.at(0).c_str(), "<area shape=\"rect\" coords=\"%d,%d,%d,%d\"",
+        std::sscanf(with->mapAreas().at(0).c_str(), "<area shape=\"rect\" coords=\"%d,%d,%d,%d\"",
                     &left, &top, &right, &bottom),
         4);
     const std::int32_t band = bottom - 17;
