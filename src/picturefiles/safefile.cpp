@@ -46,56 +46,63 @@ std::filesystem::path resolveLinks(const std::filesystem::path& path) {
 constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
 constexpr std::size_t kRandomLetters = 8;
 
-// The start of the temporary files' names for a target: hidden, named after the target (cut
-// to leave room in a file name) and marked as ours.
-std::string temporaryPrefix(const std::filesystem::path& target) {
+// The temporary file's name for a target: hidden, named after the target (cut to leave room in
+// a file name) and marked as ours. Every save of the target uses this one name, so a save that
+// was killed while writing leaves its file where the next save looks first.
+std::string temporaryName(const std::filesystem::path& target) {
     std::string leaf = target.filename().string();
     leaf.resize(std::min<std::size_t>(leaf.size(), 200));
-    return "." + leaf + ".quorlen-";
+    return "." + leaf + ".quorlen";
 }
 
-// Removes what earlier saves of the target left when they were killed while writing. A save
-// that is still writing holds a lock on its temporary file, so only abandoned ones go.
-void removeLeftovers(const std::filesystem::path& folder, const std::string& prefix) {
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
-         it.increment(error)) {
-        const std::string leaf = it->path().filename().string();
-        if (leaf.size() != prefix.size() + kRandomLetters || !leaf.starts_with(prefix) ||
-            leaf.find_first_not_of(kLetters, prefix.size()) != std::string::npos) {
-            continue;
-        }
-        const int fd = ::open(it->path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-        if (fd < 0) {
-            continue;
-        }
-        struct stat info {};
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-            ::unlink(it->path().c_str());
-        }
-        ::close(fd);
+int createLocked(const std::filesystem::path& name) {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        (void)::flock(fd, LOCK_EX | LOCK_NB);  // new and ours: nobody else holds it
     }
+    return fd;
+}
+
+// Removes the file a killed save left: ours, and not locked, as a save still writing keeps it.
+void removeIfAbandoned(const std::filesystem::path& name) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+        ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        ::unlink(name.c_str());
+    }
+    ::close(fd);
 }
 
 // A temporary file beside the target, created as a plain new file would be (the kernel applies
-// the umask), so that no process-wide state is touched, and locked for as long as it is open.
-int createTemporary(const std::filesystem::path& folder, const std::string& prefix,
+// the umask), so that no process-wide state is touched, and locked for as long as it is open:
+// the target's own temporary name, taken over from a killed save, or, while another save of the
+// same target is writing, a name with letters of its own.
+int createTemporary(const std::filesystem::path& folder, const std::filesystem::path& target,
                     std::filesystem::path& name) {
+    const std::string own = temporaryName(target);
+    name = folder / own;
+    int fd = createLocked(name);
+    if (fd < 0 && errno == EEXIST) {
+        removeIfAbandoned(name);
+        fd = createLocked(name);
+    }
+    if (fd >= 0 || errno != EEXIST) {
+        return fd;
+    }
     thread_local std::mt19937 random{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> pick(0, sizeof kLetters - 2);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string leaf = prefix;
+        std::string leaf = own + "-";
         for (std::size_t i = 0; i < kRandomLetters; ++i) {
             leaf += kLetters[pick(random)];
         }
         name = folder / leaf;
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            (void)::flock(fd, LOCK_EX | LOCK_NB);  // new and ours: nobody else holds it
-            return fd;
-        }
-        if (errno != EEXIST) {
+        fd = createLocked(name);
+        if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
     }
@@ -132,9 +139,7 @@ SafeFile::SafeFile(std::filesystem::path target)
     if (!inPlace) {
         std::filesystem::path folder = m_resolved.parent_path();
         folder = folder.empty() ? "." : folder;
-        const std::string prefix = temporaryPrefix(m_resolved);
-        removeLeftovers(folder, prefix);
-        const int fd = createTemporary(folder, prefix, m_temporary);
+        const int fd = createTemporary(folder, m_resolved, m_temporary);
         if (fd < 0) {
             const int error = errno;
             m_temporary.clear();
