@@ -184,7 +184,7 @@ std::string dateLabel(std::int64_t nanoseconds) {
 
 std::optional<std::vector<std::uint8_t>> withExifOrientation(std::span<const std::uint8_t> jpeg,
                                                              int orientation) {
-    const std::vector<std::uint8_t> unchanged(jpeg.begin(), jpeg.end());
+    const auto unchanged = [jpeg] { return std::vector<std::uint8_t>(jpeg.begin(), jpeg.end()); };
     if (jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8) {
         return std::nullopt;
     }
@@ -210,7 +210,7 @@ std::optional<std::vector<std::uint8_t>> withExifOrientation(std::span<const std
                                 static_cast<unsigned int>(payload.size()));
             ExifEntry* entry = exif_content_get_entry(data->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
             if (entry == nullptr) {
-                return orientation == 1 ? std::optional(unchanged) : std::nullopt;
+                return orientation == 1 ? std::optional(unchanged()) : std::nullopt;
             }
             if (entry->format != EXIF_FORMAT_SHORT || entry->components != 1 || entry->size < 2) {
                 return std::nullopt;
@@ -233,7 +233,7 @@ std::optional<std::vector<std::uint8_t>> withExifOrientation(std::span<const std
         }
         at += 2 + length;
     }
-    return orientation == 1 ? std::optional(unchanged) : std::nullopt;
+    return orientation == 1 ? std::optional(unchanged()) : std::nullopt;
 }
 
 int exifOrientation(std::span<const std::uint8_t> exif) {

@@ -66,8 +66,9 @@ for f in sheet-2.jpg sheet-2.html sheet-2.thumb.jpg index.html; do
 done
 
 # Every link of the index and of the maps leads to a page of the run or one of its photographs.
-python3 - "$scratch/one" "$scratch/photos" <<'PY' || status=1
+PYTHONPATH="$(dirname "$0")" python3 - "$scratch/one" "$scratch/photos" <<'PY' || status=1
 import html.parser, os, sys, urllib.parse
+from checks import check, finish
 folder, photos = sys.argv[1], sys.argv[2]
 
 class Links(html.parser.HTMLParser):
@@ -85,12 +86,6 @@ def links(name):
         parser.feed(f.read())
     return parser.links
 
-failed = False
-def check(ok, message):
-    global failed
-    if not ok:
-        print(message, file=sys.stderr)
-        failed = True
 
 index = links("index.html")
 check([l for t, l in index if t == "a"] == ["sheet-1.html", "sheet-2.html", "sheet-3.html"],
@@ -106,7 +101,7 @@ for page in (1, 2, 3):
     for tag, link in found:
         where = photos if tag == "area" else folder
         check(os.path.exists(os.path.join(where, link)), f"sheet-{page}.html: {link} is missing")
-sys.exit(1 if failed else 0)
+finish()
 PY
 
 # The run's page count, for sharing it out.

@@ -7,3 +7,4 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export QT_QPA_PLATFORM=offscreen
 status=0
+export PYTHONDONTWRITEBYTECODE=1  # nothing written into the source tree

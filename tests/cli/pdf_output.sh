@@ -20,15 +20,10 @@ done
 "$cli" compose --paper a4-landscape --dpi 300 --quiet -o "$scratch/a4.pdf" \
     "$scratch/photos/shot 1#.jpg" >/dev/null || status=1
 
-python3 - "$scratch" <<'PY' || status=1
+PYTHONPATH="$(dirname "$0")" python3 - "$scratch" <<'PY' || status=1
 import re, subprocess, sys, struct, urllib.parse
+from checks import check, finish
 scratch = sys.argv[1]
-failed = False
-def check(ok, message):
-    global failed
-    if not ok:
-        print(message, file=sys.stderr)
-        failed = True
 
 def png_size(path):
     with open(path, "rb") as f:
@@ -68,6 +63,6 @@ check(sorted(absolute) == sorted(f"file://{scratch}/photos/shot {i}#.jpg" for i 
       f"links: {absolute}")
 relative = links("shared.pdf")
 check(sorted(relative) == sorted(f"photos/shot {i}#.jpg" for i in range(1, 6)), f"relative: {relative}")
-sys.exit(1 if failed else 0)
+finish()
 PY
 exit $status
