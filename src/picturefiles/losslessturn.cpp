@@ -25,24 +25,11 @@ int transformOperation(Turn turn) {
 }  // namespace
 
 Turn turnForOrientation(int orientation) {
-    switch (orientation) {
-        case 2:
-            return {0, true};
-        case 3:
-            return {2, false};
-        case 4:
-            return {2, true};
-        case 5:
-            return {3, true};
-        case 6:
-            return {1, false};
-        case 7:
-            return {1, true};
-        case 8:
-            return {3, false};
-        default:
-            return {};
-    }
+    // Orientations 1 to 8: as stored, mirrored, half turn, mirrored top to bottom, transpose,
+    // quarter turn, transverse, three quarters.
+    static constexpr Turn kTurns[] = {{0, false}, {0, true},  {2, false}, {2, true},
+                                      {3, true},  {1, false}, {1, true},  {3, false}};
+    return orientation >= 1 && orientation <= 8 ? kTurns[orientation - 1] : Turn{};
 }
 
 std::optional<std::vector<std::uint8_t>> turnJpegLosslessly(std::span<const std::uint8_t> jpeg,

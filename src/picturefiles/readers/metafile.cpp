@@ -454,7 +454,8 @@ private:
     }
 
     void drawPolygon(const QPolygonF& polygon) {
-        charge(shapeArea(polygon.boundingRect()) + strokeArea(polygon));
+        const bool filled = m_painter->brush().style() != Qt::NoBrush;
+        charge((filled ? visibleArea(polygon.boundingRect()) : 0.0) + strokeArea(polygon));
         m_painter->drawPolygon(polygon);
     }
     void drawPolyline(const QPolygonF& polygon) {
