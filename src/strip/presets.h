@@ -16,7 +16,7 @@ SettingValues settingValues(const StripSettings& settings);
 
 // How a value that cannot be read is treated.
 enum class BadValue {
-    Refuse,      // Error "Bad value "%s" for setting %s"
+    Refuse,      // Error naming the setting and the values it takes
     KeepDefault  // the setting keeps its value in `base`
 };
 
@@ -25,10 +25,12 @@ enum class BadValue {
 StripSettings applySettingValues(const SettingValues& values, StripSettings base, BadValue bad,
                                  std::vector<std::string>* unknown = nullptr);
 
-// A preset file: "[Quorlen]" and one "name=value" line per setting, UTF-8.
+// A preset file: "[Quorlen]" and one "name=value" line per setting, UTF-8. Line breaks,
+// backslashes and blanks at the ends of a value are written as \n, \r, \\, \s and \t.
 std::string presetText(const StripSettings& settings);
 // The named values of a preset file's text; lines that are blank, comments (# or ;) or section
-// headers are skipped. Throws Error naming the line that is none of these and has no "=".
+// headers are skipped, as are a byte-order mark and blanks around "=". Throws Error naming the
+// line that is none of these and has no "=".
 SettingValues parsePresetText(std::string_view text);
 
 // The largest preset file read; a real one is a few hundred bytes.
@@ -37,5 +39,11 @@ inline constexpr std::size_t kMaxPresetBytes = 64 * 1024;
 // The named values of a preset file, reading no more than kMaxPresetBytes of it. Throws Error
 // when it cannot be read, is larger, or holds a line that is not a setting.
 SettingValues readPresetFile(const std::string& fileName);
+
+// The settings a preset file gives over `base`. Names that are not settings are skipped and
+// listed in `unknown`; a value that is not one of its setting's is an Error naming the file,
+// the line and the values the setting takes.
+StripSettings readPresetSettings(const std::string& fileName, StripSettings base,
+                                 std::vector<std::string>* unknown = nullptr);
 
 }  // namespace quorlen

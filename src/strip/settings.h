@@ -15,30 +15,12 @@ namespace quorlen {
 // The four page-size choices; exactly one is chosen at a time.
 enum class PageMode { Single, A4Landscape, A4Portrait, Custom };
 
-// What kind of control holds a user value; the main window builds its widgets from this.
-enum class ControlKind {
-    PageChoice,
-    MmField,
-    SpinField,
-    Switch,
-    Text,
-    FilterChoice,
-    ColourPicker,
-    FileNameField,
-    BorderChoice,
-    LabelChoice,
-    CountField,
-};
-
-// One value control of the main window with its designed default, caption and hint. A value whose
-// change recalculates the page layout has runsLayout set.
+// One control of the main window with its designed default, caption and hint, by its name.
 struct ControlInfo {
     std::string_view name;
-    ControlKind kind;
     std::string_view defaultText;  // as the control shows it at start; "on"/"off" for switches
     std::string_view caption;
     std::string_view hint;
-    bool runsLayout;
 };
 
 std::span<const ControlInfo> valueControls();

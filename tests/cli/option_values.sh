@@ -8,23 +8,24 @@ processors=$(nproc)
 
 # options | the message expected on standard error (a part of it)
 refused=(
-    "--dpi 30000000|--dpi must be 72 to 1200, not 30000000"
-    "--dpi 71|--dpi must be 72 to 1200, not 71"
-    "--dpi 99999999999|--dpi needs a whole number, not \"99999999999\""
-    "--spacer 0|--spacer must be 1 to 20, not 0"
-    "--spacer 21|--spacer must be 1 to 20, not 21"
-    "--text-font Arial:0|--text-font size must be 1 to 500, not 0"
-    "--caption-font Serif:501|--caption-font size must be 1 to 500, not 501"
+    "--dpi 30000000|--dpi takes screen or 72 to 1200 dots per inch, not \"30000000\""
+    "--dpi 71|--dpi takes screen or 72 to 1200 dots per inch, not \"71\""
+    "--dpi 99999999999|--dpi takes screen or 72 to 1200 dots per inch, not \"99999999999\""
+    "--spacer 0|--spacer takes 1 to 20, not \"0\""
+    "--spacer 21|--spacer takes 1 to 20, not \"21\""
+    "--text-font Arial:0|--text-font takes FACE[:POINTS][:STYLE][:COLOUR], with 1 to 1000 points"
+    "--caption-font Serif:1001|--caption-font takes FACE[:POINTS][:STYLE][:COLOUR], with 1 to 1000"
+    "--size 100001x20|--size takes WIDTHxHEIGHT in millimetres, each 0 to 100000, not \"100001x20\""
     "--jobs 0|--jobs must be 1 to $processors, not 0"
     "--jobs $((processors + 1))|--jobs must be 1 to $processors, not $((processors + 1))"
-    "--background #GGGGGG|--background: unknown colour \"#GGGGGG\""
-    "--background #-12345|--background: unknown colour \"#-12345\""
-    "--background #0x1234|--background: unknown colour \"#0x1234\""
-    "--border-colour \$0x123456|--border-colour: unknown colour \"\$0x123456\""
+    "--background #GGGGGG|--background takes a name (Black, Red, Sky blue, ...), an identifier"
+    "--background #-12345|--background takes a name"
+    "--background #0x1234|--background takes a name"
+    "--border-colour \$0x123456|--border-colour takes a name"
     "--size 680x680 --dpi 600 -o $scratch/page.jp2|too large to save as JPEG 2000"
     "-o $scratch/missing/page.jpg|Cannot create file \"$scratch/missing/page-1.jpg\". No such file or directory"
     "-o $scratch/page.xyz|Unknown picture file extension (.xyz)"
-    "--paper a6|unknown paper \"a6\" (a3, a4, a5, letter"
+    "--paper a6|--paper takes a3, a4, a5, letter"
     "--paper a3 --dpi 1200|larger than the 30000 pixels a side and 268435456 pixels in all"
 )
 for row in "${refused[@]}"; do
@@ -42,7 +43,7 @@ for row in "${refused[@]}"; do
 done
 
 # Good values at the ends of their ranges are taken.
-"$cli" compose --dpi 1200 --size 20x20 --spacer 20 --text-font Arial:500 --jobs "$processors" \
+"$cli" compose --dpi 1200 --size 20x20 --spacer 20 --text-font Arial:1000 --jobs "$processors" \
     --background '#a0B0c0' --border-colour '$00FF8000' -o "$scratch/edge.png" "$photo" \
     >/dev/null 2>"$scratch/err" || { echo "edge values refused:" >&2; cat "$scratch/err" >&2; status=1; }
 

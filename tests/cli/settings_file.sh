@@ -47,7 +47,7 @@ cmp -s "$scratch/four-1.png" "$scratch/override-1.png" || {
 
 printf '[Quorlen]\nborder=wavy\n' > "$scratch/bad.quorlen"
 out=$("$cli" compose -o "$scratch/bad.png" --settings "$scratch/bad.quorlen" "${photos[@]}" 2>&1)
-if [[ $? -ne 1 || "$out" != 'quorlen-cli: Bad value "wavy" for setting border' ]]; then
+if [[ $? -ne 1 || "$out" != "quorlen-cli: \"$scratch/bad.quorlen\", line 2: border takes none, raised, sunken or plain, not \"wavy\"" ]]; then
     echo "a bad value was not named: $out" >&2
     status=1
 fi

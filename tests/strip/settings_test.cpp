@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace quorlen {
 namespace {
@@ -70,39 +72,36 @@ TEST(Settings, ControlTableHoldsEachControlOnceWithItsDesignedTexts) {
         const char* name;
         const char* caption;
         const char* hint;
-        bool runsLayout;
     } const samples[] = {
-        {"ZBtn", "Set ", "Set page size in mm", true},
-        {"SpinEdit3", "Spacer", "Space between images", true},
-        {"Edit1", "", "Caption", true},
-        {"BordColor", "", "Plain border color ", false},
-        {"DoTile", "Add background image", "Add a background image -will be tiled if necessary",
-         false},
-        {"T1", "Serial", "", false},
-        {"S6", "", "Number of files to process", true},
-        {"S3", "Rows/Page", "", false},
+        {"ZBtn", "Set ", "Set page size in mm"},
+        {"SpinEdit3", "Spacer", "Space between images"},
+        {"Edit1", "", "Caption"},
+        {"BordColor", "", "Plain border color "},
+        {"DoTile", "Add background image", "Add a background image -will be tiled if necessary"},
+        {"T1", "Serial", ""},
+        {"S6", "", "Number of files to process"},
+        {"S3", "Rows/Page", ""},
     };
     for (const auto& s : samples) {
         const ControlInfo* c = findControl(s.name);
         ASSERT_NE(c, nullptr) << s.name;
         EXPECT_EQ(c->caption, s.caption) << s.name;
         EXPECT_EQ(c->hint, s.hint) << s.name;
-        EXPECT_EQ(c->runsLayout, s.runsLayout) << s.name;
     }
     EXPECT_EQ(findControl("Nothing"), nullptr);
 }
 
 TEST(Settings, ExactlyOnePageChoiceAndOneBorderAndLabelChoiceStartOn) {
-    int pages = 0, borders = 0, labels = 0;
-    for (const auto& c : valueControls()) {
-        const bool on = c.defaultText == "on";
-        pages += c.kind == ControlKind::PageChoice && on;
-        borders += c.kind == ControlKind::BorderChoice && on;
-        labels += c.kind == ControlKind::LabelChoice && on;
+    const std::vector<std::vector<std::string_view>> groups{
+        {"SBtn", "LBtn", "PBtn", "ZBtn"},
+        {"NBorder", "RBorder", "SBorder", "PBorder"},
+        {"T1", "T2", "T3", "T4"}};
+    for (const auto& group : groups) {
+        EXPECT_EQ(std::ranges::count_if(
+                      group, [](auto name) { return findControl(name)->defaultText == "on"; }),
+                  1)
+            << group.front();
     }
-    EXPECT_EQ(pages, 1);
-    EXPECT_EQ(borders, 1);
-    EXPECT_EQ(labels, 1);
     EXPECT_EQ(findControl("LBtn")->defaultText, "on");
 }
 

@@ -1,0 +1,272 @@
+#include "cli/options.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "raster/error.h"
+#include "strip/presets.h"
+#include "strip/settingstable.h"
+
+namespace quorlen::cli {
+namespace {
+
+constexpr std::array<std::string_view, 3> kSortNames{"name", "date", "mtime"};
+
+const std::array<RunOption, 10> kRunOptions{{
+    {"-o", "--output", "FILE",
+     "page files, by extension (strip.jpg); a name ending in .pdf writes one PDF of every page, "
+     "each at the paper's size, with a link on every photograph opening its file"},
+    {"--settings", "", "FILE",
+     "settings saved by the window (Save settings...); the options given beside it win"},
+    {"--map", "", "",
+     "with each page an HTML image map linking its photographs, the previous and next pages and "
+     "index.html, which shows every page as a thumbnail (OUT-N.thumb.jpg)"},
+    {"--sort", "", "ORDER", "name (natural), date (taken, else the file's) or mtime (the file's)",
+     kSortNames},
+    {"--reverse", "", "", "the run in reverse order (after --sort)"},
+    {"--jobs", "", "N",
+     "threads composing pages and decoding photographs, at most one a processor (every "
+     "processor)"},
+    {"--pages", "", "A-B",
+     "only these pages of the run (or one page N), numbered and named as in the whole run, to "
+     "share a run between machines"},
+    {"--page-count", "", "", "print the number of pages of the run, compose nothing"},
+    {"--quiet", "", "", "no progress on standard error"},
+    {"--help", "-h", "", "this help"},
+}};
+
+[[noreturn]] void usageError(const std::string& message) {
+    throw Error(message + " (see quorlen-cli --help)");
+}
+
+std::string takes(std::string_view option, const std::string& allowed, std::string_view text) {
+    return std::string(option) + " takes " + allowed + ", not \"" + std::string(text) + "\"";
+}
+
+std::int32_t number(const std::string& option, const std::string& text, std::int32_t lowest,
+                    std::int32_t highest) {
+    const auto value = parseInt32(text);
+    if (!value) {
+        usageError(option + " needs a whole number, not \"" + text + "\"");
+    }
+    if (*value < lowest || *value > highest) {
+        usageError(option + " must be " + std::to_string(lowest) + " to " +
+                   std::to_string(highest) + ", not " + text);
+    }
+    return *value;
+}
+
+void applyRow(const SettingRow& row, std::string_view option, StripSettings& settings,
+              std::string_view text) {
+    if (!setSetting(row, settings, text)) {
+        usageError(takes(option, allowedValues(row), text));
+    }
+    if (!row.implies.empty()) {
+        const auto equals = row.implies.find('=');
+        setSetting(*findSettingByKey(row.implies.substr(0, equals)), settings,
+                   row.implies.substr(equals + 1));
+    }
+}
+
+void applyShorthand(const Shorthand& shorthand, StripSettings& settings, std::string_view text) {
+    const auto pairs = shorthand.expand(text);
+    StripSettings changed = settings;
+    for (const auto& [key, value] : pairs.value_or(SettingPairs{})) {
+        if (!setSetting(*findSettingByKey(key), changed, value)) {
+            usageError(takes(shorthand.option, shorthand.allowed(), text));
+        }
+    }
+    if (!pairs) {
+        usageError(takes(shorthand.option, shorthand.allowed(), text));
+    }
+    settings = changed;
+}
+
+// Text broken into lines of at most `width` columns, each after `indent` blanks but the first.
+std::string wrapped(std::string_view text, std::size_t indent, std::size_t width) {
+    std::string out;
+    std::size_t column = indent;
+    while (!text.empty()) {
+        const auto space = text.find(' ');
+        const std::string_view word = text.substr(0, space);
+        text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
+        if (column > indent && column + 1 + word.size() > width) {
+            out += "\n" + std::string(indent, ' ');
+            column = indent;
+        } else if (column > indent) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += word.size();
+    }
+    return out + "\n";
+}
+
+void addEntry(std::string& out, const std::string& head, const std::string& text) {
+    constexpr std::size_t kTextColumn = 28;
+    std::string line = "  " + head;
+    line += line.size() + 1 < kTextColumn ? std::string(kTextColumn - line.size(), ' ')
+                                          : "\n" + std::string(kTextColumn, ' ');
+    out += line + wrapped(text, kTextColumn, 79);
+}
+
+std::string head(std::string_view option, std::string_view alias, std::string_view metavar) {
+    std::string text(option);
+    if (!alias.empty()) {
+        text += ", " + std::string(alias);
+    }
+    return metavar.empty() ? text : text + " " + std::string(metavar);
+}
+
+std::string rowHelp(const SettingRow& row) {
+    std::string text(row.help);
+    switch (row.grammar) {
+        case Grammar::Choice:
+        case Grammar::Number:
+        case Grammar::Resolution:
+            text += ": " + allowedValues(row);
+            break;
+        default:
+            break;
+    }
+    if (row.showDefault) {
+        text += " (" + settingText(row, StripSettings{}) + ")";
+    }
+    return text + " [" + std::string(row.key) + "]";
+}
+
+}  // namespace
+
+std::span<const RunOption> runOptions() {
+    return kRunOptions;
+}
+
+ComposeRequest parseComposeArguments(const std::vector<std::string>& args, int processors) {
+    ComposeRequest request;
+    request.jobs = processors;
+    std::size_t end = args.size();
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--") {
+            end = i;
+            break;
+        }
+    }
+    // A settings file comes first, so that the options given beside it win.
+    for (std::size_t i = 0; i + 1 < end; ++i) {
+        if (args[i] == "--settings") {
+            request.settingsFile = args[i + 1];
+            request.unknownSettings.clear();
+            request.settings =
+                readPresetSettings(request.settingsFile, StripSettings{}, &request.unknownSettings);
+            ++i;
+        }
+    }
+    for (std::size_t i = 0; i < end; ++i) {
+        const std::string& option = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= end) {
+                usageError(option + " needs a value");
+            }
+            return args[++i];
+        };
+        if (const SettingRow* row = findSettingByOption(option)) {
+            applyRow(*row, option, request.settings,
+                     row->metavar.empty() ? row->flagValue : std::string_view(value()));
+        } else if (const Shorthand* shorthand = findShorthand(option)) {
+            applyShorthand(*shorthand, request.settings, value());
+        } else if (option == "-o" || option == "--output") {
+            request.output = value();
+        } else if (option == "--settings") {
+            value();  // read before the other options
+        } else if (option == "--map") {
+            request.map = true;
+        } else if (option == "--sort") {
+            const std::string& order = value();
+            const auto* it = std::find(kSortNames.begin(), kSortNames.end(), order);
+            if (it == kSortNames.end()) {
+                usageError(takes(option, "name, date or mtime", order));
+            }
+            request.sort =
+                std::array{SortOrder::Name, SortOrder::DateTaken,
+                           SortOrder::FileDate}[static_cast<std::size_t>(it - kSortNames.begin())];
+        } else if (option == "--reverse") {
+            request.reverse = true;
+        } else if (option == "--jobs") {
+            request.jobs = number(option, value(), 1, processors);
+        } else if (option == "--pages") {
+            request.pageRange = value();
+        } else if (option == "--page-count") {
+            request.countOnly = true;
+        } else if (option == "--quiet") {
+            request.quiet = true;
+        } else if (option == "--help" || option == "-h") {
+            request.help = true;
+            return request;
+        } else if (option.starts_with("-") && option.size() > 1) {
+            usageError("unknown option " + option);
+        } else {
+            request.paths.push_back(option);
+        }
+    }
+    for (std::size_t i = end + 1; i < args.size(); ++i) {
+        request.paths.push_back(args[i]);
+    }
+    if (request.paths.empty()) {
+        usageError("no photographs given");
+    }
+    return request;
+}
+
+std::pair<int, int> pageRange(const std::string& text, int pages) {
+    const auto dash = text.find('-');
+    const int first = number("--pages", text.substr(0, dash), 1, pages);
+    const int last =
+        dash == std::string::npos ? first : number("--pages", text.substr(dash + 1), first, pages);
+    return {first, last};
+}
+
+std::string usageText() {
+    std::string text =
+        "usage: quorlen-cli convert IN OUT\n"
+        "       quorlen-cli --version\n"
+        "       quorlen-cli formats\n"
+        "       quorlen-cli compose [options] [--] PATH...\n"
+        "\n"
+        "compose takes photographs (JPEG, HEIC/HEIF, AVIF, WebP, JPEG XL, camera raw)\n"
+        "and folders of them (one level deep) and writes every page of the run as\n"
+        "OUT-1.EXT, OUT-2.EXT, ...; after \"--\" every argument is a photograph or folder.\n"
+        "\n"
+        "Options of the run:\n";
+    for (const RunOption& o : kRunOptions) {
+        addEntry(text, head(o.option, o.alias, o.metavar), std::string(o.help));
+    }
+    text += "\nSettings, with the window's defaults and their names in a settings file:\n";
+    for (const SettingRow& row : settingRows()) {
+        if (!row.option.empty()) {
+            addEntry(text, head(row.option, row.alias, row.metavar), rowHelp(row));
+        }
+        for (const Shorthand& s : shorthands()) {
+            if (s.afterKey == row.key) {
+                addEntry(text, head(s.option, "", s.metavar),
+                         std::string(s.help) + ": " + s.allowed());
+            }
+        }
+    }
+    text += "\n";
+    text += wrapped("COLOUR is " + allowedValues(*findSettingByKey("background")) + ".", 0, 79);
+    text += wrapped("FONT is " + allowedValues(*findSettingByKey("text-font")) +
+                        "; the parts left out keep their value.",
+                    0, 79);
+    text += "\n";
+    text += wrapped(
+        "Exit status: 0 when every photograph was placed; 3 when some could not be read (each is "
+        "named on standard error, its cell left empty); 1 when a file cannot be written, "
+        "nothing can be composed or an option is wrong; 2 when the command is missing or "
+        "unknown.",
+        0, 79);
+    return text;
+}
+
+}  // namespace quorlen::cli

@@ -1,0 +1,234 @@
+#include "cli/options.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "raster/error.h"
+#include "strip/papers.h"
+#include "strip/settingstable.h"
+
+namespace quorlen::cli {
+namespace {
+
+ComposeRequest parse(std::vector<std::string> args) {
+    return parseComposeArguments(args, 4);
+}
+
+std::string refusal(std::vector<std::string> args) {
+    try {
+        parse(std::move(args));
+    } catch (const Error& e) {
+        return e.what();
+    }
+    return "taken";
+}
+
+TEST(ComposeOptions, SettingsOptionsGoThroughTheirRows) {
+    const ComposeRequest r = parse({"--caption", "Summer", "--tile", "stone.png",
+                                    "--no-auto-orient", "--dpi", "96", "--border-color", "#FF0000",
+                                    "--size", "150x100", "--text-font", "Liberation Sans:14",
+                                    "--filter", "mitchell", "a.jpg", "--", "--odd name.jpg", "-o"});
+    EXPECT_TRUE(r.settings.addCaption);
+    EXPECT_EQ(r.settings.caption, "Summer");
+    EXPECT_TRUE(r.settings.doTile);
+    EXPECT_EQ(r.settings.tileFile, "stone.png");
+    EXPECT_FALSE(r.settings.upright);
+    EXPECT_EQ(r.settings.resolution, 0);
+    EXPECT_EQ(r.settings.borderColour, Colour::fromRgb(255, 0, 0));
+    EXPECT_EQ(r.settings.mode, PageMode::Custom);
+    EXPECT_EQ(r.settings.customWidthMm, 150);
+    EXPECT_EQ(r.settings.customHeightMm, 100);
+    EXPECT_EQ(r.settings.textFont.size(), 14);
+    EXPECT_EQ(r.settings.filter, 6);
+    // After "--" every argument is a path, however it begins.
+    EXPECT_EQ(r.paths, (std::vector<std::string>{"a.jpg", "--odd name.jpg", "-o"}));
+}
+
+TEST(ComposeOptions, ABadValueNamesTheOptionAndWhatItTakes) {
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{"--spacer", "0"}, "--spacer takes 1 to 20, not \"0\""},
+        {{"--dpi", "99999999999"}, "--dpi takes screen or 72 to 1200 dots per inch"},
+        {{"--size", "100000x100001"}, "--size takes WIDTHxHEIGHT in millimetres, each 0 to 100000"},
+        {{"--size", "-1x5"}, "--size takes WIDTHxHEIGHT"},
+        {{"--text-font", "Arial:0"}, "--text-font takes FACE[:POINTS][:STYLE][:COLOUR], with 1 to"},
+        {{"--background", "#GGGGGG"}, "--background takes a name (Black, Red"},
+        {{"--page", "letter"}, "--page takes a4-landscape, a4-portrait, custom or single"},
+        {{"--paper", "a6"}, "--paper takes a3, a4, a5, letter"},
+        {{"--sort", "size"}, "--sort takes name, date or mtime"},
+        {{"--jobs", "5"}, "--jobs must be 1 to 4, not 5"},
+        {{"--columns"}, "--columns needs a value"},
+        {{"--colour", "Red"}, "unknown option --colour"},
+        {{"--caption", "x", "--", "--sharpen-later"}, "taken"},
+    };
+    for (const auto& c : cases) {
+        const std::string message = refusal(c.args);
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    }
+}
+
+TEST(ComposeOptions, HelpListsEveryOptionWithItsSettingsName) {
+    const std::string help = usageText();
+    for (const SettingRow& row : settingRows()) {
+        if (!row.option.empty()) {
+            EXPECT_NE(help.find("  " + std::string(row.option)), std::string::npos) << row.option;
+            EXPECT_NE(help.find("[" + std::string(row.key) + "]"), std::string::npos) << row.key;
+        }
+    }
+    for (const RunOption& o : runOptions()) {
+        EXPECT_NE(help.find("  " + std::string(o.option)), std::string::npos) << o.option;
+    }
+    EXPECT_NE(help.find("  --spacer N                space between photographs: 1 to 20 (6)"),
+              std::string::npos);
+    EXPECT_NE(help.find("2 when the command is\nmissing or unknown"), std::string::npos);
+    std::istringstream lines(help);
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_LE(line.size(), 79u) << line;
+    }
+}
+
+// The manual page and the bash completion, held to the options the program takes.
+std::string sourceFile(const std::string& path) {
+    std::ifstream in(std::string(QUORLEN_SOURCE_DIR) + "/" + path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::set<std::string> everyOption() {
+    std::set<std::string> options;
+    for (const SettingRow& row : settingRows()) {
+        for (const std::string_view o : {row.option, row.alias}) {
+            if (!o.empty()) {
+                options.emplace(o);
+            }
+        }
+    }
+    for (const Shorthand& s : shorthands()) {
+        options.emplace(s.option);
+    }
+    for (const RunOption& o : runOptions()) {
+        options.emplace(o.option);
+        if (!o.alias.empty()) {
+            options.emplace(o.alias);
+        }
+    }
+    return options;
+}
+
+// The values each option with named values takes.
+std::vector<std::pair<std::string, std::set<std::string>>> namedValues() {
+    std::vector<std::pair<std::string, std::set<std::string>>> named;
+    for (const SettingRow& row : settingRows()) {
+        if (!row.option.empty() && row.grammar == Grammar::Choice) {
+            auto& [option, values] =
+                named.emplace_back(std::string(row.option), std::set<std::string>{});
+            for (const SettingChoice& c : row.choices) {
+                values.emplace(c.name);
+            }
+        }
+    }
+    for (const RunOption& o : runOptions()) {
+        if (!o.choices.empty()) {
+            named.emplace_back(std::string(o.option),
+                               std::set<std::string>(o.choices.begin(), o.choices.end()));
+        }
+    }
+    auto& [paper, papers] = named.emplace_back("--paper", std::set<std::string>{});
+    for (const Paper& p : paperSizes()) {
+        papers.emplace(p.name);
+        papers.emplace(std::string(p.name) + "-landscape");
+    }
+    return named;
+}
+
+std::set<std::string> matches(const std::string& text, const std::regex& pattern, int group = 0) {
+    std::set<std::string> found;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), pattern);
+         it != std::sregex_iterator(); ++it) {
+        found.insert((*it)[group].str());
+    }
+    return found;
+}
+
+// What one set lacks of the other, named, so that a failure says which option drifted.
+void expectSameOptions(const std::set<std::string>& found, const std::set<std::string>& expected,
+                       const std::string& where) {
+    std::string missing, leftOver;
+    for (const std::string& o : expected) {
+        missing += found.contains(o) ? "" : " " + o;
+    }
+    for (const std::string& o : found) {
+        leftOver += expected.contains(o) ? "" : " " + o;
+    }
+    EXPECT_EQ(missing, "") << where << " lacks these";
+    EXPECT_EQ(leftOver, "") << where << " has these, which the program does not take";
+}
+
+std::string unescapedRoff(std::string text) {
+    return std::regex_replace(text, std::regex(R"(\\-)"), "-");
+}
+
+TEST(ComposeOptions, TheManualPageDescribesEveryOptionAndSettingAndNoOther) {
+    const std::string page = sourceFile("data/man/quorlen-cli.1");
+    ASSERT_FALSE(page.empty());
+    const auto optionsAt = page.find(".SH OPTIONS");
+    const auto settingsAt = page.find(".SH SETTINGS FILES");
+    const auto exitAt = page.find(".SH EXIT STATUS");
+    ASSERT_TRUE(optionsAt < settingsAt && settingsAt < exitAt);
+    const std::string options = unescapedRoff(page.substr(optionsAt, settingsAt - optionsAt));
+    // Every option is the head of a paragraph; no paragraph names an option there is not.
+    std::set<std::string> heads;
+    for (const std::string& line : matches(options, std::regex(R"(\.TP\n\.B[IR]? [^\n]*)"))) {
+        const auto names = matches(line, std::regex(R"(--?[a-z][a-z-]*)"));
+        heads.insert(names.begin(), names.end());
+    }
+    expectSameOptions(heads, everyOption(), "the manual page");
+    // Each option with named values names them all in its paragraph.
+    for (const auto& [option, values] : namedValues()) {
+        const auto at = options.find(".TP\n.BI " + option + " ");
+        ASSERT_NE(at, std::string::npos) << option;
+        const std::string paragraph = options.substr(at, options.find(".TP", at + 3) - at);
+        for (const std::string& value : values) {
+            if (!value.ends_with("-landscape")) {
+                EXPECT_NE(paragraph.find(value), std::string::npos) << option << " " << value;
+            }
+        }
+    }
+    // A settings file's names, each once.
+    const std::string settings = unescapedRoff(page.substr(settingsAt, exitAt - settingsAt));
+    std::set<std::string> keys;
+    for (const SettingRow& row : settingRows()) {
+        keys.emplace(row.key);
+    }
+    expectSameOptions(matches(settings, std::regex(R"(\.T[PQ]\n\.B ([a-z-]+))"), 1), keys,
+                      "the manual page's settings files");
+}
+
+TEST(ComposeOptions, TheCompletionOffersEveryOptionAndItsValues) {
+    const std::string script = sourceFile("data/completion/quorlen-cli");
+    ASSERT_FALSE(script.empty());
+    std::set<std::string> offered =
+        matches(script, std::regex(R"((^|[\s'|(])(--?[a-z][a-z-]*))"), 2);
+    offered.erase("--version");  // the program's own, beside the commands
+    expectSameOptions(offered, everyOption(), "the completion");
+    for (const auto& [option, values] : namedValues()) {
+        const std::regex caseLine(option + R"(\)\n\s*COMPREPLY=\(\$\(compgen -W '([^']*)')");
+        std::smatch m;
+        ASSERT_TRUE(std::regex_search(script, m, caseLine)) << option;
+        const std::string words = m[1].str();
+        std::set<std::string> listed = matches(words, std::regex(R"(\S+)"));
+        EXPECT_EQ(listed, values) << option;
+    }
+}
+
+}  // namespace
+}  // namespace quorlen::cli
