@@ -63,8 +63,7 @@ void SettingsController::load(const std::function<void(const StripSettings&)>& s
         return;
     }
     std::vector<std::string> unknown;
-    const StripSettings settings =
-        applySettingValues(readPresetFile(*chosen), readSettings(m_ui), BadValue::Refuse, &unknown);
+    const StripSettings settings = readPresetSettings(*chosen, readSettings(m_ui), &unknown);
     m_presetName = *chosen;
     show(settings);
     for (const std::string& name : unknown) {

@@ -1119,11 +1119,14 @@ TEST_F(WindowTest, PresetFilesAreSavedAndLoaded) {
     EXPECT_EQ(f.ui.S7->text(), "150");
     EXPECT_TRUE(f.ui.RBorder->isChecked());
 
-    // A bad value names itself and changes nothing.
+    // A bad value names the file, its line and what the setting takes, and changes nothing.
     testing_support::writeFile(preset, "[Quorlen]\ncolumns=2\nborder=wavy\n");
     m_desktop.errors.clear();
     f.ui.LoadSettings1->trigger();
-    EXPECT_EQ(m_desktop.errors, std::vector<std::string>{"Bad value \"wavy\" for setting border"});
+    EXPECT_EQ(m_desktop.errors,
+              std::vector<std::string>{"\"" + preset +
+                                       "\", line 3: border takes none, raised, sunken or plain, "
+                                       "not \"wavy\""});
     EXPECT_TRUE(f.ui.RBorder->isChecked());
 }
 
