@@ -216,15 +216,53 @@ ComposeRequest parseComposeArguments(const std::vector<std::string>& args, int p
     if (request.paths.empty()) {
         usageError("no photographs given");
     }
+    if (request.map && request.output.ends_with(".pdf")) {
+        usageError("--map writes image maps beside picture pages; a PDF holds its links itself");
+    }
     return request;
 }
 
 std::pair<int, int> pageRange(const std::string& text, int pages) {
     const auto dash = text.find('-');
     const int first = number("--pages", text.substr(0, dash), 1, pages);
-    const int last =
-        dash == std::string::npos ? first : number("--pages", text.substr(dash + 1), first, pages);
+    if (dash == std::string::npos) {
+        return {first, first};
+    }
+    const int last = number("--pages", text.substr(dash + 1), 1, pages);
+    if (last < first) {
+        usageError("--pages " + text + ": the first page is after the last");
+    }
     return {first, last};
+}
+
+std::string closestCommand(std::string_view typed) {
+    // Letters to change, add or take away (Levenshtein distance).
+    const auto distance = [](std::string_view a, std::string_view b) {
+        std::vector<std::size_t> row(b.size() + 1);
+        for (std::size_t j = 0; j <= b.size(); ++j) {
+            row[j] = j;
+        }
+        for (std::size_t i = 1; i <= a.size(); ++i) {
+            std::size_t diagonal = row[0];
+            row[0] = i;
+            for (std::size_t j = 1; j <= b.size(); ++j) {
+                const std::size_t above = row[j];
+                row[j] = std::min(
+                    {row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+                diagonal = above;
+            }
+        }
+        return row[b.size()];
+    };
+    std::string best;
+    std::size_t bestDistance = 3;  // further off is no likely typo
+    for (const std::string_view command : {"compose", "convert", "formats"}) {
+        if (const std::size_t d = distance(typed, command); d < bestDistance) {
+            best = command;
+            bestDistance = d;
+        }
+    }
+    return best;
 }
 
 std::string usageText() {

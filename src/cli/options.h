@@ -50,6 +50,9 @@ ComposeRequest parseComposeArguments(const std::vector<std::string>& args, int p
 // Error naming what it takes.
 std::pair<int, int> pageRange(const std::string& text, int pages);
 
+// The command most like a mistyped one, or nothing when none is near.
+std::string closestCommand(std::string_view typed);
+
 // The whole of --help.
 std::string usageText();
 

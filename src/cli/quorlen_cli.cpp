@@ -25,6 +25,7 @@
 #include <tuple>
 #include <vector>
 
+#include "cli/inputs.h"
 #include "cli/options.h"
 #include "cli/pagerun.h"
 #include "compose/composer.h"
@@ -108,19 +109,14 @@ int compose(const std::vector<std::string>& args) {
     const std::string& output = request.output;
     const std::vector<std::string>& paths = request.paths;
     const int jobs = request.jobs;
-    FileList files;
-    for (const std::string& path : paths) {
-        std::error_code error;
-        if (!std::filesystem::exists(path, error)) {
-            std::fprintf(g_err, "quorlen-cli: %s: no such file or folder\n", path.c_str());
-            continue;
-        }
-        files.AddPath(path);
+    if (settings.doTile && !settings.tileFile.empty()) {
+        cli::checkBackgroundPicture(settings.tileFile);
     }
-    if (files.count() == 0) {
+    cli::RunInputs inputs = cli::gatherPhotographs(paths, output, g_err);
+    if (inputs.photographs.empty()) {
         throw Error("No photographs found");
     }
-    std::vector<std::string> list = files.entries();
+    std::vector<std::string> list = std::move(inputs.photographs);
     if (request.sort) {
         list = sortedFiles(std::move(list), *request.sort, jobs);
     }
@@ -152,7 +148,15 @@ int compose(const std::vector<std::string>& args) {
     const std::string stem = output.substr(0, output.size() - extension.size());
     // What would stop the first save is found before the first page is composed.
     const bool pdf = asciiLower(extension) == ".pdf";
-    if (!pdf && (extension.empty() || findPictureWriter(extension) == nullptr)) {
+    std::error_code folder;
+    if (output.ends_with('/') || std::filesystem::is_directory(output, folder) ||
+        extension.empty()) {
+        throw Error(
+            "-o needs a file name with a picture extension, such as sheets/strip.jpg or "
+            "sheets/strip.pdf, not \"" +
+            output + "\"");
+    }
+    if (!pdf && findPictureWriter(extension) == nullptr) {
         throw Error(unknownExtensionMessage(output));
     }
     checkWritableSize(extension, result.derived.PageWidthPx, result.derived.PageHeightPx);
@@ -178,7 +182,7 @@ int compose(const std::vector<std::string>& args) {
                            .lastPage = lastPage,
                            .quiet = request.quiet};
     const int failed = cli::composePages(run, g_err);
-    return failed > 0 ? 3 : 0;
+    return failed > 0 || inputs.refused > 0 ? 3 : 0;
 }
 
 int formats() {
@@ -224,6 +228,14 @@ int main(int argc, char** argv) {
         std::fprintf(g_err, "quorlen-cli: %s\n", error.what());
         return 1;
     }
-    std::fputs(quorlen::cli::usageText().c_str(), g_err);
+    // A known command with the wrong arguments shows how each is called.
+    if (command.empty() || command == "convert" || command == "formats" || command == "--version") {
+        std::fputs(quorlen::cli::usageText().c_str(), g_err);
+    } else {
+        const std::string closest = quorlen::cli::closestCommand(command);
+        std::fprintf(g_err, "quorlen-cli: unknown command \"%s\"%s (see quorlen-cli --help)\n",
+                     std::string(command).c_str(),
+                     closest.empty() ? "" : ("; did you mean \"" + closest + "\"?").c_str());
+    }
     return 2;
 }

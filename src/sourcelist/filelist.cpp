@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "picturefiles/registry.h"
+#include "sourcelist/sorting.h"
 
 namespace quorlen {
 
@@ -46,15 +47,18 @@ void FileList::AddFolder(const std::string& path) {
         return;  // a folder that cannot be listed adds nothing
     }
     const std::string prefix = path.ends_with('/') ? path : path + "/";
+    std::vector<std::string> names;
     for (; it != std::filesystem::directory_iterator(); it.increment(error)) {
         if (error) {
             return;
         }
-        const std::string name = it->path().filename().string();
-        if (name.starts_with('.')) {
-            continue;
+        std::string name = it->path().filename().string();
+        if (!name.starts_with('.')) {
+            names.push_back(prefix + name);
         }
-        const std::string full = prefix + name;
+    }
+    // Linux file systems list a folder in an order of their own; people expect names.
+    for (const std::string& full : sortedFiles(std::move(names), SortOrder::Name)) {
         if (!IsDirectory(full)) {
             AddPath(full);
         }

@@ -27,7 +27,8 @@ public:
     const std::vector<std::string>& entries() const { return m_entries; }
 
     // A folder adds its accepted files (one level deep, names starting with "." skipped, in
-    // the order the file system lists them); a file is added as given if its extension passes.
+    // natural name order as "Sort by name" gives); a file is added as given if its extension
+    // passes.
     void AddPath(const std::string& path);
     void AddFolder(const std::string& path);
     // Appends without any check, as the private clipboard format does.

@@ -53,11 +53,11 @@ done
     cmp -s "$scratch/paper-1.png" "$scratch/size-1.png" ||
     { echo "--paper a4-landscape is not --size 297x210" >&2; status=1; }
 
-# A path that is not there is reported and the run goes on with the others.
+# A path that is not there is reported, the run goes on with the others and ends with 3.
 "$cli" compose -o "$scratch/run.jpg" "$scratch/not-there.jpg" "$photo" >"$scratch/out" 2>"$scratch/err"
 code=$?
-if [[ $code -ne 0 || ! -s "$scratch/run-1.jpg" ]] ||
-    ! grep -qF "$scratch/not-there.jpg: no such file or folder" "$scratch/err"; then
+if [[ $code -ne 3 || ! -s "$scratch/run-1.jpg" ]] ||
+    ! grep -qF "$scratch/not-there.jpg: No such file or directory" "$scratch/err"; then
     echo "missing path: exit $code; standard error:" >&2
     cat "$scratch/err" >&2
     status=1

@@ -1,0 +1,124 @@
+#include "cli/inputs.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <regex>
+
+#include "picturefiles/loader.h"
+#include "picturefiles/registry.h"
+#include "raster/error.h"
+#include "sourcelist/filelist.h"
+
+namespace quorlen::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Why a named path gives no photograph; empty when it gives some.
+std::string refusalOf(const std::string& path, FileList& files) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        return std::strerror(errno);
+    }
+    if (S_ISDIR(info.st_mode)) {
+        std::error_code error;
+        fs::directory_iterator listing(path, error);
+        if (error) {
+            return error.message();
+        }
+        const std::size_t before = files.count();
+        files.AddFolder(path);
+        return files.count() > before ? "" : "no photographs in this folder";
+    }
+    if (!S_ISREG(info.st_mode)) {
+        return "not a regular file";
+    }
+    if (!acceptsPhotograph(path)) {
+        return "not a photograph (its extension is no photograph format's)";
+    }
+    files.append(path);
+    return {};
+}
+
+// The pages and thumbnails that a run writing `output` makes, as a pattern of file names in
+// the output's folder.
+struct OwnOutputs {
+    fs::path folder;
+    std::regex names;
+
+    explicit OwnOutputs(const std::string& output) {
+        std::error_code error;
+        const fs::path target(output);
+        folder = fs::weakly_canonical(fs::absolute(target, error).parent_path(), error);
+        const std::string extension = fileExtension(output);
+        std::string stem = target.filename().string();
+        stem.resize(stem.size() - extension.size());
+        static const std::regex special(R"([.^$|()\[\]{}*+?\\])");
+        const auto quoted = [](const std::string& text) {
+            return std::regex_replace(text, special, R"(\$&)");
+        };
+        names = std::regex(quoted(stem) + R"(-[0-9]+(\.thumb\.jpg|)" + quoted(extension) + ")");
+    }
+
+    bool holds(const std::string& file) const {
+        const fs::path path(file);
+        if (!std::regex_match(path.filename().string(), names)) {
+            return false;
+        }
+        std::error_code error;
+        return fs::weakly_canonical(fs::absolute(path, error).parent_path(), error) == folder;
+    }
+};
+
+}  // namespace
+
+RunInputs gatherPhotographs(const std::vector<std::string>& paths, const std::string& output,
+                            std::FILE* messages) {
+    RunInputs inputs;
+    FileList files;
+    for (const std::string& path : paths) {
+        const std::string reason = refusalOf(path, files);
+        if (!reason.empty()) {
+            std::fprintf(messages, "quorlen-cli: %s: %s\n", path.c_str(), reason.c_str());
+            ++inputs.refused;
+        }
+    }
+    const OwnOutputs own(output);
+    std::vector<std::string> skipped;
+    for (const std::string& file : files.entries()) {
+        if (own.holds(file)) {
+            skipped.push_back(file);
+        } else {
+            inputs.photographs.push_back(file);
+        }
+    }
+    if (!skipped.empty()) {
+        std::fprintf(messages,
+                     "quorlen-cli: %zu files left out that are this run's own pages or "
+                     "thumbnails (%s%s)\n",
+                     skipped.size(), fs::path(skipped.front()).filename().c_str(),
+                     skipped.size() > 1 ? ", ..." : "");
+    }
+    return inputs;
+}
+
+void checkBackgroundPicture(const std::string& fileName) {
+    const std::string refused = "The background picture \"" + fileName + "\" cannot be used: ";
+    struct stat info {};
+    if (::stat(fileName.c_str(), &info) != 0) {
+        throw Error(refused + std::strerror(errno));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        throw Error(refused + "not a regular file");
+    }
+    try {
+        LoadPictureAsBitmap(fileName);
+    } catch (const Error& e) {
+        throw Error(refused + e.what());
+    }
+}
+
+}  // namespace quorlen::cli
