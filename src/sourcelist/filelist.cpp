@@ -9,14 +9,6 @@
 
 namespace quorlen {
 
-std::size_t ContainsText(std::string_view part, std::string_view whole) {
-    if (part.empty()) {
-        return 0;
-    }
-    const std::size_t found = asciiLower(whole).find(asciiLower(part));
-    return found == std::string::npos ? 0 : found + 1;
-}
-
 bool IsDirectory(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
@@ -26,8 +18,13 @@ bool IsDirectory(const std::string& path) {
 }
 
 bool acceptsPhotograph(std::string_view path) {
-    static const std::string filter = pictureFormats().FormatFilterText(ReaderKind::Photographs);
-    return ContainsText(fileExtension(path), filter) > 0;
+    const std::string extension = fileExtension(path);
+    if (extension.size() < 2) {
+        return false;
+    }
+    const PictureFormat* format =
+        pictureFormats().FindPictureReader(std::string_view(extension).substr(1));
+    return format != nullptr && format->codec->readPhoto != nullptr;
 }
 
 void FileList::AddPath(const std::string& path) {

@@ -7,15 +7,11 @@
 
 namespace quorlen {
 
-// The position (from 1) at which `part` occurs in `whole`, ASCII letters compared without case;
-// 0 when it does not occur or `part` is empty.
-std::size_t ContainsText(std::string_view part, std::string_view whole);
-
 // True when the path names a folder, or when its attributes cannot be read.
 bool IsDirectory(const std::string& path);
 
-// True when a file of this name is taken into the list: its extension occurs in the JPEG
-// filter text.
+// True when a file of this name is taken into the list: its extension, as a whole and in any
+// letter case, is a photograph format's.
 bool acceptsPhotograph(std::string_view path);
 
 // The ordered list of photographs to place, with a selected mark on each entry and a focus

@@ -22,8 +22,13 @@ TEST(FileList, ExtensionTestIsASubstringOfThePhotographFilter) {
                  {"/p/b.JPEG", true},
                  {"/p/c.Jpe", true},
                  {"/p/d.jfif", true},
-                 {"/p/x.jp", true},
-                 {"/p/x.j", true},
+                 // Whole extensions only: a part of one is none.
+                 {"/p/x.jp", false},
+                 {"/p/x.j", false},
+                 {"/p/MVI_0002.AVI", false},
+                 {"/p/tool.c", false},
+                 {"/p/lib.a", false},
+                 {"/p/x.", false},
                  {"/p/x", false},
                  {"/p/x.png", false},
                  {"/p/x.jpgx", false},
@@ -44,9 +49,6 @@ TEST(FileList, ExtensionTestIsASubstringOfThePhotographFilter) {
     for (const auto& c : cases) {
         EXPECT_EQ(acceptsPhotograph(c.name), c.accepted) << c.name;
     }
-    EXPECT_EQ(ContainsText("JP", "a.jpg"), 3u);
-    EXPECT_EQ(ContainsText("", "a.jpg"), 0u);
-    EXPECT_EQ(ContainsText("png", "a.jpg"), 0u);
 }
 
 TEST(FileList, FoldersAddTheirAcceptedFilesOneLevelDeep) {
