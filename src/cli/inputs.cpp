@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Why a named path gives no photograph; empty when it gives some.
-std::string refusalOf(const std::string& path, FileList& files) {
+std::string refusalOf(const std::string& path, FileList& files, std::FILE* messages) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         return std::strerror(errno);
@@ -30,7 +30,11 @@ std::string refusalOf(const std::string& path, FileList& files) {
             return error.message();
         }
         const std::size_t before = files.count();
-        files.AddFolder(path);
+        std::vector<std::string> special;
+        files.AddFolder(path, &special);
+        for (const std::string& file : special) {
+            std::fprintf(messages, "quorlen-cli: %s: not a regular file, left out\n", file.c_str());
+        }
         return files.count() > before ? "" : "no photographs in this folder";
     }
     if (!S_ISREG(info.st_mode)) {
@@ -80,7 +84,7 @@ RunInputs gatherPhotographs(const std::vector<std::string>& paths, const std::st
     RunInputs inputs;
     FileList files;
     for (const std::string& path : paths) {
-        const std::string reason = refusalOf(path, files);
+        const std::string reason = refusalOf(path, files, messages);
         if (!reason.empty()) {
             std::fprintf(messages, "quorlen-cli: %s: %s\n", path.c_str(), reason.c_str());
             ++inputs.refused;

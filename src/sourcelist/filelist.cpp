@@ -37,7 +37,7 @@ void FileList::AddPath(const std::string& path) {
     }
 }
 
-void FileList::AddFolder(const std::string& path) {
+void FileList::AddFolder(const std::string& path, std::vector<std::string>* special) {
     std::error_code error;
     std::filesystem::directory_iterator it(path, error);
     if (error) {
@@ -56,9 +56,18 @@ void FileList::AddFolder(const std::string& path) {
     }
     // Linux file systems list a folder in an order of their own; people expect names.
     for (const std::string& full : sortedFiles(std::move(names), SortOrder::Name)) {
-        if (!IsDirectory(full)) {
-            AddPath(full);
+        struct stat info {};
+        if (::stat(full.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
+            continue;
         }
+        // A FIFO, socket or device named like a photograph would be opened and read forever.
+        if (!S_ISREG(info.st_mode)) {
+            if (special != nullptr && acceptsPhotograph(full)) {
+                special->push_back(full);
+            }
+            continue;
+        }
+        AddPath(full);
     }
 }
 

@@ -24,9 +24,10 @@ public:
 
     // A folder adds its accepted files (one level deep, names starting with "." skipped, in
     // natural name order as "Sort by name" gives); a file is added as given if its extension
-    // passes.
+    // passes. FIFOs, sockets and devices in a folder are left out, and listed in `special` when
+    // they are named like photographs.
     void AddPath(const std::string& path);
-    void AddFolder(const std::string& path);
+    void AddFolder(const std::string& path, std::vector<std::string>* special = nullptr);
     // Appends without any check, as the private clipboard format does.
     void append(std::string path);
 

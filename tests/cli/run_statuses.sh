@@ -11,6 +11,7 @@ mkdir -p "$scratch/locked" "$scratch/open" "$scratch/empty" "$scratch/out"
 cp "$photo" "$scratch/locked/inside.jpg"
 cp "$photo" "$scratch/open/a.jpg"
 echo "not a picture" > "$scratch/notes.txt"
+mkfifo "$scratch/open/pipe.jpg"
 chmod 000 "$scratch/locked"
 chmod 777 "$scratch/out"
 
@@ -31,7 +32,8 @@ cases=(
     "1|--tile $scratch/open $photo|background picture \"$scratch/open\" cannot be used: not a regular file"
     "1|--settings $scratch/open $photo|is not a settings file but a folder"
     "1|--pages 2-1 $photo $photo $photo $photo $photo $photo $photo $photo $photo $photo $photo $photo $photo $photo $photo $photo|--pages 2-1: the first page is after the last"
-    "0|$photo $scratch/open|"
+    "3|$scratch/open/pipe.jpg $photo|$scratch/open/pipe.jpg: not a regular file"
+    "0|$photo $scratch/open|$scratch/open/pipe.jpg: not a regular file, left out"
 )
 for row in "${cases[@]}"; do
     IFS='|' read -r expected args message <<<"$row"
