@@ -33,6 +33,7 @@
 #include "picturefiles/imagemap.h"
 #include "picturefiles/loader.h"
 #include "picturefiles/registry.h"
+#include "picturefiles/safefile.h"
 #include "picturefiles/save2file.h"
 #include "raster/error.h"
 #include "raster/processors.h"
@@ -458,6 +459,7 @@ int compose(const std::vector<std::string>& args) {
                            .firstPage = firstPage,
                            .lastPage = lastPage,
                            .quiet = quiet};
+    cli::checkPageTargets(run);
     const int failed = cli::composePages(run, g_err);
     return failed > 0 ? 3 : 0;
 }
@@ -474,6 +476,8 @@ int formats() {
 
 int main(int argc, char** argv) {
     keepStandardErrorForOurMessages();
+    // Ctrl+C or a kill leaves no temporary file and no half-written file behind.
+    quorlen::endSavesCleanlyOnSignals("quorlen-cli", ::fileno(g_err));
     // Fonts and painting need a GUI application, never a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
