@@ -7,10 +7,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/common_interface_defs.h>
-#endif
-
 #include <QGuiApplication>
 #include <algorithm>
 #include <cctype>
@@ -28,6 +24,7 @@
 #include <vector>
 
 #include "cli/pagerun.h"
+#include "cli/sanitizerreports.h"
 #include "compose/composer.h"
 #include "compose/pdfpages.h"
 #include "picturefiles/imagemap.h"
@@ -68,10 +65,8 @@ void keepStandardErrorForOurMessages() {
     }
     ::close(null);
     std::setvbuf(stream, nullptr, _IONBF, 0);
-#if defined(__SANITIZE_ADDRESS__)
-    // Sanitizer reports are ours too.
-    __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(own)));
-#endif
+    // Sanitizer reports are ours too: a finding must never pass for an ordinary refusal.
+    quorlen::cli::sendSanitizerReportsTo(own);
     g_err = stream;
 }
 
