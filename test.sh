@@ -12,6 +12,7 @@ cmake --build --preset asan-ubsan -j "$jobs"
 
 export QT_QPA_PLATFORM=offscreen
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# A finding aborts, so that it never passes for a refusal that exits with status 1.
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:abort_on_error=1
 export LSAN_OPTIONS=suppressions=$PWD/fuzz/lsan.supp
 ctest --preset asan-ubsan -j "$jobs"

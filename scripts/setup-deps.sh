@@ -19,6 +19,7 @@ packages=(
   fonts-liberation2 fonts-dejavu-core
   librsvg2-bin qt6-tools-dev qt6-l10n-tools
   desktop-file-utils appstream man-db dpkg-dev file
+  libimage-exiftool-perl
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(imagemagick graphicsmagick libvips-tools libjpeg-turbo-progs xvfb xauth xdotool

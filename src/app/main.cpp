@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFont>
 #include <QScreen>
@@ -7,6 +9,7 @@
 #include "Unit1.h"
 #include "desktop/qtdesktop.h"
 #include "picturefiles/registry.h"
+#include "picturefiles/safefile.h"
 #include "version.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +17,8 @@ int main(int argc, char** argv) {
         std::printf("quorlen %s\n", quorlen::kVersion);
         return 0;
     }
+    // A save under way when the session ends or the window is killed leaves no temporary file.
+    quorlen::endSavesCleanlyOnSignals("quorlen", STDERR_FILENO);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorlen"));
     // No display name: Qt would add it to every title, "Quorlen viewer — Quorlen".

@@ -8,6 +8,9 @@
 #include <filesystem>
 #include <future>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "compose/pdfpages.h"
 #include "picturefiles/imagemap.h"
@@ -175,7 +178,41 @@ private:
     bool m_shown = false;
 };
 
+// Page numbers in rising order as "1, 3-5".
+std::string pageRanges(const std::vector<int>& pages) {
+    std::string text;
+    for (std::size_t i = 0; i < pages.size();) {
+        std::size_t last = i;
+        while (last + 1 < pages.size() && pages[last + 1] == pages[last] + 1) {
+            ++last;
+        }
+        text += (text.empty() ? "" : ", ") + std::to_string(pages[i]);
+        if (last > i) {
+            text += "-" + std::to_string(pages[last]);
+        }
+        i = last + 1;
+    }
+    return text;
+}
+
 }  // namespace
+
+void checkPageTargets(const PageRun& run) {
+    if (run.pdf) {
+        checkSaveTarget(run.stem + run.extension);
+        return;
+    }
+    for (int page = run.firstPage; page <= run.lastPage; ++page) {
+        checkSaveTarget(pageName(run, page));
+        if (run.map) {
+            checkSaveTarget(imageMapFileName(pageName(run, page)));
+            checkSaveTarget(thumbnailName(run, page));
+        }
+    }
+    if (run.map) {
+        checkSaveTarget(std::filesystem::path(run.stem).parent_path() / kIndexName);
+    }
+}
 
 int composePages(const PageRun& run, std::FILE* messages) {
     const int pages = run.lastPage - run.firstPage + 1;
@@ -193,27 +230,47 @@ int composePages(const PageRun& run, std::FILE* messages) {
         pdf.emplace(std::filesystem::path(run.stem + run.extension), run.title);
     }
     int failed = 0;
-    std::deque<std::future<PageDone>> running;
+    std::deque<std::pair<int, std::future<PageDone>>> running;
     int next = run.firstPage;
-    while (next <= run.lastPage || !running.empty()) {
-        while (static_cast<int>(running.size()) < inFlight && next <= run.lastPage) {
-            running.push_back(
-                std::async(std::launch::async, composeOne, std::cref(run), next++, photoJobs));
+    // After the first page that fails no page is started; those under way are finished, and
+    // every page written is named.
+    std::vector<int> notWritten;
+    while ((notWritten.empty() && next <= run.lastPage) || !running.empty()) {
+        while (notWritten.empty() && static_cast<int>(running.size()) < inFlight &&
+               next <= run.lastPage) {
+            running.emplace_back(
+                next, std::async(std::launch::async, composeOne, std::cref(run), next, photoJobs));
+            ++next;
         }
-        const int page = next - static_cast<int>(running.size());
-        PageDone done = running.front().get();
+        const int page = running.front().first;
+        std::future<PageDone> result = std::move(running.front().second);
         running.pop_front();
-        for (const std::string& message : done.messages) {
-            progress.message(message);
+        try {
+            PageDone done = result.get();
+            for (const std::string& message : done.messages) {
+                progress.message(message);
+            }
+            failed += done.failed;
+            if (pdf && notWritten.empty()) {
+                addSheet(*pdf, done.sheet, paperPoints(run.look));
+            } else if (!pdf) {
+                std::printf("%s\n", done.name.c_str());
+                std::fflush(stdout);
+            }
+            progress.pageDone(photosOn(run, page));
+        } catch (const std::exception& error) {
+            progress.message(error.what());
+            notWritten.push_back(page);
         }
-        failed += done.failed;
+    }
+    if (!notWritten.empty()) {
         if (pdf) {
-            addSheet(*pdf, done.sheet, paperPoints(run.look));
-        } else {
-            std::printf("%s\n", done.name.c_str());
-            std::fflush(stdout);
+            throw Error("\"" + run.stem + run.extension + "\" was not written");
         }
-        progress.pageDone(photosOn(run, page));
+        for (int page = next; page <= run.lastPage; ++page) {
+            notWritten.push_back(page);
+        }
+        throw Error("Pages not written: " + pageRanges(notWritten));
     }
     if (pdf) {
         pdf->finish();

@@ -32,9 +32,15 @@ struct PageRun {
     bool quiet = false;  // no progress
 };
 
+// Throws the Error that saving one of the run's files would meet first where it can be known
+// before any page is composed (a folder or a device named like a page, a read-only page).
+void checkPageTargets(const PageRun& run);
+
 // Composes and writes the pages, printing each page's name (or the PDF's) on standard output and
-// the messages and progress on `messages`. Returns how many photographs could not be read; throws
-// Error when a page cannot be written.
+// the messages and progress on `messages`. Returns how many photographs could not be read. When
+// a page cannot be written no further page is started: the pages under way are finished and
+// named, the error of each failed page goes to `messages`, and Error names the pages not written
+// (or the PDF, which is then not written at all).
 int composePages(const PageRun& run, std::FILE* messages);
 
 }  // namespace quorlen::cli

@@ -7,10 +7,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/common_interface_defs.h>
-#endif
-
 #include <QGuiApplication>
 #include <algorithm>
 #include <cerrno>
@@ -28,11 +24,13 @@
 #include "cli/inputs.h"
 #include "cli/options.h"
 #include "cli/pagerun.h"
+#include "cli/sanitizerreports.h"
 #include "compose/composer.h"
 #include "compose/pdfpages.h"
 #include "picturefiles/imagemap.h"
 #include "picturefiles/loader.h"
 #include "picturefiles/registry.h"
+#include "picturefiles/safefile.h"
 #include "picturefiles/save2file.h"
 #include "raster/error.h"
 #include "raster/processors.h"
@@ -65,10 +63,8 @@ void keepStandardErrorForOurMessages() {
     }
     ::close(null);
     std::setvbuf(stream, nullptr, _IONBF, 0);
-#if defined(__SANITIZE_ADDRESS__)
-    // Sanitizer reports are ours too.
-    __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(own)));
-#endif
+    // Sanitizer reports are ours too: a finding must never pass for an ordinary refusal.
+    quorlen::cli::sendSanitizerReportsTo(own);
     g_err = stream;
 }
 
@@ -148,9 +144,7 @@ int compose(const std::vector<std::string>& args) {
     const std::string stem = output.substr(0, output.size() - extension.size());
     // What would stop the first save is found before the first page is composed.
     const bool pdf = asciiLower(extension) == ".pdf";
-    std::error_code folder;
-    if (output.ends_with('/') || std::filesystem::is_directory(output, folder) ||
-        extension.empty()) {
+    if (output.ends_with('/') || extension.empty()) {
         throw Error(
             "-o needs a file name with a picture extension, such as sheets/strip.jpg or "
             "sheets/strip.pdf, not \"" +
@@ -181,6 +175,7 @@ int compose(const std::vector<std::string>& args) {
                            .firstPage = firstPage,
                            .lastPage = lastPage,
                            .quiet = request.quiet};
+    cli::checkPageTargets(run);
     const int failed = cli::composePages(run, g_err);
     return failed > 0 || inputs.refused > 0 ? 3 : 0;
 }
@@ -197,6 +192,8 @@ int formats() {
 
 int main(int argc, char** argv) {
     keepStandardErrorForOurMessages();
+    // Ctrl+C or a kill leaves no temporary file and no half-written file behind.
+    quorlen::endSavesCleanlyOnSignals("quorlen-cli", ::fileno(g_err));
     // Fonts and painting need a GUI application, never a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -91,6 +91,34 @@ std::optional<int> digits(std::string_view text) {
     return text.empty() ? std::nullopt : std::optional<int>(value);
 }
 
+// Where the value of the main directory's Orientation entry sits in TIFF data, as an offset
+// from its start: the entry whose tag is 0x0112, of one SHORT, which holds its value in itself.
+// libexif reads the value; this only finds its two bytes, which libexif does not tell.
+std::optional<std::size_t> orientationValueAt(std::span<const std::uint8_t> tiff,
+                                              ExifByteOrder order) {
+    if (tiff.size() < 8) {
+        return std::nullopt;
+    }
+    const auto u16 = [&](std::size_t at) { return exif_get_short(tiff.data() + at, order); };
+    const std::size_t directory = exif_get_long(tiff.data() + 4, order);
+    if (directory > tiff.size() - 2) {
+        return std::nullopt;
+    }
+    const std::size_t entries = u16(directory);
+    constexpr std::size_t kEntry = 12;
+    if (entries > (tiff.size() - directory - 2) / kEntry) {
+        return std::nullopt;
+    }
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::size_t entry = directory + 2 + i * kEntry;
+        if (u16(entry) == EXIF_TAG_ORIENTATION && u16(entry + 2) == EXIF_FORMAT_SHORT &&
+            exif_get_long(tiff.data() + entry + 4, order) == 1) {
+            return entry + 8;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::int64_t> exifDateTaken(std::span<const std::uint8_t> exif) {
@@ -185,7 +213,8 @@ std::string dateLabel(std::int64_t nanoseconds) {
 std::optional<std::vector<std::uint8_t>> withExifOrientation(std::span<const std::uint8_t> jpeg,
                                                              int orientation) {
     const auto unchanged = [jpeg] { return std::vector<std::uint8_t>(jpeg.begin(), jpeg.end()); };
-    if (jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8) {
+    if (jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8 || orientation < 1 ||
+        orientation > 0xFFFF) {
         return std::nullopt;
     }
     // The markers before the picture data, to the APP1 segment that holds the EXIF block.
@@ -199,36 +228,30 @@ std::optional<std::vector<std::uint8_t>> withExifOrientation(std::span<const std
         const auto payload = jpeg.subspan(at + 4, length - 2);
         if (jpeg[at + 1] == 0xE1 && payload.size() > sizeof kExif &&
             std::equal(std::begin(kExif), std::end(kExif), payload.begin())) {
-            // Loaded keeping the tags libexif does not know, so that they are written back.
-            Exif data(exif_data_new());
-            if (!data) {
-                return std::nullopt;
-            }
-            exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
-            exif_data_unset_option(data.get(), EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
-            exif_data_load_data(data.get(), payload.data(),
-                                static_cast<unsigned int>(payload.size()));
-            ExifEntry* entry = exif_content_get_entry(data->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
+            // libexif reads the block; the block is never written by it, as saving it again
+            // moves the maker note and breaks the offsets inside it. Only the two bytes of the
+            // value change.
+            const Exif data = loadExif(payload);
+            ExifEntry* entry =
+                data ? exif_content_get_entry(data->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION)
+                     : nullptr;
             if (entry == nullptr) {
                 return orientation == 1 ? std::optional(unchanged()) : std::nullopt;
             }
-            if (entry->format != EXIF_FORMAT_SHORT || entry->components != 1 || entry->size < 2) {
+            if (entry->format != EXIF_FORMAT_SHORT || entry->components != 1 ||
+                entry->data == nullptr || entry->size < 2) {
                 return std::nullopt;
             }
-            exif_set_short(entry->data, exif_data_get_byte_order(data.get()),
+            const ExifByteOrder order = exif_data_get_byte_order(data.get());
+            const auto tiff = payload.subspan(sizeof kExif);
+            const auto value = orientationValueAt(tiff, order);
+            if (!value ||
+                exif_get_short(tiff.data() + *value, order) != exif_get_short(entry->data, order)) {
+                return std::nullopt;
+            }
+            std::vector<std::uint8_t> out = unchanged();
+            exif_set_short(out.data() + at + 4 + sizeof kExif + *value, order,
                            static_cast<ExifShort>(orientation));
-            unsigned char* saved = nullptr;
-            unsigned int savedSize = 0;
-            exif_data_save_data(data.get(), &saved, &savedSize);
-            const std::unique_ptr<unsigned char, decltype(&std::free)> owned(saved, &std::free);
-            if (saved == nullptr || savedSize + 2 > 0xFFFF) {
-                return std::nullopt;
-            }
-            std::vector<std::uint8_t> out(jpeg.begin(), jpeg.begin() + static_cast<long>(at));
-            out.insert(out.end(), {0xFF, 0xE1, static_cast<std::uint8_t>((savedSize + 2) >> 8),
-                                   static_cast<std::uint8_t>((savedSize + 2) & 0xFF)});
-            out.insert(out.end(), saved, saved + savedSize);
-            out.insert(out.end(), jpeg.begin() + static_cast<long>(at + 2 + length), jpeg.end());
             return out;
         }
         at += 2 + length;

@@ -36,9 +36,10 @@ std::unique_ptr<Raster> readPhotograph(std::string_view fileName, const PhotoOpt
 // data with or without the "Exif\0\0" prefix); 1 when there is none or it is damaged.
 int exifOrientation(std::span<const std::uint8_t> exif);
 
-// A JPEG file with the EXIF orientation of its EXIF block set to `orientation`, every other
-// byte outside that block as it was; the file unchanged when it records no orientation and 1 is
-// asked. Nothing when the block cannot be rewritten.
+// A JPEG file with the EXIF orientation of its EXIF block set to `orientation`: the two bytes
+// of the value change, in the block's byte order, and every other byte stays as it was (maker
+// notes hold offsets that moving anything would break); the file unchanged when it records no
+// orientation and 1 is asked. Nothing when the orientation cannot be changed so.
 std::optional<std::vector<std::uint8_t>> withExifOrientation(std::span<const std::uint8_t> jpeg,
                                                              int orientation);
 

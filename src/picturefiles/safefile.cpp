@@ -1,14 +1,21 @@
 #include "picturefiles/safefile.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <fstream>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -17,12 +24,185 @@
 namespace quorlen {
 namespace {
 
+// What a signal handler needs to end the process without leaving a save half done: the
+// temporary files being written and the in-place writes in flight. Only lock-free atomics and
+// fixed storage, as a handler may touch nothing else.
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+enum SlotState : int { kFree, kCreating, kCreated };
+
+struct TemporarySlot {
+    std::atomic<int> state{kFree};
+    dev_t device = 0;
+    ino_t inode = 0;
+    char path[PATH_MAX] = {};
+};
+
+// More than a run has saves in flight at once. A save that finds no free slot still works; a
+// signal during it leaves its temporary for the next save of that target to remove.
+constexpr int kSlots = 64;
+TemporarySlot g_slots[kSlots];
+std::atomic<bool> g_ending{false};
+std::atomic<int> g_inPlaceWrites{0};
+std::atomic<bool> g_handling{false};
+const char* g_program = "";
+int g_messages = STDERR_FILENO;
+
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
+
+// Keeps the ending signals off this thread while it is where a handler must not stop it: the
+// handler then runs in another thread and waits for this one.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t ending;
+        sigemptyset(&ending);
+        for (const int signal : kEndingSignals) {
+            sigaddset(&ending, signal);
+        }
+        pthread_sigmask(SIG_BLOCK, &ending, &m_previous);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t m_previous{};
+};
+
+// The process is ending on a signal, whose handler (in another thread) ends it.
+[[noreturn]] void waitForTheEnd() {
+    for (;;) {
+        ::pause();
+    }
+}
+
+void sleepAMoment() {
+    const timespec moment{0, 1'000'000};
+    ::nanosleep(&moment, nullptr);
+}
+
+// A slot for the temporary about to be created at `path`; -1 when none is free or the path does
+// not fit. Called with the signals held.
+int claimSlot(const std::filesystem::path& path) {
+    const std::string& text = path.native();
+    int claimed = -1;
+    for (int i = 0; i < kSlots && text.size() < PATH_MAX; ++i) {
+        int expected = kFree;
+        if (g_slots[i].state.compare_exchange_strong(expected, kCreating)) {
+            std::memcpy(g_slots[i].path, text.c_str(), text.size() + 1);
+            claimed = i;
+            break;
+        }
+    }
+    // A save that starts after the handler has looked at the slots waits for the end instead.
+    if (g_ending.load()) {
+        if (claimed >= 0) {
+            g_slots[claimed].state.store(kFree);
+        }
+        waitForTheEnd();
+    }
+    return claimed;
+}
+
+void releaseSlot(int& slot) {
+    if (slot >= 0) {
+        g_slots[slot].state.store(kFree);
+        slot = -1;
+    }
+}
+
+// Async-signal-safe: removes every temporary still being written, each only if the name is
+// still the file that was created under it.
+void removeTemporaries() {
+    for (TemporarySlot& slot : g_slots) {
+        int state = slot.state.load();
+        // Another thread between creating its file and recording it; never this thread, which
+        // holds the signals there.
+        for (int waited = 0; state == kCreating && waited < 2000; ++waited) {
+            sleepAMoment();
+            state = slot.state.load();
+        }
+        struct stat info {};
+        if (state == kCreated && ::lstat(slot.path, &info) == 0 && info.st_dev == slot.device &&
+            info.st_ino == slot.inode) {
+            ::unlink(slot.path);
+        }
+    }
+}
+
+void writeText(const char* text) {
+    std::size_t left = std::strlen(text);
+    while (left > 0) {
+        const ssize_t n = ::write(g_messages, text, left);
+        if (n <= 0 && errno != EINTR) {
+            return;
+        }
+        if (n > 0) {
+            text += n;
+            left -= static_cast<std::size_t>(n);
+        }
+    }
+}
+
+void endOnSignal(int signal) {
+    if (g_handling.exchange(true)) {
+        waitForTheEnd();  // another thread is ending the process already
+    }
+    g_ending.store(true);
+    removeTemporaries();
+    // A file being overwritten in place is finished rather than left half old, half new.
+    while (g_inPlaceWrites.load() > 0) {
+        sleepAMoment();
+    }
+    writeText(g_program);
+    writeText(": interrupted (");
+    writeText(signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP");
+    writeText(")\n");
+    ::_exit(128 + signal);
+}
+
+// Counts an in-place write for the handler, which waits for it. Constructed with the signals
+// held.
+class InPlaceWrite {
+public:
+    InPlaceWrite() {
+        g_inPlaceWrites.fetch_add(1);
+        if (g_ending.load()) {
+            g_inPlaceWrites.fetch_sub(1);
+            waitForTheEnd();
+        }
+    }
+    ~InPlaceWrite() { g_inPlaceWrites.fetch_sub(1); }
+    InPlaceWrite(const InPlaceWrite&) = delete;
+    InPlaceWrite& operator=(const InPlaceWrite&) = delete;
+};
+
 std::string describe(const std::filesystem::path& path, int error) {
     return "Cannot write file \"" + path.string() + "\". " + std::strerror(error);
 }
 
+[[noreturn]] void cannotCreate(const std::filesystem::path& path, const std::string& why) {
+    throw Error("Cannot create file \"" + path.string() + "\". " + why);
+}
+
 [[noreturn]] void cannotCreate(const std::filesystem::path& path, int error) {
-    throw Error("Cannot create file \"" + path.string() + "\". " + std::strerror(error));
+    cannotCreate(path, std::strerror(error));
+}
+
+// The kernel's rule for links in sticky folders that others may write to
+// (fs.protected_symlinks, on by default): such a link is followed only when it belongs to the
+// follower or to the folder's owner. Kept whether or not the kernel enforces it, so that a link
+// planted in a shared folder never sends a save into someone else's file.
+bool mayFollow(const struct stat& link, const std::filesystem::path& folder) {
+    struct stat shared {};
+    if (::stat(folder.c_str(), &shared) != 0) {
+        return false;
+    }
+    constexpr mode_t kSharedSticky = S_ISVTX | S_IWOTH;
+    return (shared.st_mode & kSharedSticky) != kSharedSticky || link.st_uid == ::geteuid() ||
+           link.st_uid == shared.st_uid;
 }
 
 // Follows symbolic links to the file they finally name, which need not exist yet; a plain
@@ -30,10 +210,16 @@ std::string describe(const std::filesystem::path& path, int error) {
 std::filesystem::path resolveLinks(const std::filesystem::path& path) {
     std::filesystem::path current = path;
     for (int hops = 0; hops < 40; ++hops) {
-        std::error_code error;
-        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(current, error))) {
+        struct stat link {};
+        if (::lstat(current.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
             return current;
         }
+        const std::filesystem::path folder =
+            current.has_parent_path() ? current.parent_path() : std::filesystem::path(".");
+        if (!mayFollow(link, folder)) {
+            cannotCreate(path, EACCES);
+        }
+        std::error_code error;
         const std::filesystem::path next = std::filesystem::read_symlink(current, error);
         if (error) {
             cannotCreate(path, error.value());
@@ -41,6 +227,46 @@ std::filesystem::path resolveLinks(const std::filesystem::path& path) {
         current = next.is_absolute() ? next : current.parent_path() / next;
     }
     cannotCreate(path, ELOOP);
+}
+
+// Where a save of `target` goes and what is there now; throws what a plain write would meet.
+struct Destination {
+    std::filesystem::path resolved;
+    bool exists = false;
+    struct stat info {};
+};
+
+Destination destinationOf(const std::filesystem::path& target) {
+    Destination found{resolveLinks(target)};
+    if (::stat(found.resolved.c_str(), &found.info) != 0) {
+        return found;
+    }
+    found.exists = true;
+    if (S_ISDIR(found.info.st_mode)) {
+        cannotCreate(target, EISDIR);
+    }
+    // A device or a pipe would be replaced by a regular file, or written to as one.
+    if (!S_ISREG(found.info.st_mode)) {
+        cannotCreate(target, "Not a regular file");
+    }
+    if (::access(found.resolved.c_str(), W_OK) != 0) {
+        cannotCreate(target, errno);
+    }
+    return found;
+}
+
+// The permissions of a plain new file: 0666 less the umask, read without setting it (umask()
+// would change it for every thread for a moment). Only the owner's when it cannot be read.
+mode_t plainNewFileMode() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("Umask:")) {
+            const auto mask = static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+            return 0666 & ~mask;
+        }
+    }
+    return 0600;
 }
 
 constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
@@ -55,11 +281,26 @@ std::string temporaryName(const std::filesystem::path& target) {
     return "." + leaf + ".quorlen";
 }
 
-int createLocked(const std::filesystem::path& name) {
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+// Creates `name`, readable by its owner only, locked, and recorded in `slot` for the signal
+// handler (-1 when there is no room to record it).
+int createLocked(const std::filesystem::path& name, int& slot) {
+    const SignalsHeld held;
+    slot = claimSlot(name);
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int error = errno;
+    struct stat info {};
     if (fd >= 0) {
         (void)::flock(fd, LOCK_EX | LOCK_NB);  // new and ours: nobody else holds it
+        (void)::fstat(fd, &info);
     }
+    if (slot >= 0 && fd >= 0) {
+        g_slots[slot].device = info.st_dev;
+        g_slots[slot].inode = info.st_ino;
+        g_slots[slot].state.store(kCreated);
+    } else {
+        releaseSlot(slot);
+    }
+    errno = error;
     return fd;
 }
 
@@ -77,18 +318,17 @@ void removeIfAbandoned(const std::filesystem::path& name) {
     ::close(fd);
 }
 
-// A temporary file beside the target, created as a plain new file would be (the kernel applies
-// the umask), so that no process-wide state is touched, and locked for as long as it is open:
-// the target's own temporary name, taken over from a killed save, or, while another save of the
-// same target is writing, a name with letters of its own.
+// A temporary file beside the target, locked for as long as it is open: the target's own
+// temporary name, taken over from a killed save, or, while another save of the same target is
+// writing, a name with letters of its own.
 int createTemporary(const std::filesystem::path& folder, const std::filesystem::path& target,
-                    std::filesystem::path& name) {
+                    std::filesystem::path& name, int& slot) {
     const std::string own = temporaryName(target);
     name = folder / own;
-    int fd = createLocked(name);
+    int fd = createLocked(name, slot);
     if (fd < 0 && errno == EEXIST) {
         removeIfAbandoned(name);
-        fd = createLocked(name);
+        fd = createLocked(name, slot);
     }
     if (fd >= 0 || errno != EEXIST) {
         return fd;
@@ -101,7 +341,7 @@ int createTemporary(const std::filesystem::path& folder, const std::filesystem::
             leaf += kLetters[pick(random)];
         }
         name = folder / leaf;
-        fd = createLocked(name);
+        fd = createLocked(name, slot);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
@@ -110,14 +350,17 @@ int createTemporary(const std::filesystem::path& folder, const std::filesystem::
     return -1;
 }
 
-bool writeAll(int fd, const char* data, std::size_t size) {
+bool writeAll(int fd, const char* data, std::size_t size, off_t at) {
     std::size_t done = 0;
     while (done < size) {
-        const ssize_t n = ::pwrite(fd, data + done, size - done, static_cast<off_t>(done));
+        const ssize_t n = ::pwrite(fd, data + done, size - done, at + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) {
             continue;
         }
         if (n <= 0) {
+            if (n == 0) {
+                errno = EIO;
+            }
             return false;
         }
         done += static_cast<std::size_t>(n);
@@ -125,21 +368,69 @@ bool writeAll(int fd, const char* data, std::size_t size) {
     return true;
 }
 
+// Writes `size` bytes over the file open as `fd`, which holds `oldSize`; 0, or the error, with
+// `touched` telling whether the old contents had been reached. An interrupting signal waits
+// until the file is complete; nothing here allocates, as the handler may have stopped another
+// thread inside the allocator.
+int overwrite(int fd, const char* data, std::size_t size, off_t oldSize,
+              std::optional<std::filesystem::perms> perms, bool& touched) {
+    const SignalsHeld held;
+    const InPlaceWrite counted;
+    const auto newSize = static_cast<off_t>(size);
+    // Room for the new contents is taken before the old are touched, so that a full disk fails
+    // here and leaves the file as it was. File systems without reservations (ramfs, NFSv3,
+    // FUSE) get the part beyond the old end written first instead, which takes the same room.
+    if (newSize > 0 && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, newSize) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS && errno != EINVAL) {
+        return errno;
+    }
+    if (newSize > oldSize &&
+        !writeAll(fd, data + oldSize, static_cast<std::size_t>(newSize - oldSize), oldSize)) {
+        const int error = errno;
+        (void)::ftruncate(fd, oldSize);
+        return error;
+    }
+    touched = true;
+    const bool ok = writeAll(fd, data, static_cast<std::size_t>(std::min(oldSize, newSize)), 0) &&
+                    ::ftruncate(fd, newSize) == 0 &&
+                    (!perms || ::fchmod(fd, static_cast<mode_t>(*perms)) == 0) && ::fsync(fd) == 0;
+    return ok ? 0 : errno;
+}
+
 }  // namespace
 
-SafeFile::SafeFile(std::filesystem::path target)
-    : m_target(std::move(target)), m_resolved(resolveLinks(m_target)) {
-    struct stat existing {};
-    const bool exists = ::stat(m_resolved.c_str(), &existing) == 0;
-    if (exists && ::access(m_resolved.c_str(), W_OK) != 0) {
-        cannotCreate(m_target, errno);
+void checkSaveTarget(const std::filesystem::path& target) {
+    (void)destinationOf(target);
+}
+
+void endSavesCleanlyOnSignals(const char* program, int messages) {
+    g_program = program;
+    g_messages = messages;
+    struct sigaction action {};
+    action.sa_handler = endOnSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : kEndingSignals) {
+        sigaddset(&action.sa_mask, signal);
     }
+    for (const int signal : kEndingSignals) {
+        // A signal ignored by whoever started us (nohup, a background job) stays ignored.
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) == 0 && current.sa_handler != SIG_IGN) {
+            ::sigaction(signal, &action, nullptr);
+        }
+    }
+}
+
+SafeFile::SafeFile(std::filesystem::path target) : m_target(std::move(target)) {
+    const Destination found = destinationOf(m_target);
+    m_resolved = found.resolved;
+    const bool exists = found.exists;
     // Replacing the file would cut its other links or change its owner.
-    bool inPlace = exists && (existing.st_nlink > 1 || existing.st_uid != ::geteuid());
+    bool inPlace = exists && (found.info.st_nlink > 1 || found.info.st_uid != ::geteuid());
     if (!inPlace) {
         std::filesystem::path folder = m_resolved.parent_path();
         folder = folder.empty() ? "." : folder;
-        const int fd = createTemporary(folder, m_resolved, m_temporary);
+        const int fd = createTemporary(folder, m_resolved, m_temporary, m_slot);
         if (fd < 0) {
             const int error = errno;
             m_temporary.clear();
@@ -149,11 +440,17 @@ SafeFile::SafeFile(std::filesystem::path target)
             }
             inPlace = true;
         } else {
+            if (exists) {
+                // The target's group first, then its permissions, before a byte is written.
+                (void)::fchown(fd, static_cast<uid_t>(-1), found.info.st_gid);
+                (void)::fchmod(fd, found.info.st_mode & 0777);
+            }
             m_stream = ::fdopen(fd, "wb");
             if (m_stream == nullptr) {
                 const int error = errno;
                 ::close(fd);
                 ::unlink(m_temporary.c_str());
+                releaseSlot(m_slot);
                 cannotCreate(m_target, error);
             }
         }
@@ -183,6 +480,7 @@ void SafeFile::discard() noexcept {
         ::unlink(m_temporary.c_str());
         m_temporary.clear();
     }
+    releaseSlot(m_slot);
 }
 
 void SafeFile::write(const void* data, std::size_t size) {
@@ -211,8 +509,10 @@ void SafeFile::commitByRename(std::optional<std::filesystem::perms> perms) {
     bool ok = std::fflush(m_stream) == 0;
     if (ok && ::stat(m_resolved.c_str(), &existing) == 0) {
         // The replacement keeps the file's mode and, where we may, its group.
-        ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
         (void)::fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
+        ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
+    } else if (ok) {
+        ok = ::fchmod(fd, plainNewFileMode()) == 0;
     }
     ok = ok && (!perms || ::fchmod(fd, static_cast<mode_t>(*perms)) == 0) && ::fsync(fd) == 0;
     if (!ok) {
@@ -227,6 +527,7 @@ void SafeFile::commitByRename(std::optional<std::filesystem::perms> perms) {
         throw Error(describe(m_target, error));
     }
     m_temporary.clear();
+    releaseSlot(m_slot);
     // The contents are on disk already (fsync above); closing cannot lose them.
     (void)std::fclose(m_stream);
     m_stream = nullptr;
@@ -235,29 +536,37 @@ void SafeFile::commitByRename(std::optional<std::filesystem::perms> perms) {
 void SafeFile::commitInPlace(std::optional<std::filesystem::perms> perms) {
     const int closed = std::fclose(m_stream);  // sets m_buffer and m_bufferSize
     m_stream = nullptr;
-    const int fd = closed == 0 ? ::open(m_resolved.c_str(), O_WRONLY | O_CLOEXEC) : -1;
-    if (fd < 0) {
-        const int error = errno;
-        discard();
-        throw Error(describe(m_target, error));
-    }
-    // Room for the new contents is taken before the old are touched, so that a full disk
-    // fails here and leaves the file as it was.
-    const int reserved =
-        m_bufferSize > 0 ? ::posix_fallocate(fd, 0, static_cast<off_t>(m_bufferSize)) : 0;
-    bool ok = reserved == 0 || reserved == EOPNOTSUPP || reserved == EINVAL;
-    if (!ok) {
-        errno = reserved;
-    }
-    ok = ok && writeAll(fd, m_buffer, m_bufferSize) &&
-         ::ftruncate(fd, static_cast<off_t>(m_bufferSize)) == 0 &&
-         (!perms || ::fchmod(fd, static_cast<mode_t>(*perms)) == 0) && ::fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    std::free(m_buffer);
+    const std::unique_ptr<char, decltype(&std::free)> buffer(m_buffer, &std::free);
     m_buffer = nullptr;
-    if (!ok) {
+    const std::size_t size = m_bufferSize;
+    // The file was there when the save began: not created now, not reached through a link
+    // planted since, and never anything but a regular file (a pipe must not block us).
+    const int fd = closed == 0 ? ::open(m_resolved.c_str(),
+                                        O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK)
+                               : -1;
+    if (fd < 0) {
+        throw Error(describe(m_target, errno));
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        const int error = errno;
+        ::close(fd);
         throw Error(describe(m_target, error));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        cannotCreate(m_target, "Not a regular file");
+    }
+    bool touched = false;
+    const int error = overwrite(fd, buffer.get(), size, info.st_size, perms, touched);
+    ::close(fd);
+    if (error != 0) {
+        std::string message = describe(m_target, error);
+        if (touched) {
+            message +=
+                " It was being overwritten in place and may now hold part of the new contents.";
+        }
+        throw Error(message);
     }
 }
 

@@ -9,12 +9,21 @@ namespace quorlen {
 // Writes a file so that a failed or interrupted write never leaves a damaged file where a good
 // one was, and otherwise does what a plain write of the whole file would do:
 // - the contents go to a temporary file beside the target, flushed to disk and renamed over it
-//   only once complete; dropped without commit(), nothing changes;
-// - a symbolic link is written through to its target and stays a link;
-// - a file that is read-only for us is refused, as a plain write would be;
+//   only once complete; dropped without commit(), nothing changes. The temporary has the
+//   target's permissions from the start (only its owner may read it while the permissions of a
+//   new file are not known), so that nobody reads in it what the target would not show them;
+// - a symbolic link is written through to its target and stays a link, except where the kernel
+//   protects such links: a link in a sticky folder that others may write to is followed only
+//   when it belongs to us or to the folder's owner;
+// - a file that is read-only for us is refused, as a plain write would be, and so is anything
+//   that is not a regular file (a folder, a device, a pipe);
 // - a file with other hard links, a file of another owner, and a file in a folder where no
-//   temporary file can be made are written in place, from contents complete in memory, so that
-//   they keep their inode, owner and links.
+//   temporary file can be made are written in place, so that they keep their inode, owner and
+//   links. Such a save cannot be made atomic: its contents are complete in memory and the room
+//   they need is taken before the old contents are touched, so that a full disk or a write
+//   error before that leaves the file as it was, but an error while overwriting, or the
+//   process being killed (SIGKILL) or the machine stopping then, leaves a file that holds part
+//   of the new contents over the old. The error says so.
 class SafeFile {
 public:
     // Throws Error "Cannot create file "%s". %s" when the file cannot be written.
@@ -29,7 +38,8 @@ public:
     // Writes all bytes or throws Error.
     void write(const void* data, std::size_t size);
     // Puts the contents in place, giving the file `perms` (or the target's current permissions,
-    // or those of a plain new file). Throws Error on any failure, leaving the target as it was.
+    // or those of a plain new file). Throws Error on any failure, leaving the target as it was
+    // (but for an in-place write, as said above).
     void commit(std::optional<std::filesystem::perms> perms = std::nullopt);
 
 private:
@@ -40,11 +50,25 @@ private:
     std::filesystem::path m_target;     // as given, for messages
     std::filesystem::path m_resolved;   // the file the links lead to
     std::filesystem::path m_temporary;  // empty when writing in place
+    int m_slot = -1;                    // where a signal handler finds the temporary
     std::FILE* m_stream = nullptr;
     // Writing in place: the contents gather in memory until commit.
     char* m_buffer = nullptr;
     std::size_t m_bufferSize = 0;
     bool m_committed = false;
 };
+
+// Throws the Error that SafeFile's constructor would throw for `target` (a folder, a device, a
+// read-only file, a link the kernel's rule protects), without creating anything, so that a long
+// run finds what would stop its saves before it starts.
+void checkSaveTarget(const std::filesystem::path& target);
+
+// Makes SIGINT, SIGTERM and SIGHUP end the process without leaving a save half done: the
+// temporary file of every save still being written is removed, a file being overwritten in
+// place is finished first, "PROGRAM: interrupted (SIGNAL)" is written on descriptor
+// `messages`, and the process ends with status 128 + the signal's number. A signal ignored
+// when this is called (nohup, a background job) stays ignored. `program` must stay valid for
+// the life of the process.
+void endSavesCleanlyOnSignals(const char* program, int messages);
 
 }  // namespace quorlen

@@ -86,6 +86,7 @@ def with_tools(scratch):
     run("opj_compress", "-i", base, "-o", out("fixture.j2k"), "-n", "3")
     copy("fixture.j2k", "fixture.jpc")
     photographs(scratch, base)
+    maker_note_photograph(scratch, base)
 
     # Transparency: an alpha channel, a transparent palette entry.
     rgba = pattern("RGBA")
@@ -492,6 +493,74 @@ def photographs(scratch, base):
     for name, tags in dates.items():
         copy("fixture.jpg", name)
         run("exiftool", "-q", *tags, "-overwrite_original", out(name))
+
+
+def tiff_directory(entries, at, room=0):
+    """A little-endian TIFF directory at offset `at` of its TIFF data (offsets count from the
+    TIFF header), with the values that do not fit in an entry after it, `room` unused bytes
+    between: (bytes of directory and values). `entries` are (tag, type, count, value bytes),
+    sorted by tag."""
+    values = b"\0" * room
+    table = struct.pack("<H", len(entries))
+    values_at = at + 2 + 12 * len(entries) + 4
+    for tag, kind, count, data in entries:
+        if len(data) <= 4:
+            table += struct.pack("<HHI", tag, kind, count) + data.ljust(4, b"\0")
+        else:
+            table += struct.pack("<HHII", tag, kind, count, values_at + len(values))
+            values += data + (b"\0" if len(data) % 2 else b"")
+    return table + struct.pack("<I", 0) + values
+
+
+def maker_note_photograph(scratch, base):
+    """A camera's JPEG: orientation 6 and a Sony maker note, an IFD whose values sit at offsets
+    counted from the TIFF header, which break when anything moves the note. 32 x 16 pixels,
+    colours sampled fully, so that every turn is lossless."""
+    picture = os.path.join(scratch, "makernote.jpg")
+    run("gm", "convert", base, "-crop", "32x16+0+0", "-sampling-factor", "1x1", "-quality",
+        "90", picture)
+    with open(picture, "rb") as f:
+        jpeg = f.read()
+    ascii_ = lambda text: text.encode() + b"\0"
+    text, short, long_, undefined, srational = 2, 3, 4, 7, 10
+    ifd0_at = 8
+    ifd0_entries = lambda exif_at: [
+        (0x010F, text, 5, ascii_("SONY")),
+        (0x0110, text, 10, ascii_("DSC-RX100")),
+        (0x0112, short, 1, struct.pack("<H", 6)),
+        (0x8769, long_, 1, struct.pack("<I", exif_at)),
+    ]
+    exif_at = ifd0_at + len(tiff_directory(ifd0_entries(0), ifd0_at))
+    ifd0 = tiff_directory(ifd0_entries(exif_at), ifd0_at)
+
+    def maker_note(at):
+        header = b"SONY DSC \0\0\0"
+        return header + tiff_directory([
+            (0x0102, long_, 1, struct.pack("<I", 2)),                 # Quality: Fine
+            (0x0104, srational, 1, struct.pack("<ii", -2, 3)),        # FlashExposureComp
+            (0x0105, long_, 1, struct.pack("<I", 0)),                 # Teleconverter
+            (0x0115, long_, 1, struct.pack("<I", 0x30)),              # WhiteBalance
+            (0xB020, text, 9, ascii_("Standard")),                    # CreativeStyle
+            (0xB021, long_, 1, struct.pack("<I", 5600)),              # ColorTemperature
+            (0xB040, short, 1, struct.pack("<H", 0)),                 # Macro
+        ], at + len(header))
+
+    def exif_entries(note):
+        return [
+            (0x9003, text, 20, ascii_("2026:05:01 10:00:00")),
+            (0x927C, undefined, len(note), note),
+        ]
+    # The values of the EXIF directory after some unused room, as cameras leave it, which a
+    # writer that lays the block out again closes up; the maker note's place is found from a
+    # first layout with a note of the right length.
+    room = 16
+    draft = tiff_directory(exif_entries(maker_note(0)), exif_at, room)
+    note_at = exif_at + len(draft) - len(maker_note(0))
+    exif = tiff_directory(exif_entries(maker_note(note_at)), exif_at, room)
+    tiff = b"II*\0" + struct.pack("<I", ifd0_at) + ifd0 + exif
+    segment = b"Exif\0\0" + tiff
+    write("makernote-6.jpg",
+          jpeg[:2] + b"\xff\xe1" + struct.pack(">H", len(segment) + 2) + segment + jpeg[2:])
 
 
 def write(name, data):

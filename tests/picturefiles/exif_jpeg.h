@@ -29,9 +29,9 @@ inline void setExifText(ExifData* data, ExifIfd ifd, ExifTag tag, const std::str
 }
 
 // w x h pixels in four differently coloured quarters with a bar, so that every turn and mirror
-// shows; orientation 1 to 8 recorded in the EXIF block.
-inline std::vector<std::uint8_t> photographWithExif(std::int32_t w, std::int32_t h,
-                                                    int orientation) {
+// shows; orientation 1 to 8 recorded in the EXIF block, written in byte order `order`.
+inline std::vector<std::uint8_t> photographWithExif(std::int32_t w, std::int32_t h, int orientation,
+                                                    ExifByteOrder order = EXIF_BYTE_ORDER_INTEL) {
     auto raster = CreateBitmap24(w, h, Colour::fromRgb(200, 40, 40));
     raster->setBrushColour(Colour::fromRgb(20, 20, 200));
     raster->fillRect({0, 0, w / 2, h / 2});
@@ -43,13 +43,13 @@ inline std::vector<std::uint8_t> photographWithExif(std::int32_t w, std::int32_t
     writeJpeg(*raster, jpeg);
 
     ExifData* data = exif_data_new();
-    exif_data_set_byte_order(data, EXIF_BYTE_ORDER_INTEL);
+    exif_data_set_byte_order(data, order);
     setExifText(data, EXIF_IFD_0, EXIF_TAG_MAKE, "Quorlen Test Camera");
     setExifText(data, EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_ORIGINAL, "2026:12:16 10:00:00");
     ExifEntry* entry = exif_entry_new();
     exif_content_add_entry(data->ifd[EXIF_IFD_0], entry);
     exif_entry_initialize(entry, EXIF_TAG_ORIENTATION);
-    exif_set_short(entry->data, EXIF_BYTE_ORDER_INTEL, static_cast<ExifShort>(orientation));
+    exif_set_short(entry->data, order, static_cast<ExifShort>(orientation));
     exif_entry_unref(entry);
     unsigned char* block = nullptr;
     unsigned int size = 0;

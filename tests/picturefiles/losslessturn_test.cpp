@@ -4,8 +4,10 @@
 #include <libexif/exif-data.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -13,6 +15,8 @@
 #include "picturefiles/photograph.h"
 #include "picturefiles/readers/readers.h"
 #include "raster/BitmapStuff.h"
+#include "temp_folder.h"
+#include "test_paths.h"
 
 namespace quorlen {
 namespace {
@@ -78,6 +82,97 @@ TEST(LosslessTurn, EdgesThatCutABlockRefuseTheTurnsThatWouldMoveThem) {
     EXPECT_TRUE(turnJpegLosslessly(ragged, Turn{}, false));
     const std::vector<std::uint8_t> notJpeg = {'n', 'o', 't', ' ', 'a', ' ', 'J', 'P', 'E', 'G'};
     EXPECT_FALSE(turnJpegLosslessly(notJpeg, Turn{1, false}, false));
+}
+
+// What exiftool reads in a JPEG file's EXIF block and maker note, "[group] tag" to its value,
+// with its warnings; the picture's own size (which a quarter turn swaps) and what is derived
+// from it left out.
+std::multimap<std::string, std::string> exiftoolTags(const std::vector<std::uint8_t>& jpeg) {
+    const testing_support::TempFolder folder;
+    const std::string file = folder.file("photo.jpg");
+    testing_support::writeFile(file, std::string(jpeg.begin(), jpeg.end()));
+    std::multimap<std::string, std::string> tags;
+    std::FILE* out = ::popen(("exiftool -a -u -n -s -G1 '" + file + "' 2>&1").c_str(), "r");
+    if (out == nullptr) {
+        return tags;
+    }
+    char line[1024];
+    while (std::fgets(line, sizeof line, out) != nullptr) {
+        const std::string text(line);
+        const auto close = text.find(']');
+        const auto colon = text.find(" : ");
+        if (text[0] != '[' || close == std::string::npos || colon == std::string::npos) {
+            tags.emplace("unreadable", text);
+            continue;
+        }
+        const std::string group = text.substr(0, close + 1);
+        std::string tag = text.substr(close + 1, colon - close - 1);
+        tag.erase(0, tag.find_first_not_of(' '));
+        tag.erase(tag.find_last_not_of(' ') + 1);
+        if (group == "[File]" || group == "[System]" || group == "[Composite]" ||
+            tag == "ExifToolVersion") {
+            continue;
+        }
+        tags.emplace(group + " " + tag, text.substr(colon + 3, text.size() - colon - 4));
+    }
+    ::pclose(out);
+    return tags;
+}
+
+// A camera's maker note holds offsets from the start of the EXIF data: the write-back turns the
+// picture and sets the orientation without moving a byte of it.
+TEST(LosslessTurn, WritingBackKeepsEveryTagButTheOrientation) {
+    const std::string file =
+        testing_support::readFile(testing_support::dataPath("formats/makernote-6.jpg"));
+    const std::vector<std::uint8_t> original(file.begin(), file.end());
+    auto before = exiftoolTags(original);
+    ASSERT_EQ(before.count("[IFD0] Orientation"), 1u) << "is exiftool installed?";
+    EXPECT_EQ(before.find("[IFD0] Orientation")->second, "6");
+    EXPECT_EQ(before.count("[Sony] CreativeStyle"), 1u);
+    EXPECT_EQ(before.count("[ExifTool] Warning"), 0u);
+    before.erase("[IFD0] Orientation");
+    // Upright, and then each of the window's further quarter turns.
+    for (int more = 0; more < 4; ++more) {
+        SCOPED_TRACE(more);
+        const auto turned = turnJpegLosslessly(original, turnForOrientation(6).then(more), true);
+        ASSERT_TRUE(turned);
+        auto after = exiftoolTags(*turned);
+        ASSERT_EQ(after.count("[IFD0] Orientation"), 1u);
+        EXPECT_EQ(after.find("[IFD0] Orientation")->second, "1");
+        after.erase("[IFD0] Orientation");
+        EXPECT_EQ(after, before);
+    }
+}
+
+// Setting the orientation changes the two bytes of its value, in the block's byte order, and
+// nothing else: not the block's length, not its layout.
+TEST(LosslessTurn, SettingTheOrientationChangesOnlyItsTwoBytes) {
+    const std::string camera =
+        testing_support::readFile(testing_support::dataPath("formats/makernote-6.jpg"));
+    const std::pair<const char*, std::vector<std::uint8_t>> files[] = {
+        {"little-endian block", photographWithExif(16, 16, 3, EXIF_BYTE_ORDER_INTEL)},
+        {"big-endian block", photographWithExif(16, 16, 3, EXIF_BYTE_ORDER_MOTOROLA)},
+        {"camera's block with a maker note", {camera.begin(), camera.end()}},
+    };
+    for (const auto& [what, original] : files) {
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            SCOPED_TRACE(std::string(what) + ", orientation " + std::to_string(orientation));
+            const auto changed = withExifOrientation(original, orientation);
+            ASSERT_TRUE(changed);
+            EXPECT_EQ(exifOrientation(*changed), orientation);
+            ASSERT_EQ(changed->size(), original.size());
+            std::vector<std::size_t> differing;
+            for (std::size_t i = 0; i < original.size(); ++i) {
+                if ((*changed)[i] != original[i]) {
+                    differing.push_back(i);
+                }
+            }
+            EXPECT_LE(differing.size(), 2u);
+            if (!differing.empty()) {
+                EXPECT_LE(differing.back() - differing.front(), 1u);
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -1,10 +1,17 @@
 #include "picturefiles/safefile.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +19,8 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "raster/error.h"
 #include "temp_folder.h"
@@ -92,20 +101,25 @@ TEST_F(SafeFileTest, ASaveKilledWhileWritingLeavesNothingForTheNextSaveToKeep) {
     EXPECT_EQ(entries(), 4u);
 }
 
-// Runs `write` as an ordinary user, as root passes every permission check: in a child that
-// gives up root when the tests run as root. Returns what `write` returned, or -1.
-int asOrdinaryUser(const std::function<int()>& write) {
-    if (::geteuid() != 0) {
-        return write();
-    }
+constexpr uid_t kNobody = 65534;
+
+// Runs `probe` in a child process as user `uid` (and the group of that number), or as we are
+// when `uid` is ours. Returns what `probe` returned, or -1.
+int inChild(uid_t uid, const std::function<int()>& probe) {
     const pid_t child = ::fork();
     if (child == 0) {
-        const bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
-        ::_exit(dropped ? write() : 99);
+        const bool ok = uid == ::geteuid() || (::setgid(uid) == 0 && ::setuid(uid) == 0);
+        ::_exit(ok ? probe() : 99);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs `write` as an ordinary user, as root passes every permission check: in a child that
+// gives up root when the tests run as root. Returns what `write` returned, or -1.
+int asOrdinaryUser(const std::function<int()>& write) {
+    return ::geteuid() != 0 ? write() : inChild(kNobody, write);
 }
 
 // 0 when the save succeeds, 1 when it fails with a message naming the file, 2 otherwise.
@@ -206,6 +220,311 @@ TEST_F(SafeFileTest, FullDiskKeepsTheOriginal) {
         },
         Error);
     EXPECT_EQ(read(target), "original");
+}
+
+// The error a save meets, or "" when it succeeds.
+std::string saveError(const fs::path& target, const std::string& contents) {
+    try {
+        SafeFile file(target);
+        file.write(contents.data(), contents.size());
+        file.commit();
+        return "";
+    } catch (const Error& error) {
+        return error.what();
+    }
+}
+
+TEST_F(SafeFileTest, LinksInSharedStickyFoldersAreFollowedOnlyAsTheKernelAllows) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "links of other users can only be made as root";
+    }
+    constexpr uid_t kOther = 65533;
+    struct Case {
+        const char* what;
+        uid_t follower, linkOwner, folderOwner;
+        mode_t folderMode;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"root and another user's link in a shared sticky folder", 0, kNobody, 0, 01777, false},
+        {"a user and another user's link there", kNobody, kOther, 0, 01777, false},
+        {"a user and their own link there", kNobody, kNobody, 0, 01777, true},
+        {"a user and the folder owner's link there", kNobody, kOther, kOther, 01777, true},
+        {"a sticky folder that others cannot write", 0, kNobody, 0, 01775, true},
+        {"a shared folder that is not sticky", 0, kNobody, 0, 0777, true},
+    };
+    const bool kernelProtects = read("/proc/sys/fs/protected_symlinks").starts_with("1");
+    fs::permissions(m_folder, fs::perms::all);
+    const fs::path victim = m_folder / "victim.txt";
+    const fs::path shared = m_folder / "shared";
+    const fs::path link = shared / "page.jpg";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::writeFile(victim, "original");
+        ASSERT_EQ(::chmod(victim.c_str(), 0666), 0);
+        fs::remove_all(shared);
+        fs::create_directory(shared);
+        ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
+        fs::create_symlink(victim, link);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+
+        EXPECT_EQ(inChild(c.follower, [&] { return save(link, "new"); }), c.followed ? 0 : 1);
+        EXPECT_EQ(read(victim), c.followed ? "new" : "original");
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(inChild(c.follower,
+                          [&] {
+                              try {
+                                  checkSaveTarget(link);
+                                  return 0;
+                              } catch (const Error&) {
+                                  return 1;
+                              }
+                          }),
+                  c.followed ? 0 : 1);
+        if (kernelProtects) {
+            // A plain write through the link meets the same answer.
+            const int plain = inChild(c.follower, [&] {
+                const int fd = ::open(link.c_str(), O_WRONLY | O_APPEND);
+                return fd >= 0 ? 0 : 1;
+            });
+            EXPECT_EQ(plain, c.followed ? 0 : 1);
+        }
+    }
+}
+
+// The permissions of the temporary while the contents are still coming, and of the file after.
+TEST_F(SafeFileTest, TheTemporaryIsNeverMoreReadableThanTheTarget) {
+    struct Case {
+        const char* what;
+        std::optional<mode_t> target;
+        mode_t umask, whileWritten, after;
+    };
+    const Case cases[] = {
+        {"a private file", 0600, 022, 0600, 0600},
+        {"a file its group may read", 0640, 022, 0640, 0640},
+        {"a file everyone may read", 0644, 077, 0644, 0644},
+        {"a new file", std::nullopt, 022, 0600, 0644},
+        {"a new file under a strict umask", std::nullopt, 027, 0600, 0640},
+    };
+    const fs::path target = m_folder / "private.pdf";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(target);
+        if (c.target) {
+            testing_support::writeFile(target, "original");
+            ASSERT_EQ(::chmod(target.c_str(), *c.target), 0);
+            if (::geteuid() == 0) {
+                // The group too, before anything is written.
+                ASSERT_EQ(::chown(target.c_str(), 0, kNobody), 0);
+            }
+        }
+        const mode_t previous = ::umask(c.umask);
+        {
+            SafeFile file(target);
+            file.write("page 1 of many", 14);
+            ASSERT_EQ(std::fflush(file.stream()), 0);
+            std::vector<fs::path> temporaries;
+            for (const auto& entry : fs::directory_iterator(m_folder)) {
+                if (entry.path().filename().string().starts_with(".private.pdf.quorlen")) {
+                    temporaries.push_back(entry.path());
+                }
+            }
+            ASSERT_EQ(temporaries.size(), 1u);
+            struct stat info {};
+            ASSERT_EQ(::stat(temporaries[0].c_str(), &info), 0);
+            EXPECT_EQ(info.st_mode & 07777, c.whileWritten);
+            if (c.target && ::geteuid() == 0) {
+                EXPECT_EQ(info.st_gid, kNobody);
+            }
+            file.commit();
+        }
+        ::umask(previous);
+        struct stat info {};
+        ASSERT_EQ(::stat(target.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.after);
+        EXPECT_EQ(read(target), "page 1 of many");
+    }
+}
+
+// Runs `probe` in a child with a ramfs, which reserves no room (fallocate is not supported, as on
+// NFSv3 and FUSE), mounted over `folder` in a mount namespace of its own. 98 when this process
+// may not mount.
+int onRamfs(const fs::path& folder, const std::function<int()>& probe) {
+    return inChild(::geteuid(), [&] {
+        if (::unshare(CLONE_NEWNS) != 0 ||
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount("quorlen-test", folder.c_str(), "ramfs", 0, "mode=0777") != 0) {
+            return 98;
+        }
+        return probe();
+    });
+}
+
+TEST_F(SafeFileTest, InPlaceWritesWorkWhereNoRoomCanBeReserved) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "mounting a ramfs needs root";
+    }
+    enum class Kind { HardLinked, OtherOwner, FolderTakesNoNewFile };
+    const std::pair<Kind, const char*> kinds[] = {
+        {Kind::HardLinked, "a file with another link"},
+        {Kind::OtherOwner, "a file of another user"},
+        {Kind::FolderTakesNoNewFile, "a file in a folder that takes no new file"},
+    };
+    const std::string original = "the original contents of the page";
+    const std::string contents[] = {std::string(100000, 'n'), "new"};
+    fs::permissions(m_folder, fs::perms::all);  // for the ordinary user
+    const fs::path folder = m_folder / "ramfs";
+    fs::create_directory(folder);
+    // One bit a failed check, for the message.
+    const int failures = onRamfs(folder, [&] {
+        int failed = 0;
+        int bit = 1;
+        for (const auto& [kind, what] : kinds) {
+            for (const std::string& replacement : contents) {
+                const fs::path inner = folder / "album";
+                fs::remove_all(inner);
+                fs::create_directory(inner);
+                const fs::path target = inner / "photo.jpg";
+                testing_support::writeFile(target, original);
+                ::chmod(target.c_str(), 0666);
+                struct stat before {};
+                ::stat(target.c_str(), &before);
+                int saved = 0;
+                if (kind == Kind::HardLinked) {
+                    fs::create_hard_link(target, inner / "other.jpg");
+                    saved = save(target, replacement);
+                } else if (kind == Kind::OtherOwner) {
+                    ::chown(target.c_str(), kNobody, kNobody);
+                    saved = save(target, replacement);
+                } else {
+                    ::chmod(inner.c_str(), 0755);
+                    saved = inChild(kNobody, [&] { return save(target, replacement); });
+                }
+                struct stat after {};
+                ::stat(target.c_str(), &after);
+                if (saved != 0 || read(target) != replacement || after.st_ino != before.st_ino) {
+                    failed |= bit;
+                }
+                bit <<= 1;
+            }
+        }
+        // A limit met while writing beyond the old end stops the save before the old contents
+        // are touched: the file stays as it was, and the error claims nothing else.
+        const int limited = inChild(::geteuid(), [&] {
+            const fs::path target = folder / "limited.jpg";
+            testing_support::writeFile(target, original);
+            fs::create_hard_link(target, folder / "limited-link.jpg");
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{original.size() + 10, original.size() + 10};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            const std::string error = saveError(target, std::string(1000, 'n'));
+            return error.find("File too large") != std::string::npos &&
+                           error.find("in place") == std::string::npos && read(target) == original
+                       ? 0
+                       : 1;
+        });
+        return failed | (limited != 0 ? bit : 0);
+    });
+    if (failures == 98) {
+        GTEST_SKIP() << "no ramfs: this process may not mount";
+    }
+    // Bits from the lowest: each kind with longer, then shorter contents; then the limit.
+    EXPECT_EQ(failures, 0);
+}
+
+TEST_F(SafeFileTest, OnlyRegularFilesAreReplaced) {
+    struct Case {
+        const char* what;
+        std::function<bool(const fs::path&)> make;
+        fs::file_type kind;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"a folder", [](const fs::path& p) { return fs::create_directory(p); },
+         fs::file_type::directory, "Is a directory"},
+        {"a pipe", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0666) == 0; },
+         fs::file_type::fifo, "Not a regular file"},
+        {"a character device",
+         [](const fs::path& p) {
+             return ::mknod(p.c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0;  // as /dev/null
+         },
+         fs::file_type::character, "Not a regular file"},
+        {"a link to a pipe",
+         [this](const fs::path& p) {
+             return ::mkfifo((m_folder / "pipe").c_str(), 0666) == 0 &&
+                    ::symlink("pipe", p.c_str()) == 0;
+         },
+         fs::file_type::fifo, "Not a regular file"},
+    };
+    const fs::path target = m_folder / "page.jpg";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& entry : fs::directory_iterator(m_folder)) {
+            fs::remove_all(entry.path());
+        }
+        if (!c.make(target)) {
+            ADD_FAILURE() << "cannot make it here";  // a device needs root
+            continue;
+        }
+        const std::size_t before = entries();
+        const std::string error = saveError(target, "new");
+        EXPECT_NE(error.find("\"" + target.string() + "\". " + c.why), std::string::npos) << error;
+        EXPECT_THROW(checkSaveTarget(target), Error);
+        EXPECT_EQ(fs::status(target).type(), c.kind);
+        EXPECT_EQ(entries(), before);
+    }
+}
+
+// A save under way in another thread and one in the thread the signal interrupts: both
+// temporaries go, the files stay as they were, and the process ends as a shell expects.
+TEST_F(SafeFileTest, EndingSignalsRemoveTheTemporariesOfSavesUnderWay) {
+    struct Case {
+        int signal;
+        const char* name;
+    };
+    for (const Case c :
+         {Case{SIGINT, "SIGINT"}, Case{SIGTERM, "SIGTERM"}, Case{SIGHUP, "SIGHUP"}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path target = m_folder / "page.jpg";
+        testing_support::writeFile(target, "original");
+        int messages[2];
+        ASSERT_EQ(::pipe(messages), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            endSavesCleanlyOnSignals("probe", messages[1]);
+            std::atomic<bool> writing{false};
+            std::thread other([&] {
+                SafeFile file(m_folder / "run.pdf");
+                file.write("%PDF-", 5);
+                writing = true;
+                for (;;) {
+                    ::pause();
+                }
+            });
+            SafeFile file(target);
+            file.write("half a page", 11);
+            while (!writing) {
+                std::this_thread::yield();
+            }
+            ::raise(c.signal);
+            ::_exit(0);
+        }
+        ::close(messages[1]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        std::string said;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(messages[0], buffer, sizeof buffer)) > 0;) {
+            said.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(messages[0]);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
+        EXPECT_EQ(said, std::string("probe: interrupted (") + c.name + ")\n");
+        EXPECT_EQ(read(target), "original");
+        EXPECT_EQ(entries(), 1u);
+    }
 }
 
 }  // namespace
