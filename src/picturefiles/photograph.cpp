@@ -15,8 +15,6 @@
 #include <optional>
 #include <string>
 
-#include "picturefiles/loader.h"
-#include "picturefiles/registry.h"
 #include "raster/BitmapStuff.h"
 #include "raster/limits.h"
 
@@ -274,19 +272,6 @@ std::unique_ptr<Raster> applyOrientation(std::unique_ptr<Raster> raster, int ori
         default:
             return raster;
     }
-}
-
-std::unique_ptr<Raster> readPhotograph(std::string_view fileName, const PhotoOptions& options) {
-    const std::string extension = fileExtension(fileName);
-    const PictureFormat* format =
-        extension.empty() ? nullptr : pictureFormats().FindPictureReader(extension.substr(1));
-    const PictureCodec* codec = format != nullptr && format->codec->readPhoto != nullptr
-                                    ? format->codec
-                                    : pictureFormats().FindPictureReader("jpg")->codec;
-    const std::vector<std::uint8_t> bytes = readPictureFile(fileName);
-    DecodedPhoto photo = codec->readPhoto(bytes, options.minSide);
-    return options.upright ? applyOrientation(std::move(photo.raster), photo.orientation)
-                           : std::move(photo.raster);
 }
 
 }  // namespace quorlen
