@@ -25,10 +25,11 @@ inline void startQt() {
     static QGuiApplication application(argc, argv);
 }
 
-template <typename Reader>
-int decode(const std::uint8_t* data, std::size_t size, Reader reader) {
+// Draws what `read` returns onto a raster of its size.
+template <typename Read>
+int drawPicture(Read read) {
     try {
-        const auto picture = reader(std::span<const std::uint8_t>(data, size));
+        const auto picture = read();
         if (picture) {
             const auto raster = GraphicToBitmap(picture.get());
             if (raster->width() != picture->width() || raster->height() != picture->height()) {
@@ -41,14 +42,20 @@ int decode(const std::uint8_t* data, std::size_t size, Reader reader) {
     return 0;
 }
 
+// A picture reader: the input is the file.
+inline int fuzzOne(const std::uint8_t* data, std::size_t size,
+                   std::unique_ptr<Picture> (*reader)(Bytes)) {
+    return drawPicture([&] { return reader(Bytes(data, size)); });
+}
+
 // A photograph reader: the first byte is the shorter side asked for (0 for the full size), the
 // rest the file; the result is turned upright as the composer does.
-inline int decodePhoto(const std::uint8_t* data, std::size_t size, PhotoReadFn reader) {
+inline int fuzzOne(const std::uint8_t* data, std::size_t size, PhotoReadFn reader) {
     if (size == 0) {
         return 0;
     }
     try {
-        DecodedPhoto photo = reader(std::span<const std::uint8_t>(data + 1, size - 1), data[0]);
+        DecodedPhoto photo = reader(Bytes(data + 1, size - 1), data[0]);
         if (!photo.raster || photo.orientation < 1 || photo.orientation > 8) {
             std::abort();
         }
@@ -61,6 +68,17 @@ inline int decodePhoto(const std::uint8_t* data, std::size_t size, PhotoReadFn r
         // A clear refusal is the right answer to a damaged file.
     }
     return 0;
+}
+
+// Every registry entry: the first byte picks the entry, the rest is the file.
+inline int fuzzOne(const std::uint8_t* data, std::size_t size,
+                   const PictureFormats& (*registry)()) {
+    if (size == 0) {
+        return 0;
+    }
+    const auto entries = registry().entries();
+    const PictureCodec* codec = entries[data[0] % entries.size()].codec;
+    return drawPicture([&] { return codec->read(Bytes(data + 1, size - 1)); });
 }
 
 }  // namespace quorlen::fuzzing

@@ -20,7 +20,8 @@ run() {
     grep -E 'stat::number_of_executed_units|cov:' build/fuzz/"$harness".log | tail -2 | tr '\n' ' '
     echo " <- $harness"
 }
-harnesses=(photoshop autodesk paintshoppro metafile eps jpeg2000 loader heif webp jxl raw)
+# The harnesses are those fuzz/harnesses.txt lists, as the build makes them.
+mapfile -t harnesses < <(awk '/^[^# \t]/ { print $1 }' fuzz/harnesses.txt)
 for ((i = 0; i < ${#harnesses[@]}; i += 2)); do
     run "${harnesses[i]}" &
     if ((i + 1 < ${#harnesses[@]})); then run "${harnesses[i + 1]}" & fi

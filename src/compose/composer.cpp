@@ -7,7 +7,6 @@
 #include <future>
 
 #include "picturefiles/imagemap.h"
-#include "picturefiles/jpegpicture.h"
 #include "picturefiles/loader.h"
 #include "picturefiles/photograph.h"
 #include "raster/BitmapStuff.h"
@@ -180,10 +179,6 @@ std::optional<ComposedPage> ComposeRunPage(const DerivedLayout& layout, const Pa
     RunCounter counter;
     counter.set(page * layout.ImagesPerPage);
     return ComposePage(layout, look, files, counter, watermark, observer, options);
-}
-
-int decodingScale(std::int32_t w, std::int32_t h, std::int32_t cell) {
-    return jpegScaleFor(w, h, cell);
 }
 
 SizePair fitToEdge(std::int32_t w, std::int32_t h, std::int32_t e) {

@@ -79,10 +79,6 @@ std::optional<ComposedPage> ComposeRunPage(const DerivedLayout& layout, const Pa
                                            std::string_view watermark, ComposeObserver& observer,
                                            const ComposeOptions& options = {});
 
-// The decoding scale for a photograph of w x h in cells of `cell` pixels: the strongest of 1/1,
-// 1/2, 1/4, 1/8 that keeps its shorter side at least one cell long.
-int decodingScale(std::int32_t w, std::int32_t h, std::int32_t cell);
-
 // The size a photograph of w x h takes in a square of edge e: its longer side e, the other
 // scaled and rounded to the nearest, halves away from zero; never below one pixel.
 SizePair fitToEdge(std::int32_t w, std::int32_t h, std::int32_t e);

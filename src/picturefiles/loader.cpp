@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "picturefiles/photograph.h"
 #include "picturefiles/registry.h"
 #include "raster/BitmapStuff.h"
 #include "raster/error.h"
@@ -84,6 +85,19 @@ std::string messageNamingFile(std::string_view fileName, std::string_view messag
         return std::string(message);
     }
     return std::string(fileName) + "\n" + std::string(message);
+}
+
+std::unique_ptr<Raster> readPhotograph(std::string_view fileName, const PhotoOptions& options) {
+    const std::string extension = fileExtension(fileName);
+    const PictureFormat* format =
+        extension.empty() ? nullptr : pictureFormats().FindPictureReader(extension.substr(1));
+    const PictureCodec* codec = format != nullptr && format->codec->readPhoto != nullptr
+                                    ? format->codec
+                                    : pictureFormats().FindPictureReader("jpg")->codec;
+    const std::vector<std::uint8_t> bytes = readPictureFile(fileName);
+    DecodedPhoto photo = codec->readPhoto(bytes, options.minSide);
+    return options.upright ? applyOrientation(std::move(photo.raster), photo.orientation)
+                           : std::move(photo.raster);
 }
 
 }  // namespace quorlen

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,15 @@ std::unique_ptr<Picture> LoadGraphicFromFile(std::string_view fileName);
 // Reads a picture file straight into a new 24-bit raster, with the picture's palette and
 // transparency.
 std::unique_ptr<Raster> LoadPictureAsBitmap(std::string_view fileName);
+
+struct PhotoOptions {
+    std::int32_t minSide = 0;  // the shorter side needed at least; 0 for the full size
+    bool upright = true;       // turn (and mirror) by the photograph's orientation
+};
+
+// Reads a photograph of the file list with the reader its extension names; a name whose format
+// holds no photographs is read as JPEG, as the list's own entries are.
+std::unique_ptr<Raster> readPhotograph(std::string_view fileName, const PhotoOptions& options);
 
 // A picture file's bytes; throws Error "Cannot open file "%s". %s" when it cannot be read.
 std::vector<std::uint8_t> readPictureFile(std::string_view fileName);

@@ -15,9 +15,8 @@
 #include <optional>
 #include <string>
 
-#include "picturefiles/loader.h"
-#include "picturefiles/registry.h"
 #include "raster/BitmapStuff.h"
+#include "raster/limits.h"
 
 namespace quorlen {
 namespace {
@@ -46,7 +45,7 @@ using Exif = std::unique_ptr<ExifData, ExifFreer>;
 
 // The EXIF block parsed by libexif (main and EXIF directories only); null when there is none.
 Exif loadExif(std::span<const std::uint8_t> exif) {
-    if (exif.size() < 8 || exif.size() > (std::size_t{1} << 26)) {
+    if (exif.size() < 8 || exif.size() > limits().maxExifBytes) {
         return nullptr;
     }
     // libexif wants a JPEG file or an "Exif\0\0" header before the TIFF data.
@@ -170,10 +169,8 @@ std::optional<std::int64_t> exifDateTaken(std::span<const std::uint8_t> exif) {
 }
 
 std::optional<std::int64_t> photographDateTaken(std::string_view fileName) {
-    // The EXIF block sits near the start of a photograph file: no more is read.
-    constexpr std::size_t kHead = 256 * 1024;
     std::ifstream in{std::string(fileName), std::ios::binary};
-    std::vector<std::uint8_t> head(kHead);
+    std::vector<std::uint8_t> head(static_cast<std::size_t>(limits().dateHeadBytes));
     in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
     head.resize(static_cast<std::size_t>(in.gcount()));
     std::span<const std::uint8_t> exif = head;
@@ -298,19 +295,6 @@ std::unique_ptr<Raster> applyOrientation(std::unique_ptr<Raster> raster, int ori
         default:
             return raster;
     }
-}
-
-std::unique_ptr<Raster> readPhotograph(std::string_view fileName, const PhotoOptions& options) {
-    const std::string extension = fileExtension(fileName);
-    const PictureFormat* format =
-        extension.empty() ? nullptr : pictureFormats().FindPictureReader(extension.substr(1));
-    const PictureCodec* codec = format != nullptr && format->codec->readPhoto != nullptr
-                                    ? format->codec
-                                    : pictureFormats().FindPictureReader("jpg")->codec;
-    const std::vector<std::uint8_t> bytes = readPictureFile(fileName);
-    DecodedPhoto photo = codec->readPhoto(bytes, options.minSide);
-    return options.upright ? applyOrientation(std::move(photo.raster), photo.orientation)
-                           : std::move(photo.raster);
 }
 
 }  // namespace quorlen

@@ -23,15 +23,6 @@ struct DecodedPhoto {
 // keeps that side; they never go below it.
 using PhotoReadFn = DecodedPhoto (*)(std::span<const std::uint8_t> bytes, std::int32_t minSide);
 
-struct PhotoOptions {
-    std::int32_t minSide = 0;
-    bool upright = true;  // turn (and mirror) by the photograph's orientation
-};
-
-// Reads a photograph of the file list with the reader its extension names; a name whose format
-// holds no photographs is read as JPEG, as the list's own entries are.
-std::unique_ptr<Raster> readPhotograph(std::string_view fileName, const PhotoOptions& options);
-
 // The EXIF Orientation (1 to 8) in a block of EXIF data (a JPEG file, an APP1 payload, or TIFF
 // data with or without the "Exif\0\0" prefix); 1 when there is none or it is damaged.
 int exifOrientation(std::span<const std::uint8_t> exif);

@@ -84,6 +84,7 @@ struct Entry {
     std::string_view extension;
     std::string_view description;
     std::string_view codec;
+    std::string_view mimeType = {};  // photographs only
 };
 
 // Every entry in registration order: the newest entry for an extension decides its reader and
@@ -93,16 +94,16 @@ constexpr Entry kEntries[] = {
     {"emf", "Enhanced Metafiles", "Metafile"},
     {"ico", "Icons", "Icon"},
     {"bmp", "Bitmaps", "BMP"},
-    {"jpeg", "JPEG Image File", "JPEG"},
-    {"jpg", "JPEG Image File", "JPEG"},
+    {"jpeg", "JPEG Image File", "JPEG", "image/jpeg"},
+    {"jpg", "JPEG Image File", "JPEG", "image/jpeg"},
     {"bmp", "Windows bitmaps", "BMP"},
     {"ico", "Windows icons", "Icon"},
     {"wmf", "Windows metafiles", "Metafile"},
     {"emf", "Windows enhanced meta files", "Metafile"},
-    {"jfif", "JFIF images", "JPEG"},
-    {"jpg", "JPG images", "JPEG"},
-    {"jpe", "JPE images", "JPEG"},
-    {"jpeg", "JPEG images", "JPEG"},
+    {"jfif", "JFIF images", "JPEG", "image/jpeg"},
+    {"jpg", "JPG images", "JPEG", "image/jpeg"},
+    {"jpe", "JPE images", "JPEG", "image/jpeg"},
+    {"jpeg", "JPEG images", "JPEG", "image/jpeg"},
     {"rle", "Run length encoded Windows bitmaps", "BMP"},
     {"dib", "Device independant Windows bitmaps", "BMP"},
     {"win", "Truevision images", "Targa"},
@@ -141,42 +142,42 @@ constexpr Entry kEntries[] = {
     {"jpc", "JPEG 2000 Image", "JPEG 2000"},
     {"gif", "GIF Image", "GIF"},
     // Photographs of today's phones, cameras and editors.
-    {"heic", "HEIC images", "HEIF"},
-    {"heif", "HEIF images", "HEIF"},
-    {"hif", "HEIF images", "HEIF"},
-    {"avif", "AVIF images", "HEIF"},
-    {"webp", "WebP images", "WebP"},
-    {"jxl", "JPEG XL images", "JPEG XL"},
-    {"dng", "Digital negatives", "RAW"},
-    {"cr2", "Canon raw images", "RAW"},
-    {"cr3", "Canon raw images", "RAW"},
-    {"crw", "Canon raw images", "RAW"},
-    {"nef", "Nikon raw images", "RAW"},
-    {"nrw", "Nikon raw images", "RAW"},
-    {"arw", "Sony raw images", "RAW"},
-    {"srf", "Sony raw images", "RAW"},
-    {"sr2", "Sony raw images", "RAW"},
-    {"orf", "Olympus raw images", "RAW"},
-    {"rw2", "Panasonic raw images", "RAW"},
-    {"raf", "Fujifilm raw images", "RAW"},
-    {"pef", "Pentax raw images", "RAW"},
-    {"srw", "Samsung raw images", "RAW"},
-    {"raw", "Camera raw images", "RAW"},
-    {"rwl", "Leica raw images", "RAW"},
-    {"3fr", "Hasselblad raw images", "RAW"},
-    {"iiq", "Phase One raw images", "RAW"},
-    {"x3f", "Sigma raw images", "RAW"},
-    {"mrw", "Minolta raw images", "RAW"},
-    {"erf", "Epson raw images", "RAW"},
-    {"kdc", "Kodak raw images", "RAW"},
-    {"dcr", "Kodak raw images", "RAW"},
-    {"mos", "Leaf raw images", "RAW"},
+    {"heic", "HEIC images", "HEIF", "image/heic"},
+    {"heif", "HEIF images", "HEIF", "image/heif"},
+    {"hif", "HEIF images", "HEIF", "image/heif"},
+    {"avif", "AVIF images", "HEIF", "image/avif"},
+    {"webp", "WebP images", "WebP", "image/webp"},
+    {"jxl", "JPEG XL images", "JPEG XL", "image/jxl"},
+    {"dng", "Digital negatives", "RAW", "image/x-adobe-dng"},
+    {"cr2", "Canon raw images", "RAW", "image/x-canon-cr2"},
+    {"cr3", "Canon raw images", "RAW", "image/x-canon-cr3"},
+    {"crw", "Canon raw images", "RAW", "image/x-canon-crw"},
+    {"nef", "Nikon raw images", "RAW", "image/x-nikon-nef"},
+    {"nrw", "Nikon raw images", "RAW", "image/x-nikon-nrw"},
+    {"arw", "Sony raw images", "RAW", "image/x-sony-arw"},
+    {"srf", "Sony raw images", "RAW", "image/x-sony-srf"},
+    {"sr2", "Sony raw images", "RAW", "image/x-sony-sr2"},
+    {"orf", "Olympus raw images", "RAW", "image/x-olympus-orf"},
+    {"rw2", "Panasonic raw images", "RAW", "image/x-panasonic-rw2"},
+    {"raf", "Fujifilm raw images", "RAW", "image/x-fuji-raf"},
+    {"pef", "Pentax raw images", "RAW", "image/x-pentax-pef"},
+    {"srw", "Samsung raw images", "RAW", "image/x-samsung-srw"},
+    {"raw", "Camera raw images", "RAW", "image/x-panasonic-raw"},
+    {"rwl", "Leica raw images", "RAW", "image/x-leica-rwl"},
+    {"3fr", "Hasselblad raw images", "RAW", "image/x-hasselblad-3fr"},
+    {"iiq", "Phase One raw images", "RAW", "image/x-phaseone-iiq"},
+    {"x3f", "Sigma raw images", "RAW", "image/x-sigma-x3f"},
+    {"mrw", "Minolta raw images", "RAW", "image/x-minolta-mrw"},
+    {"erf", "Epson raw images", "RAW", "image/x-epson-erf"},
+    {"kdc", "Kodak raw images", "RAW", "image/x-kodak-kdc"},
+    {"dcr", "Kodak raw images", "RAW", "image/x-kodak-dcr"},
+    {"mos", "Leaf raw images", "RAW", "image/x-leaf-mos"},
 };
 
 PictureFormats makeRegistry() {
     PictureFormats formats;
     for (const Entry& e : kEntries) {
-        formats.AddPictureFormat(e.extension, e.description, codec(e.codec));
+        formats.AddPictureFormat(e.extension, e.description, codec(e.codec), e.mimeType);
     }
     return formats;
 }
@@ -254,8 +255,9 @@ std::string unknownExtensionMessage(std::string_view fileName) {
 }
 
 void PictureFormats::AddPictureFormat(std::string_view extension, std::string_view description,
-                                      const PictureCodec& codec) {
-    m_entries.push_back({asciiLower(extension), std::string(description), &codec});
+                                      const PictureCodec& codec, std::string_view mimeType) {
+    m_entries.push_back(
+        {asciiLower(extension), std::string(description), &codec, std::string(mimeType)});
 }
 
 const PictureFormat* PictureFormats::FindPictureReader(std::string_view extension) const {

@@ -62,13 +62,16 @@ struct PictureFormat {
     std::string extension;  // lower-case, without the dot
     std::string description;
     const PictureCodec* codec;
+    // The MIME type under which desktops know a photograph format's files, so that the desktop
+    // entry offers to open them; empty for the other formats.
+    std::string mimeType = {};
 };
 
 // The ordered table of formats; the newest entry for an extension decides its reader.
 class PictureFormats {
 public:
     void AddPictureFormat(std::string_view extension, std::string_view description,
-                          const PictureCodec& codec);
+                          const PictureCodec& codec, std::string_view mimeType = {});
     // The newest entry with this extension (compared lower-cased), if any.
     const PictureFormat* FindPictureReader(std::string_view extension) const;
     // The filter text of a file dialog for the entries of that kind, newest first.

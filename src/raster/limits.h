@@ -17,8 +17,17 @@ struct Limits {
     std::int64_t maxPageSide = 30000;
     std::int64_t maxPagePixels = std::int64_t{1} << 28;
 
+    // Pictures this small pass however few bytes declare them: flat ones compress that well.
+    std::int64_t freeDeclaredPixels = std::int64_t{1} << 20;
+    // Embedded ICC profiles: real ones are kilobytes, those with large tables megabytes.
+    std::uint64_t maxColourProfileBytes = std::uint64_t{1} << 24;
+    // EXIF data handed to libexif (a whole JPEG file, for its orientation); larger means none.
+    std::uint64_t maxExifBytes = std::uint64_t{1} << 26;
+    // The start of a photograph file searched for the date it was taken: EXIF blocks sit there.
+    std::uint64_t dateHeadBytes = 256 * 1024;
+
     // JPEG: scans of a progressive file, the decoder's own memory, and how many pixels a byte of
-    // data may stand for beyond the first megapixel (even a flat picture needs a byte for every
+    // data may stand for beyond the free pixels (even a flat picture needs a byte for every
     // few hundred).
     int maxJpegScans = 500;
     // Every scan makes the decoder pass over each block it covers, so a small file of many
@@ -31,6 +40,8 @@ struct Limits {
     std::int64_t gifPixelsPerByte = 4096 * 8 / 9;
     // GIF files store their sides in 16 bits.
     std::int64_t gifMaxSide = 65535;
+    // The GIF writer's nearest-entry table (2 bytes x 2^24 colours); below it each pixel searches.
+    std::int64_t gifColourCacheBytes = std::int64_t{2} << 24;
     // OpenJPEG keeps 4 bytes per sample of every component.
     std::int64_t jpeg2000MaxSamples = std::int64_t{1} << 27;
     // Encoding a page as JPEG 2000 takes some 21 bytes a pixel at its peak, the page included;

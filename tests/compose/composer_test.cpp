@@ -64,17 +64,6 @@ protected:
     const fs::path& m_folder = m_temp.path();
 };
 
-TEST(ComposerRules, DecodingScaleKeepsTheShorterSideAtLeastOneCell) {
-    const struct {
-        std::int32_t w, h, scale;
-    } cases[] = {{4000, 3000, 8}, {3000, 4000, 8}, {1000, 1000, 4}, {100, 80, 1},
-                 {447, 600, 1},   {448, 600, 2},   {895, 900, 2},   {896, 900, 4},
-                 {1791, 2000, 4}, {1792, 2000, 8}};
-    for (const auto& c : cases) {
-        EXPECT_EQ(decodingScale(c.w, c.h, 224), c.scale) << c.w << "x" << c.h;
-    }
-}
-
 TEST(ComposerRules, FitRoundsHalvesAwayFromZero) {
     const struct {
         std::int32_t w, h, fw, fh;

@@ -93,6 +93,32 @@ TEST(Photographs, ReducedSizesKeepTheShorterSideAsked) {
     EXPECT_GT(bottom.g, bottom.r + 50) << "green at the bottom right";
 }
 
+TEST(Photographs, JpegDecodesAtTheStrongestScaleThatKeepsTheShorterSide) {
+    // libjpeg-turbo decodes at 1/1, 1/2, 1/4 or 1/8, rounding sides up; the composer asks for
+    // one cell, so a scale too strong would leave the photograph smaller than its cell.
+    const testing_support::TempFolder folder;
+    const struct {
+        std::int32_t w, h, minSide, decodedW, decodedH;
+    } cases[] = {
+        {60, 39, 20, 60, 39},   {60, 40, 20, 30, 20},   {100, 79, 20, 50, 40},
+        {100, 80, 20, 25, 20},  {200, 159, 20, 50, 40}, {200, 160, 20, 25, 20},
+        {400, 160, 20, 50, 20}, {160, 400, 20, 20, 50},  // the shorter side rules, either way
+        {640, 480, 20, 80, 60},                          // never stronger than 1/8
+        {64, 48, 0, 64, 48},                             // 0 asks for the full size
+    };
+    for (const auto& c : cases) {
+        testing_support::FlatJpeg flat;
+        flat.width = c.w;
+        flat.height = c.h;
+        const std::string file = folder.file("scaled.jpg");
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            << testing_support::encodeFlatJpeg(flat);
+        const auto decoded = readPhotograph(file, {.minSide = c.minSide});
+        EXPECT_EQ(decoded->width(), c.decodedW) << c.w << "x" << c.h << " for " << c.minSide;
+        EXPECT_EQ(decoded->height(), c.decodedH) << c.w << "x" << c.h << " for " << c.minSide;
+    }
+}
+
 // A JPEG of one colour carrying the given ICC profile (none when empty).
 std::string jpegWithProfile(const testing_support::TempFolder& folder, const std::string& name,
                             Rgb colour, const std::vector<std::uint8_t>& profile) {

@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <iterator>
+#include <regex>
 #include <set>
+#include <string>
+
+#include "temp_folder.h"
 
 namespace quorlen {
 namespace {
@@ -119,6 +127,95 @@ TEST(Registry, ExtensionIsTakenAfterTheLastSeparator) {
         EXPECT_EQ(fileExtension(c.name), c.extension) << c.name;
     }
     EXPECT_EQ(asciiLower("JPG\xC3\x89"), "jpg\xC3\x89");
+}
+
+// A file of the source tree, as the repository holds it.
+std::string sourceFile(const std::string& name) {
+    return testing_support::readFile(std::filesystem::path(QUORLEN_SOURCE_DIR) / name);
+}
+
+std::set<std::string> without(const std::set<std::string>& a, const std::set<std::string>& b) {
+    std::set<std::string> rest;
+    std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::inserter(rest, rest.end()));
+    return rest;
+}
+
+std::string joined(const std::set<std::string>& words) {
+    std::string text;
+    for (const std::string& w : words) {
+        text += (text.empty() ? "" : " ") + w;
+    }
+    return text;
+}
+
+TEST(Registry, DesktopEntryOffersExactlyThePhotographTypes) {
+    std::set<std::string> table;
+    for (const PictureFormat& f : pictureFormats().entries()) {
+        if (f.codec->readPhoto != nullptr) {
+            EXPECT_FALSE(f.mimeType.empty()) << f.extension << " has no MIME type";
+            table.insert(f.mimeType);
+        } else {
+            EXPECT_TRUE(f.mimeType.empty()) << f.extension << " is no photograph";
+        }
+    }
+    const std::string entry = sourceFile("data/org.example.quorlen.Quorlen.desktop.in");
+    const auto at = entry.find("\nMimeType=");
+    ASSERT_NE(at, std::string::npos) << "the desktop entry has no MimeType line";
+    const auto start = at + 10;
+    const std::string line = entry.substr(start, entry.find('\n', start) - start);
+    std::set<std::string> offered;
+    for (std::size_t from = 0; from < line.size();) {
+        const auto end = std::min(line.find(';', from), line.size());
+        if (end > from) {
+            offered.insert(line.substr(from, end - from));
+        }
+        from = end + 1;
+    }
+    EXPECT_EQ(joined(without(table, offered)), "") << "photograph types the desktop entry lacks";
+    EXPECT_EQ(joined(without(offered, table)), "")
+        << "types the desktop entry offers that the format table does not read as photographs";
+}
+
+TEST(Registry, ReadmeListsThePhotographFormatsTheTableReads) {
+    const std::string readme = sourceFile("README.md");
+    // "It takes the photographs ...: JPEG, HEIC/HEIF and AVIF, ... (DNG, CR2, ...)."
+    const auto intro = readme.find("It takes the photographs");
+    ASSERT_NE(intro, std::string::npos) << "the README's list of photograph formats is missing";
+    const auto colon = readme.find(':', intro);
+    ASSERT_NE(colon, std::string::npos);
+    std::string list = readme.substr(colon + 1, readme.find('.', colon) - colon - 1);
+    std::replace(list.begin(), list.end(), '\n', ' ');
+
+    std::set<std::string> extensions;
+    std::vector<std::string> codecs;
+    for (const PictureFormat& f : pictureFormats().entries()) {
+        if (f.codec->readPhoto != nullptr) {
+            extensions.insert(f.extension);
+            if (std::find(codecs.begin(), codecs.end(), f.codec->name) == codecs.end()) {
+                codecs.emplace_back(f.codec->name);
+            }
+        }
+    }
+    // Every photograph codec is named ("JPEG XL" before "JPEG", so that one is not taken for
+    // the other) ...
+    std::sort(codecs.begin(), codecs.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    for (const std::string& name : codecs) {
+        const std::regex word("\\b" + name + "\\b", std::regex::icase);
+        EXPECT_TRUE(std::regex_search(list, word)) << "the README does not name " << name;
+        list = std::regex_replace(list, word, " ");
+    }
+    // ... and every other format the list names is a photograph extension of the table.
+    const std::regex token("[A-Za-z0-9]+");
+    for (auto it = std::sregex_iterator(list.begin(), list.end(), token);
+         it != std::sregex_iterator(); ++it) {
+        const std::string name = it->str();
+        if (std::any_of(name.begin(), name.end(),
+                        [](unsigned char c) { return std::isupper(c) != 0; })) {
+            EXPECT_EQ(extensions.count(asciiLower(name)), 1u)
+                << "the README names " << name << ", which the file list does not take";
+        }
+    }
 }
 
 }  // namespace

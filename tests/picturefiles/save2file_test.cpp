@@ -471,6 +471,16 @@ TEST(Writers, GifTableHoldsTheStaticColoursAroundTheOctreeColours) {
     DGifCloseFile(gif, &error);
 }
 
+TEST(Writers, GifWithoutRoomForItsColourTableWritesTheSameFile) {
+    auto picture = page(120, 90);
+    picture->setTransparent(true);
+    const FileBytes cached = written<writeGif>(*picture);
+    Limits tight;
+    tight.gifColourCacheBytes = 0;
+    const ScopedLimits scoped(tight);
+    EXPECT_EQ(written<writeGif>(*picture), cached);
+}
+
 TEST(Writers, Jp2BoxesAndTheCompressionRatio) {
     EXPECT_NEAR(jp2CompressionRatio(1000, 700), 6.2345f, 1e-4);
     // Sizes where rounding the sample count and partial sums to single precision would move the

@@ -93,7 +93,7 @@ std::unique_ptr<Picture> readGif(Bytes bytes) {
     const std::uint64_t data = bytes.size() - source.position + 1;
     const std::int64_t perByte = limits().gifPixelsPerByte;
     if (!declaredSizeFits(frame.Width, frame.Height, data, perByte) ||
-        !declaredSizeFits(w, h, data, perByte, std::int64_t{1} << 20)) {
+        !declaredSizeFits(w, h, data, perByte, limits().freeDeclaredPixels)) {
         invalidFormat("GIF");
     }
 

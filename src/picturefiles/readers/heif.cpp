@@ -42,7 +42,7 @@ std::vector<std::uint8_t> colourProfile(const heif_image_handle* handle) {
     const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
     if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
         const std::size_t size = heif_image_handle_get_raw_color_profile_size(handle);
-        if (size == 0 || size > static_cast<std::size_t>(limits().maxFileBytes)) {
+        if (size == 0 || size > limits().maxColourProfileBytes) {
             return {};
         }
         std::vector<std::uint8_t> profile(size);

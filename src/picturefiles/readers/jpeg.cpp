@@ -179,7 +179,7 @@ JpegPicture::JpegPicture(std::vector<std::uint8_t> bytes) : m_bytes(std::move(by
     checkImageSize(header.width, header.height);
     if (!header.arithmetic &&
         !declaredSizeFits(header.width, header.height, m_bytes.size(), limits().jpegPixelsPerByte,
-                          std::int64_t{1} << 20)) {
+                          limits().freeDeclaredPixels)) {
         invalidFormat("JPEG");
     }
     m_fullWidth = header.width;

@@ -33,7 +33,7 @@ std::vector<std::uint8_t> dataProfile(const JxlDecoder* decoder, const JxlPixelF
     std::size_t size = 0;
     if (JxlDecoderGetICCProfileSize(decoder, &format, JXL_COLOR_PROFILE_TARGET_DATA, &size) !=
             JXL_DEC_SUCCESS ||
-        size == 0 || size > (std::size_t{1} << 24)) {
+        size == 0 || size > limits().maxColourProfileBytes) {
         return {};
     }
     std::vector<std::uint8_t> profile(size);

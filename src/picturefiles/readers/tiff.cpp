@@ -131,8 +131,8 @@ std::unique_ptr<Picture> readTiff(Bytes bytes, const char* shortName) {
     std::uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tif.get(), TIFFTAG_COMPRESSION, &compression);
     if (const std::int64_t ratio = pixelsPerByte(compression);
-        ratio > 0 &&
-        !declaredSizeFits(w, h, dataBytes(tif.get(), bytes.size()), ratio, std::int64_t{1} << 20)) {
+        ratio > 0 && !declaredSizeFits(w, h, dataBytes(tif.get(), bytes.size()), ratio,
+                                       limits().freeDeclaredPixels)) {
         invalidFormat(shortName);
     }
     std::uint16_t extraCount = 0;

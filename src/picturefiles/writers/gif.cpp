@@ -237,10 +237,19 @@ void writeGif(const Raster& picture, ByteSink& sink) {
         EGifSetGifVersion(gif.get(), true);  // the control extension needs the 89a header
     }
     ok = ok && EGifPutScreenDesc(gif.get(), w, h, 8, 0, map.get()) == GIF_OK;
-    // Every colour's entry is looked for once; a table over all 2^24 colours holds the answers.
+    // Every colour's entry is looked for once; a table over all 2^24 colours holds the answers
+    // when the limits allow its memory.
     const ColourTable colours(table);
-    std::vector<std::int16_t> cache(std::size_t{1} << 24, -1);
+    constexpr std::int64_t kCacheEntries = std::int64_t{1} << 24;
+    std::vector<std::int16_t> cache;
+    if (limits().gifColourCacheBytes >=
+        kCacheEntries * static_cast<std::int64_t>(sizeof(std::int16_t))) {
+        cache.assign(static_cast<std::size_t>(kCacheEntries), -1);
+    }
     auto indexOf = [&](Rgb c) {
+        if (cache.empty()) {
+            return colours.nearest(c);
+        }
         std::int16_t& entry = cache[key(c)];
         if (entry < 0) {
             entry = static_cast<std::int16_t>(colours.nearest(c));
