@@ -25,6 +25,8 @@ struct Limits {
     std::uint64_t maxExifBytes = std::uint64_t{1} << 26;
     // The start of a photograph file searched for the date it was taken: EXIF blocks sit there.
     std::uint64_t dateHeadBytes = 256 * 1024;
+    // A settings file: a real one is a few hundred bytes.
+    std::uint64_t maxPresetBytes = 64 * 1024;
 
     // JPEG: scans of a progressive file, the decoder's own memory, and how many pixels a byte of
     // data may stand for beyond the free pixels (even a flat picture needs a byte for every

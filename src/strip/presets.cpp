@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "raster/error.h"
+#include "raster/limits.h"
 #include "strip/settingstable.h"
 
 namespace quorlen {
@@ -140,7 +141,8 @@ std::string readWhole(const std::string& fileName) {
         throw Error("\"" + fileName + "\" is not a settings file" +
                     (S_ISDIR(info.st_mode) ? " but a folder" : ""));
     }
-    std::string text(kMaxPresetBytes + 1, '\0');
+    const std::size_t most = limits().maxPresetBytes;
+    std::string text(most + 1, '\0');
     std::size_t filled = 0;
     while (filled < text.size()) {
         const ssize_t got = ::read(fd, text.data() + filled, text.size() - filled);
@@ -156,7 +158,7 @@ std::string readWhole(const std::string& fileName) {
         filled += static_cast<std::size_t>(got);
     }
     text.resize(filled);
-    if (text.size() > kMaxPresetBytes) {
+    if (text.size() > most) {
         throw Error("\"" + fileName + "\" is too large for a settings file");
     }
     return text;

@@ -33,10 +33,7 @@ std::string presetText(const StripSettings& settings);
 // line that is none of these and has no "=".
 SettingValues parsePresetText(std::string_view text);
 
-// The largest preset file read; a real one is a few hundred bytes.
-inline constexpr std::size_t kMaxPresetBytes = 64 * 1024;
-
-// The named values of a preset file, reading no more than kMaxPresetBytes of it. Throws Error
+// The named values of a preset file, reading no more than the limits allow a settings file. Throws Error
 // when it cannot be read, is larger, or holds a line that is not a setting.
 SettingValues readPresetFile(const std::string& fileName);
 
