@@ -230,8 +230,4 @@ void FileListController::reverse() {
     replaceAll(std::vector<std::string>(files().rbegin(), files().rend()));
 }
 
-void FileListController::pasteDroppedFiles() {
-    addPaths(m_desktop.clipboardFiles());
-}
-
 }  // namespace quorlen

@@ -79,7 +79,6 @@ public:
     void moveDown();
     void copySelected();
     void paste();
-    void pasteDroppedFiles();
     // The whole list put in an order (ties keep theirs), or turned round. Dates are read on
     // worker threads while the window goes on; a list changed meanwhile is sorted again.
     void sortBy(SortOrder order);

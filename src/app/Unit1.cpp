@@ -265,9 +265,6 @@ void TForm1::Copyfiles1Click() {
 void TForm1::Pastefiles1Click() {
     m_list.paste();
 }
-void TForm1::PasteDroppedFiles() {
-    m_list.pasteDroppedFiles();
-}
 
 void TForm1::LatestClick() {
     m_desktop.openDocument(QUORLEN_PRODUCT_URL);

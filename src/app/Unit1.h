@@ -49,7 +49,6 @@ public:
     void Moveafiledown1Click();
     void Copyfiles1Click();
     void Pastefiles1Click();
-    void PasteDroppedFiles();
     void LatestClick();
     // Every setting of the window from a file, and the factory settings back.
     void loadSettings();
