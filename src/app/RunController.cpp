@@ -107,7 +107,7 @@ void RunController::print(const PageLook& look, const std::vector<std::string>& 
         return;
     }
     const std::vector<std::string> list = files;  // commands may change the list meanwhile
-    const std::string title = look.addCaption && !look.caption.empty() ? look.caption : "Quorlen";
+    const std::string title = runTitle(look, list);
     const bool landscape = m_layout.PageWidthPx > m_layout.PageHeightPx;
     m_desktop.printPages(title, pages, landscape, [&](int page) -> std::unique_ptr<Raster> {
         ComposeObserver quiet;  // a photograph that fails leaves its cell empty, as on a page

@@ -814,6 +814,10 @@ TEST_F(WindowTest, PrintComposesEveryPageOfTheRunOneAtATime) {
     EXPECT_TRUE(m_desktop.printLandscape);  // A4 landscape pages, landscape paper
     EXPECT_EQ(f.counter().next(), next);    // the window's run is left where it was
     EXPECT_TRUE(m_desktop.errors.empty());
+    // Without a caption the printout is titled as the PDF is: by the photographs' folder.
+    f.ui.AddCap->setChecked(false);
+    f.ui.Print1->click();
+    EXPECT_EQ(m_desktop.printTitle, m_folder.filename().string());
 }
 
 TEST_F(WindowTest, SaveAsPdfWritesEveryPageOfTheRunWithItsLinks) {
