@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QPixmap>
+#include <algorithm>
 #include <filesystem>
 
 #include "desktop/qtdesktop.h"
@@ -15,6 +16,7 @@
 #include "raster/BitmapStuff.h"
 #include "raster/error.h"
 #include "sourcelist/filelist.h"
+#include "strip/settings.h"
 
 namespace quorlen {
 namespace {
@@ -29,7 +31,37 @@ auto namingFile(const std::string& path, Work&& work) {
     }
 }
 
+// The save dialog's types: every picture type, then one PDF of every page of the run.
+std::string saveFilter() {
+    return saveFilterText() + "|" +
+           QCoreApplication::translate("TForm1", "PDF document").toStdString() + " (*.pdf)|*.pdf";
+}
+
+// The extension of each of the dialog's types, in its order.
+std::vector<std::string> saveTypes(const std::string& filter) {
+    std::vector<std::string> types;
+    for (const std::string& entry : dialogFilters(filter)) {
+        types.push_back(filterSuffix(entry));
+    }
+    return types;
+}
+
 }  // namespace
+
+void PreviewController::setLastSave(std::string name, const std::string& type) {
+    m_lastSaveName = std::move(name);
+    const bool place = !type.empty() && std::all_of(type.begin(), type.end(),
+                                                    [](char c) { return c >= '0' && c <= '9'; });
+    if (!place) {
+        m_lastSaveType = asciiLower(type);
+        return;
+    }
+    const std::vector<std::string> types = saveTypes(saveFilter());
+    const std::int32_t index = parseInt32(type).value_or(-1);
+    m_lastSaveType = index >= 0 && static_cast<std::size_t>(index) < types.size()
+                         ? types[static_cast<std::size_t>(index)]
+                         : std::string();
+}
 
 PreviewController::PreviewController(Unit1Ui& ui, TForm2& viewer, DesktopServices& desktop,
                                      QObject* parent)
@@ -155,18 +187,19 @@ void PreviewController::save(bool withImageMap) {
     if (!hasPicture()) {
         return;
     }
-    // After the picture types, one PDF of every page of the run.
-    const std::string filter = saveFilterText() + "|" +
-                               QCoreApplication::translate("TForm1", "PDF document").toStdString() +
-                               " (*.pdf)|*.pdf";
+    const std::string filter = saveFilter();
+    const std::vector<std::string> types = saveTypes(filter);
+    const auto last = std::find(types.begin(), types.end(), m_lastSaveType);
     const auto choice = m_desktop.chooseSaveFile(
         QCoreApplication::translate("TForm1", "Save compiled image").toStdString(), filter,
-        m_lastSaveName, m_lastSaveType);
+        m_lastSaveName, last == types.end() ? 0 : static_cast<int>(last - types.begin()));
     if (!choice) {
         return;
     }
     m_lastSaveName = choice->name;
-    m_lastSaveType = choice->type;
+    m_lastSaveType = choice->type >= 0 && static_cast<std::size_t>(choice->type) < types.size()
+                         ? types[static_cast<std::size_t>(choice->type)]
+                         : std::string();
     if (asciiLower(fileExtension(choice->name)) == ".pdf") {
         if (saveRun) {
             namingFile(choice->name, [&] { saveRun(choice->name); });

@@ -30,13 +30,12 @@ public:
     // The photograph file that the preview shows, empty for a page.
     const std::string& recordedPath() const { return m_recordedPath; }
     const std::vector<std::string>& mapAreas() const { return m_mapAreas; }
-    // The name and type the save dialog opens with: the last ones written.
+    // The name and type the save dialog opens with: the last ones written. The type is kept by
+    // its extension ("pdf"), which stays right when the dialog gains types.
     const std::string& lastSaveName() const { return m_lastSaveName; }
-    int lastSaveType() const { return m_lastSaveType; }
-    void setLastSave(std::string name, int type) {
-        m_lastSaveName = std::move(name);
-        m_lastSaveType = type;
-    }
+    const std::string& lastSaveType() const { return m_lastSaveType; }
+    // `type` is an extension, or the place in the dialog's list that older versions kept.
+    void setLastSave(std::string name, const std::string& type);
 
     // After GO: a new page, when one was composed; either way no photograph is recorded.
     void showPage(std::optional<ComposedPage> page, bool copyToClipboard);
@@ -80,7 +79,7 @@ private:
     std::int32_t m_resolution = 0;
     std::vector<std::string> m_mapAreas;
     std::string m_lastSaveName;
-    int m_lastSaveType = 0;
+    std::string m_lastSaveType;
 };
 
 }  // namespace quorlen

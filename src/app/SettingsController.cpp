@@ -1,7 +1,6 @@
 #include "SettingsController.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <filesystem>
 
 #include "picturefiles/safefile.h"
@@ -24,12 +23,12 @@ bool SettingsController::restore() {
     }
     writeSettings(m_ui, applySettingValues(stored, readSettings(m_ui), BadValue::KeepDefault));
     std::string name;
-    int type = 0;
+    std::string type;
     for (const auto& [key, value] : stored) {
         if (key == kLastSaveName) {
             name = value;
         } else if (key == kLastSaveType) {
-            type = std::clamp(parseInt32(value).value_or(0), 0, 4);
+            type = value;
         }
     }
     m_preview.setLastSave(name, type);
@@ -39,7 +38,7 @@ bool SettingsController::restore() {
 void SettingsController::store() {
     SettingValues values = settingValues(readSettings(m_ui));
     values.emplace_back(kLastSaveName, m_preview.lastSaveName());
-    values.emplace_back(kLastSaveType, std::to_string(m_preview.lastSaveType()));
+    values.emplace_back(kLastSaveType, m_preview.lastSaveType());
     m_desktop.storeSettings(values);
 }
 

@@ -1091,6 +1091,40 @@ TEST_F(WindowTest, SettingsAreKeptFromOneRunToTheNextAndCanBeReset) {
     EXPECT_EQ(next.ui.Edit1->text(), "Quorlen");
 }
 
+// The save dialog's type is kept by its extension, so that a PDF (after the picture types) is
+// the type the next run's dialog opens on; an index kept by an older version still counts.
+TEST_F(WindowTest, TheSaveTypeIsKeptByItsExtension) {
+    TForm1& f = *m_form;
+    dropPhotos(1);
+    f.Button1Click();
+    const std::string pdf = (m_folder / "sheets.pdf").string();
+    m_desktop.saveAnswers.push_back({pdf, 5});
+    f.Button5Click();
+    f.close();
+    const auto kept = std::find_if(m_desktop.stored.begin(), m_desktop.stored.end(),
+                                   [](const auto& v) { return v.first == "last-save-type"; });
+    ASSERT_NE(kept, m_desktop.stored.end());
+    EXPECT_EQ(kept->second, "pdf");
+
+    const struct {
+        const char* kept;
+        int type;
+    } cases[] = {
+        {"pdf", 5}, {"png", 2},  {"BMP", 4},  // by extension
+        {"3", 3},   {"0", 0},    {"4", 4},    // an older version's index
+        {"9", 0},   {"tiff", 0}, {"", 0},     // nothing the dialog has: its first type
+    };
+    for (const auto& c : cases) {
+        m_desktop.stored = {{"last-save-name", pdf}, {"last-save-type", c.kept}};
+        TForm1 next(m_desktop);
+        next.fileList().append({(m_folder / "p0.jpg").string()});
+        next.Button1Click();
+        next.Button5Click();  // cancelled: only the dialog's opening choice is looked at
+        EXPECT_EQ(m_desktop.saveAsked.back().initialName, pdf) << c.kept;
+        EXPECT_EQ(m_desktop.saveAsked.back().initialType, c.type) << c.kept;
+    }
+}
+
 TEST_F(WindowTest, DamagedKeptSettingsFallBackValueByValue) {
     m_desktop.stored = {{"page", "a4-portrait"}, {"columns", "many"}, {"spacer", "99"},
                         {"sharpen", "yes"},      {"no-such", "x"},    {"last-save-type", "9"}};
