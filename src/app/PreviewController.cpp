@@ -1,6 +1,7 @@
 #include "PreviewController.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QPixmap>
 #include <algorithm>
 #include <filesystem>
@@ -48,6 +49,22 @@ std::vector<std::string> saveTypes(const std::string& filter) {
 
 }  // namespace
 
+PreviewController::PreviewController(PreviewPanel& panel, TForm2& viewer, DesktopServices& desktop)
+    : m_panel(panel), m_viewer(viewer), m_desktop(desktop) {
+    m_panel.Image1->installEventFilter(this);
+}
+
+bool PreviewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_panel.Image1 && event->type() == QEvent::Resize) {
+        refresh();
+    }
+    if (watched == m_panel.Image1 && event->type() == QEvent::MouseButtonDblClick) {
+        emit doubleClicked();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
 void PreviewController::setLastSave(std::string name, const std::string& type) {
     m_lastSaveName = std::move(name);
     const bool place = !type.empty() && std::all_of(type.begin(), type.end(),
@@ -63,10 +80,6 @@ void PreviewController::setLastSave(std::string name, const std::string& type) {
                          : std::string();
 }
 
-PreviewController::PreviewController(Unit1Ui& ui, TForm2& viewer, DesktopServices& desktop,
-                                     QObject* parent)
-    : QObject(parent), m_ui(ui), m_viewer(viewer), m_desktop(desktop) {}
-
 void PreviewController::setPicture(std::unique_ptr<Raster> picture) {
     m_picture = std::move(picture);
     show();
@@ -74,15 +87,16 @@ void PreviewController::setPicture(std::unique_ptr<Raster> picture) {
 }
 
 void PreviewController::show() {
+    QLabel* image = m_panel.Image1;
     if (!m_picture || m_picture->empty()) {
-        m_ui.Image1->clear();
+        image->clear();
         return;
     }
     QPixmap pixmap = QPixmap::fromImage(toQImage(*m_picture));
-    if (pixmap.width() > m_ui.Image1->width() || pixmap.height() > m_ui.Image1->height()) {
-        pixmap = pixmap.scaled(m_ui.Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (pixmap.width() > image->width() || pixmap.height() > image->height()) {
+        pixmap = pixmap.scaled(image->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
-    m_ui.Image1->setPixmap(pixmap);
+    image->setPixmap(pixmap);
 }
 
 void PreviewController::showPage(std::optional<ComposedPage> page, bool copyToClipboard) {
@@ -109,8 +123,11 @@ void PreviewController::showPhotograph(const std::string& path, int row, int cou
     m_upright = upright;
     m_turns = 0;
     setPicture(std::move(picture));
-    m_ui.Label2->setText(
-        QCoreApplication::translate("TForm1", "File: %1/%2").arg(row + 1).arg(count));
+    showFileLabel(QCoreApplication::translate("TForm1", "File: %1/%2").arg(row + 1).arg(count));
+}
+
+void PreviewController::showFileLabel(const QString& label) {
+    m_panel.Label2->setText(label);
 }
 
 void PreviewController::turn(bool clockwise) {

@@ -21,7 +21,7 @@ bool SettingsController::restore() {
     if (stored.empty()) {
         return false;
     }
-    writeSettings(m_ui, applySettingValues(stored, readSettings(m_ui), BadValue::KeepDefault));
+    m_write(applySettingValues(stored, m_read(), BadValue::KeepDefault));
     std::string name;
     std::string type;
     for (const auto& [key, value] : stored) {
@@ -36,7 +36,7 @@ bool SettingsController::restore() {
 }
 
 void SettingsController::store() {
-    SettingValues values = settingValues(readSettings(m_ui));
+    SettingValues values = settingValues(m_read());
     values.emplace_back(kLastSaveName, m_preview.lastSaveName());
     values.emplace_back(kLastSaveType, m_preview.lastSaveType());
     m_desktop.storeSettings(values);
@@ -50,7 +50,7 @@ void SettingsController::save() {
         return;
     }
     m_presetName = choice->name;
-    const std::string text = presetText(readSettings(m_ui));
+    const std::string text = presetText(m_read());
     SafeFile file{std::filesystem::path(choice->name)};
     file.write(text.data(), text.size());
     file.commit();
@@ -63,7 +63,7 @@ void SettingsController::load(const std::function<void(const StripSettings&)>& s
     }
     std::vector<std::string> unknown;
     const StripSettings settings =
-        applySettingValues(readPresetFile(*chosen), readSettings(m_ui), BadValue::Refuse, &unknown);
+        applySettingValues(readPresetFile(*chosen), m_read(), BadValue::Refuse, &unknown);
     m_presetName = *chosen;
     show(settings);
     for (const std::string& name : unknown) {

@@ -22,6 +22,11 @@
 #include <map>
 #include <set>
 
+#include "Commands.h"
+#include "FileListController.h"
+#include "Unit1Ui.h"
+#include "Unit2.h"
+#include "compose/composer.h"
 #include "desktop/qtdesktop.h"
 #include "fakedesktop.h"
 #include "picturefiles/exif_jpeg.h"
@@ -33,9 +38,12 @@
 #include "raster/BitmapStuff.h"
 #include "raster/error.h"
 #include "strip/changed_settings.h"
+#include "strip/layout.h"
 #include "strip/presets.h"
+#include "strip/runcounter.h"
 #include "strip/units.h"
 #include "temp_folder.h"
+#include "widgets.h"
 
 namespace quorlen {
 namespace {
@@ -59,7 +67,7 @@ protected:
         SaveGraphicToFile(path, *raster, true);
         return path;
     }
-    void drop(const QStringList& paths) { m_form->ui.FileDrop1->HandleDrop(paths); }
+    void drop(const QStringList& paths) { m_form->ui().list.FileDrop1->HandleDrop(paths); }
     // `count` small photographs p0.jpg, p1.jpg, ... dropped on the list.
     QStringList dropPhotos(int count) {
         QStringList paths;
@@ -81,50 +89,50 @@ TEST_F(WindowTest, StartsWithTheDesignedDefaultsAndTheFirstLayout) {
     TForm1& f = *m_form;
     EXPECT_EQ(f.minimumSize(), QSize(890, 589));
     EXPECT_TRUE(f.windowTitle().isEmpty());
-    EXPECT_TRUE(f.ui.LBtn->isChecked());
-    EXPECT_EQ(f.ui.S6->text(), "");
-    EXPECT_EQ(f.ui.SpinEdit1->text(), "5");
-    EXPECT_EQ(f.ui.SpinEdit2->text(), "224");
-    EXPECT_EQ(f.ui.SpinEdit3->text(), "6");
-    EXPECT_EQ(f.ui.S3->text(), "3");
-    EXPECT_EQ(f.ui.S4->text(), "15");
-    EXPECT_EQ(f.ui.S5->text(), "0");
-    EXPECT_EQ(f.ui.S7->text(), "210");
-    EXPECT_EQ(f.ui.Filters->currentText(), "WinStretch");
-    EXPECT_EQ(f.statusBar()->panelText(0), "    Arial, 9pt, clWindowText");
-    EXPECT_EQ(f.statusBar()->panelText(2), " Size: 1120pix x 0pix");
-    EXPECT_EQ(f.statusBar()->panelText(3), " Size: 297mm x 210mm");
-    EXPECT_EQ(f.ui.Label2->text(), "File: 1/0");
-    EXPECT_EQ(f.ui.BackColor->currentText(), "Custom");
-    EXPECT_EQ(f.ui.BordColor->currentText(), "Custom");
-    EXPECT_FALSE(f.ui.Button6->isEnabled());
-    EXPECT_FALSE(f.ui.Button8->isEnabled());
+    EXPECT_TRUE(f.ui().page.LBtn->isChecked());
+    EXPECT_EQ(f.ui().page.S6->text(), "");
+    EXPECT_EQ(f.ui().page.SpinEdit1->text(), "5");
+    EXPECT_EQ(f.ui().page.SpinEdit2->text(), "224");
+    EXPECT_EQ(f.ui().page.SpinEdit3->text(), "6");
+    EXPECT_EQ(f.ui().page.S3->text(), "3");
+    EXPECT_EQ(f.ui().page.S4->text(), "15");
+    EXPECT_EQ(f.ui().page.S5->text(), "0");
+    EXPECT_EQ(f.ui().page.S7->text(), "210");
+    EXPECT_EQ(f.ui().options.Filters->currentText(), "WinStretch");
+    EXPECT_EQ(f.ui().StatusBarGr1->panelText(0), "    Arial, 9pt, clWindowText");
+    EXPECT_EQ(f.ui().StatusBarGr1->panelText(2), " Size: 1120pix x 0pix");
+    EXPECT_EQ(f.ui().StatusBarGr1->panelText(3), " Size: 297mm x 210mm");
+    EXPECT_EQ(f.ui().preview.Label2->text(), "File: 1/0");
+    EXPECT_EQ(f.ui().options.BackColor->currentText(), "Custom");
+    EXPECT_EQ(f.ui().options.BordColor->currentText(), "Custom");
+    EXPECT_FALSE(f.ui().preview.Button6->isEnabled());
+    EXPECT_FALSE(f.ui().preview.Button8->isEnabled());
     EXPECT_EQ(f.layout().PageWidthPx, 1121);
     EXPECT_EQ(f.WatermarkText(), "Created with QUORLEN");
 }
 
 TEST_F(WindowTest, LayoutControlsRecalculateAtOnce) {
     TForm1& f = *m_form;
-    f.ui.SpinEdit2->edit()->setText("500");  // a typed cell size in a fixed page mode
-    EXPECT_EQ(f.ui.SpinEdit2->text(), "224");
-    f.ui.PBtn->setChecked(true);
-    EXPECT_EQ(f.ui.SpinEdit2->text(), "158");
-    EXPECT_EQ(f.ui.S3->text(), "7");
-    f.ui.LBtn->setChecked(true);
-    f.ui.SpinEdit1->edit()->setText("1");  // one column does not fit a row on A4 landscape
+    f.ui().page.SpinEdit2->edit()->setText("500");  // a typed cell size in a fixed page mode
+    EXPECT_EQ(f.ui().page.SpinEdit2->text(), "224");
+    f.ui().page.PBtn->setChecked(true);
+    EXPECT_EQ(f.ui().page.SpinEdit2->text(), "158");
+    EXPECT_EQ(f.ui().page.S3->text(), "7");
+    f.ui().page.LBtn->setChecked(true);
+    f.ui().page.SpinEdit1->edit()->setText("1");  // one column does not fit a row on A4 landscape
     EXPECT_EQ(m_desktop.messages,
               std::vector<std::string>{"Cannot fit any rows on this page using this image size"});
-    EXPECT_EQ(f.ui.SpinEdit1->text(), "2");
-    f.ui.SpinEdit3->edit()->setText("50");
-    EXPECT_EQ(f.ui.SpinEdit3->value(), 50);
+    EXPECT_EQ(f.ui().page.SpinEdit1->text(), "2");
+    f.ui().page.SpinEdit3->edit()->setText("50");
+    EXPECT_EQ(f.ui().page.SpinEdit3->value(), 50);
     EXPECT_EQ(f.layout().SpacerPx, 50);
-    f.ui.SpinEdit3->edit()->setText("");
-    EXPECT_EQ(f.ui.SpinEdit3->value(), 1);
-    f.ui.SpinEdit3->setValue(50);
-    EXPECT_EQ(f.ui.SpinEdit3->text(), "20");
-    f.ui.ZBtn->setChecked(true);
-    f.ui.S7->setText("0");
-    EXPECT_EQ(f.ui.S7->value(), 0);
+    f.ui().page.SpinEdit3->edit()->setText("");
+    EXPECT_EQ(f.ui().page.SpinEdit3->value(), 1);
+    f.ui().page.SpinEdit3->setValue(50);
+    EXPECT_EQ(f.ui().page.SpinEdit3->text(), "20");
+    f.ui().page.ZBtn->setChecked(true);
+    f.ui().page.S7->setText("0");
+    EXPECT_EQ(f.ui().page.S7->value(), 0);
     EXPECT_EQ(m_desktop.messages.back(), "The page width and height must be 1 mm or more");
     EXPECT_FALSE(f.layout().usable);
 }
@@ -132,22 +140,22 @@ TEST_F(WindowTest, LayoutControlsRecalculateAtOnce) {
 TEST_F(WindowTest, FontButtonsWriteTheStatusBarAndTheLayout) {
     TForm1& f = *m_form;
     f.Button2Click();  // cancelled
-    EXPECT_EQ(f.statusBar()->panelText(0), "    Font: Arial, 9pt, clWindowText");
-    RasterFont red = f.textFont();
+    EXPECT_EQ(f.ui().StatusBarGr1->panelText(0), "    Font: Arial, 9pt, clWindowText");
+    RasterFont red = f.ui().options.textFont;
     red.colour = Colour::fromRgb(255, 0, 0);
     red.setSize(12);
     m_desktop.fontAnswer = red;
     f.Button2Click();
-    EXPECT_EQ(f.statusBar()->panelText(0), "    Font: Arial, 12pt, clRed");
+    EXPECT_EQ(f.ui().StatusBarGr1->panelText(0), "    Font: Arial, 12pt, clRed");
     red.colour = Colour::fromRgb(255, 128, 0);
     m_desktop.fontAnswer = red;
     f.Button2Click();
-    EXPECT_EQ(f.statusBar()->panelText(0), "    Font: Arial, 12pt, $000080FF");
+    EXPECT_EQ(f.ui().StatusBarGr1->panelText(0), "    Font: Arial, 12pt, $000080FF");
 
     // The caption font recalculates even when cancelled, which restarts the run.
     drop({QString::fromStdString(photo("a.jpg", 40, 30)),
           QString::fromStdString(photo("b.jpg", 40, 30))});
-    f.ui.S4->setValueQuietly(1);
+    f.ui().page.S4->setValueQuietly(1);
     f.Button10Click();
     EXPECT_EQ(f.counter().next(), 1);
     m_desktop.fontAnswer.reset();
@@ -165,15 +173,15 @@ TEST_F(WindowTest, FolderDropAddsTheAcceptedFilesOneLevelDeep) {
     std::sort(added.begin(), added.end());
     EXPECT_EQ(added, (std::vector<std::string>{(m_folder / "a.jpg").string(),
                                                (m_folder / "b.JPEG").string()}));
-    EXPECT_EQ(m_form->ui.S6->text(), "2");
-    EXPECT_EQ(m_form->ui.S5->text(), "1");
-    EXPECT_EQ(m_form->ui.Label2->text(), "File: 1/2");
+    EXPECT_EQ(m_form->ui().page.S6->text(), "2");
+    EXPECT_EQ(m_form->ui().page.S5->text(), "1");
+    EXPECT_EQ(m_form->ui().preview.Label2->text(), "File: 1/2");
 
     // Only rejected files: the count stays, so the run counter is not restarted.
     m_form->Button10Click();
     const std::int32_t before = m_form->counter().next();
     drop({QString::fromStdString((m_folder / "c.png").string())});
-    EXPECT_EQ(m_form->ui.S6->text(), "2");
+    EXPECT_EQ(m_form->ui().page.S6->text(), "2");
     EXPECT_EQ(m_form->counter().next(), before);
 }
 
@@ -193,16 +201,16 @@ TEST_F(WindowTest, ListEditing) {
 
     // Ctrl+A selects the entries only while the list has the focus.
     f.show();
-    f.ui.Edit1->setFocus();
-    QTest::keyClick(f.ui.Edit1, Qt::Key_A, Qt::ControlModifier);
+    f.ui().page.Edit1->setFocus();
+    QTest::keyClick(f.ui().page.Edit1, Qt::Key_A, Qt::ControlModifier);
     EXPECT_TRUE(f.fileList().selectedCount() == 0);
-    f.ui.FilesList->setFocus();
-    QTest::keyClick(f.ui.FilesList, Qt::Key_A, Qt::ControlModifier);
+    f.ui().list.FilesList->setFocus();
+    QTest::keyClick(f.ui().list.FilesList, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(f.fileList().selectedCount(), 3);
     f.fileList().setSelected(1, false);
     f.Delete1Click();
     EXPECT_EQ(f.files(), (std::vector<std::string>{"Q.jpg"}));
-    EXPECT_EQ(f.ui.S6->text(), "1");
+    EXPECT_EQ(f.ui().page.S6->text(), "1");
 }
 
 TEST_F(WindowTest, GoComposesIntoThePreviewAndLocksNothingAfterwards) {
@@ -214,18 +222,18 @@ TEST_F(WindowTest, GoComposesIntoThePreviewAndLocksNothingAfterwards) {
         paths.push_back(QString::fromStdString(photo("p" + std::to_string(i) + ".jpg", 400, 300)));
     }
     drop(QStringList(paths.begin(), paths.end()));
-    f.ui.Copyit->setChecked(true);
+    f.ui().options.Copyit->setChecked(true);
     f.Button1Click();
     ASSERT_NE(f.preview(), nullptr);
     EXPECT_EQ(f.preview()->width(), 1121);
     EXPECT_EQ(f.MapAreas().size(), 7u);
-    EXPECT_EQ(f.ui.Label2->text(), "File: 7/7");
+    EXPECT_EQ(f.ui().preview.Label2->text(), "File: 7/7");
     EXPECT_EQ(f.windowTitle(), "[7] " + paths[6]);
     EXPECT_EQ(m_desktop.copied.size(), 1u);
     EXPECT_EQ(f.counter().next(), 0);
-    EXPECT_TRUE(f.ui.Button1->isEnabled());
-    EXPECT_TRUE(f.ui.SpinEdit1->isEnabled());
-    EXPECT_TRUE(f.ui.FileDrop1->EnableDrop());
+    EXPECT_TRUE(f.ui().run.Button1->isEnabled());
+    EXPECT_TRUE(f.ui().page.SpinEdit1->isEnabled());
+    EXPECT_TRUE(f.ui().list.FileDrop1->EnableDrop());
     EXPECT_GT(m_desktop.eventRounds, 0);
 }
 
@@ -238,8 +246,8 @@ TEST_F(WindowTest, PreviewShowsTurnsAndWritesBackAPhotograph) {
           QString::fromStdString(photo("c.jpg", 40, 30))});
     f.fileList().setCurrentRow(0);
     f.FilesListDblClick();
-    EXPECT_EQ(f.ui.Label2->text(), "File: 1/3");
-    EXPECT_TRUE(f.ui.Button8->isEnabled());
+    EXPECT_EQ(f.ui().preview.Label2->text(), "File: 1/3");
+    EXPECT_TRUE(f.ui().preview.Button8->isEnabled());
     f.fileList().setCurrentRow(1);
     EXPECT_THROW(f.FilesListDblClick(), Error);
     EXPECT_EQ(f.recordedPath(), a);  // the damaged file changed nothing
@@ -263,7 +271,7 @@ TEST_F(WindowTest, PreviewShowsTurnsAndWritesBackAPhotograph) {
 
     // After GO the preview shows a page: the photograph buttons are off and nothing is recorded.
     f.Button1Click();
-    EXPECT_FALSE(f.ui.Button8->isEnabled());
+    EXPECT_FALSE(f.ui().preview.Button8->isEnabled());
     EXPECT_TRUE(f.recordedPath().empty());
     f.Image1DblClick();
     EXPECT_TRUE(f.preview()->empty());
@@ -278,7 +286,7 @@ TEST_F(WindowTest, SaveWritesThePageAndItsImageMap) {
           QString::fromStdString(photo("b.jpg", 300, 400)),
           QString::fromStdString(photo("c.jpg", 200, 200))});
     f.Button1Click();
-    f.ui.Mapit->setChecked(true);
+    f.ui().run.Mapit->setChecked(true);
     const std::string strip = (m_folder / "strip.png").string();
     m_desktop.saveAnswers.push_back({strip, 2});
     m_desktop.saveAnswers.push_back({(m_folder / "strip2.gif").string(), 3});
@@ -303,10 +311,10 @@ TEST_F(WindowTest, SaveWritesThePageAndItsImageMap) {
 
     // A single photograph in the preview, before any page: the map has four lines.
     TForm1 fresh(m_desktop);
-    fresh.ui.FileDrop1->HandleDrop({QString::fromStdString(photo("single.jpg", 40, 30))});
+    fresh.ui().list.FileDrop1->HandleDrop({QString::fromStdString(photo("single.jpg", 40, 30))});
     fresh.fileList().setCurrentRow(0);
     fresh.FilesListDblClick();
-    fresh.ui.Mapit->setChecked(true);
+    fresh.ui().run.Mapit->setChecked(true);
     m_desktop.saveAnswers.push_back({(m_folder / "one.png").string(), 2});
     fresh.Button5Click();
     std::ifstream one(m_folder / "one.html", std::ios::binary);
@@ -340,13 +348,13 @@ TEST_F(WindowTest, ViewWritesIntoAPrivateFolderAndOpensIt) {
 
 TEST_F(WindowTest, HintsComeFromTheControlOrItsGroup) {
     TForm1& f = *m_form;
-    EXPECT_EQ(TForm1::hintFor(f.ui.T1), "Text added to each photo image");
-    EXPECT_EQ(TForm1::hintFor(f.statusBar()),
+    EXPECT_EQ(hintFor(f.ui().options.T1), "Text added to each photo image");
+    EXPECT_EQ(hintFor(f.ui().StatusBarGr1),
               "Font, single image size in pixels and page size in mm");
-    EXPECT_EQ(TForm1::hintFor(f.ui.SpinEdit1->edit()), "Columns across the page");
-    EXPECT_EQ(TForm1::hintFor(&f), "");
+    EXPECT_EQ(hintFor(f.ui().page.SpinEdit1->edit()), "Columns across the page");
+    EXPECT_EQ(hintFor(&f), "");
     f.ShowLongHint("Spacer");
-    EXPECT_EQ(f.statusBar()->panelText(1), "Spacer");
+    EXPECT_EQ(f.ui().StatusBarGr1->panelText(1), "Spacer");
 }
 
 TEST_F(WindowTest, LatestAndTheBackgroundBrowseFilter) {
@@ -354,8 +362,8 @@ TEST_F(WindowTest, LatestAndTheBackgroundBrowseFilter) {
     ASSERT_EQ(m_desktop.opened.size(), 1u);
     EXPECT_EQ(m_desktop.opened[0].rfind("https://", 0), 0u);
     m_desktop.openAnswer = "/pictures/tile.png";
-    m_form->ui.TileFile->button()->click();
-    EXPECT_EQ(m_form->ui.TileFile->fileName(), "/pictures/tile.png");
+    m_form->ui().options.TileFile->button()->click();
+    EXPECT_EQ(m_form->ui().options.TileFile->fileName(), "/pictures/tile.png");
     EXPECT_EQ(m_desktop.openFilter.rfind("All (*.mos;", 0), 0u);
     EXPECT_NE(m_desktop.openFilter.find(";*.gif;*.jpc;"), std::string::npos);
 }
@@ -381,7 +389,7 @@ TEST_F(WindowTest, FileNamesTravelThroughTheClipboard) {
     m_desktop.clipboard["Tarnwick"] = std::string("x.png\r\n\r\ny.jpg\r\n\0", 17);
     f.Pastefiles1Click();
     EXPECT_EQ(f.files(), (std::vector<std::string>{"P", "Q", "R", "x.png", "", "y.jpg"}));
-    EXPECT_EQ(f.ui.S6->text(), "6");
+    EXPECT_EQ(f.ui().page.S6->text(), "6");
 
     // The file manager's list goes through the folder and extension rules.
     for (const char* name :
@@ -397,7 +405,7 @@ TEST_F(WindowTest, FileNamesTravelThroughTheClipboard) {
     EXPECT_EQ(f.files(), (std::vector<std::string>{(m_folder / "a.jpg").string(),
                                                    (m_folder / "b.jpg").string(),
                                                    (m_folder / "dir/c.jpg").string()}));
-    EXPECT_EQ(f.ui.S6->text(), "3");
+    EXPECT_EQ(f.ui().page.S6->text(), "3");
 
     // Plain text alone changes nothing.
     m_desktop.clipboardFileList.clear();
@@ -416,13 +424,13 @@ TEST_F(WindowTest, PointerOverControlsShowsTheirHintsDisabledOnesToo) {
     TForm1& f = *m_form;
     f.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
-    QTest::mouseMove(f.ui.Button1);
-    EXPECT_EQ(f.statusBar()->panelText(1), "Create/continue photo strip pages");
-    ASSERT_FALSE(f.ui.Button6->isEnabled());
-    QTest::mouseMove(f.ui.Button6);
-    EXPECT_EQ(f.statusBar()->panelText(1), "Rotate image left");
+    QTest::mouseMove(f.ui().run.Button1);
+    EXPECT_EQ(f.ui().StatusBarGr1->panelText(1), "Create/continue photo strip pages");
+    ASSERT_FALSE(f.ui().preview.Button6->isEnabled());
+    QTest::mouseMove(f.ui().preview.Button6);
+    EXPECT_EQ(f.ui().StatusBarGr1->panelText(1), "Rotate image left");
     QTest::mouseMove(&f, QPoint(880, 540));  // the bare window
-    EXPECT_EQ(f.statusBar()->panelText(1), "");
+    EXPECT_EQ(f.ui().StatusBarGr1->panelText(1), "");
 }
 
 }  // namespace
@@ -461,31 +469,31 @@ TEST_F(WindowTest, EveryCommandShowsItsFailureInTheErrorBox) {
         std::string failingCall;  // empty: the list's damaged file fails by itself
     };
     const std::vector<Case> failing = {
-        {f.ui.Button1, [&] { f.ui.Copyit->setChecked(true); }, "copyImage"},
-        {f.ui.Copyit,
+        {f.ui().run.Button1, [&] { f.ui().options.Copyit->setChecked(true); }, "copyImage"},
+        {f.ui().options.Copyit,
          [&] {
              page();
-             f.ui.Copyit->setChecked(false);
+             f.ui().options.Copyit->setChecked(false);
          },
          "copyImage"},
-        {f.ui.Button2, [] {}, "chooseFont"},
-        {f.ui.Button11, [] {}, "chooseFont"},
-        {f.ui.Button4, page, "temporaryFolder"},
-        {f.ui.Button5, page, "chooseSaveFile"},
-        {f.ui.Button8,
+        {f.ui().options.Button2, [] {}, "chooseFont"},
+        {f.ui().page.Button11, [] {}, "chooseFont"},
+        {f.ui().run.Button4, page, "temporaryFolder"},
+        {f.ui().run.Button5, page, "chooseSaveFile"},
+        {f.ui().preview.Button8,
          [&] {
              photograph();
              m_desktop.confirmAnswer = true;
          },
          "confirm"},
-        {f.ui.Latest, [] {}, "openDocument"},
-        {f.ui.Print1, [] {}, "printPages"},
-        {f.ui.Copyfiles1, [] {}, "setClipboardFlavours"},
-        {f.ui.Pastefiles1, [] {}, "clipboardFlavour"},
-        {f.ui.SaveSettings1, [] {}, "chooseSaveFile"},
-        {f.ui.LoadSettings1, [] {}, "chooseOpenFile"},
-        {f.ui.ResetSettings1, [] {}, "screenMetrics"},
-        {f.ui.FilesList,
+        {f.ui().options.Latest, [] {}, "openDocument"},
+        {f.ui().options.Print1, [] {}, "printPages"},
+        {f.ui().list.Copyfiles1, [] {}, "setClipboardFlavours"},
+        {f.ui().list.Pastefiles1, [] {}, "clipboardFlavour"},
+        {f.ui().options.SaveSettings1, [] {}, "chooseSaveFile"},
+        {f.ui().options.LoadSettings1, [] {}, "chooseOpenFile"},
+        {f.ui().options.ResetSettings1, [] {}, "screenMetrics"},
+        {f.ui().list.FilesList,
          [&] {
              f.fileList().append({(m_folder / "missing.jpg").string()});
              f.fileList().setCurrentRow(f.fileList().count() - 1);
@@ -494,10 +502,11 @@ TEST_F(WindowTest, EveryCommandShowsItsFailureInTheErrorBox) {
     };
     // Commands with nothing that can fail on their own.
     const std::vector<QObject*> cannotFail = {
-        f.ui.Button3,        f.ui.Button9,     f.ui.Button10,    f.ui.Button6,
-        f.ui.Button7,        f.ui.Selectall1,  f.ui.Delete1,     f.ui.Moveafileup1,
-        f.ui.Moveafiledown1, f.ui.SortByName1, f.ui.SortByDate1, f.ui.SortByFileDate1,
-        f.ui.Reverse1};
+        f.ui().run.Button3,      f.ui().run.Button9,       f.ui().run.Button10,
+        f.ui().preview.Button6,  f.ui().preview.Button7,   f.ui().list.Selectall1,
+        f.ui().list.Delete1,     f.ui().list.Moveafileup1, f.ui().list.Moveafiledown1,
+        f.ui().list.SortByName1, f.ui().list.SortByDate1,  f.ui().list.SortByFileDate1,
+        f.ui().list.Reverse1};
 
     std::set<QObject*> listed(cannotFail.begin(), cannotFail.end());
     for (const Case& c : failing) {
@@ -526,18 +535,18 @@ TEST_F(WindowTest, EveryCommandShowsItsFailureInTheErrorBox) {
 
 TEST_F(WindowTest, CopyToClipboardCopiesTheShownPictureWhenSwitchedOn) {
     TForm1& f = *m_form;
-    f.ui.Copyit->click();  // nothing shown yet: nothing to copy
-    f.ui.Copyit->click();
+    f.ui().options.Copyit->click();  // nothing shown yet: nothing to copy
+    f.ui().options.Copyit->click();
     EXPECT_TRUE(m_desktop.copied.empty());
     drop({QString::fromStdString(photo("a.jpg", 400, 300))});
     f.Button1Click();
-    f.ui.Copyit->click();  // on: the page goes to the clipboard at once
+    f.ui().options.Copyit->click();  // on: the page goes to the clipboard at once
     ASSERT_EQ(m_desktop.copied.size(), 1u);
     EXPECT_EQ(m_desktop.copied[0].width, 1121);
-    f.ui.Copyit->click();  // off: nothing
+    f.ui().options.Copyit->click();  // off: nothing
     EXPECT_EQ(m_desktop.copied.size(), 1u);
     f.Image1DblClick();
-    f.ui.Copyit->click();  // an emptied preview is no picture
+    f.ui().options.Copyit->click();  // an emptied preview is no picture
     EXPECT_EQ(m_desktop.copied.size(), 1u);
 }
 
@@ -547,10 +556,10 @@ TEST_F(WindowTest, AnEmptiedPreviewIsNoPictureToSaveOrView) {
     f.Button1Click();
     f.Image1DblClick();
     m_desktop.saveAnswers.push_back({(m_folder / "strip.png").string(), 2});
-    f.ui.Button5->click();
-    f.ui.Button4->click();
-    f.ui.LocView->setChecked(true);
-    f.ui.Button4->click();
+    f.ui().run.Button5->click();
+    f.ui().run.Button4->click();
+    f.ui().run.LocView->setChecked(true);
+    f.ui().run.Button4->click();
     EXPECT_TRUE(m_desktop.saveAsked.empty());
     EXPECT_TRUE(m_desktop.opened.empty());
     EXPECT_TRUE(m_desktop.errors.empty());
@@ -575,8 +584,8 @@ TEST_F(WindowTest, ErrorsAboutAFileNameTheFile) {
 
 TEST_F(WindowTest, TypingIntoTheLayoutFieldsKeepsTheCaretAndTheUndo) {
     TForm1& f = *m_form;
-    f.ui.SBtn->click();  // single pages: the cell size is typed
-    QLineEdit* cell = f.ui.SpinEdit2->edit();
+    f.ui().page.SBtn->click();  // single pages: the cell size is typed
+    QLineEdit* cell = f.ui().page.SpinEdit2->edit();
     cell->setFocus();
     cell->setText("200");
     // 200 into 250: delete the middle digit, then type 5 where it was.
@@ -590,7 +599,7 @@ TEST_F(WindowTest, TypingIntoTheLayoutFieldsKeepsTheCaretAndTheUndo) {
 
 TEST_F(WindowTest, TheProgressBarFollowsTheCounterAndIsNeverLeftBusy) {
     TForm1& f = *m_form;
-    QProgressBar* bar = f.ui.ProgressBar1;
+    QProgressBar* bar = f.ui().run.ProgressBar1;
     const auto busy = [bar] { return bar->minimum() == bar->maximum(); };
     f.Button1Click();  // an empty list
     EXPECT_FALSE(busy());
@@ -599,7 +608,7 @@ TEST_F(WindowTest, TheProgressBarFollowsTheCounterAndIsNeverLeftBusy) {
         paths.push_back(QString::fromStdString(photo("p" + std::to_string(i) + ".jpg", 40, 30)));
     }
     drop(QStringList(paths.begin(), paths.end()));
-    f.ui.S4->setValue(5);  // five photographs a page, as a layout might give
+    f.ui().page.S4->setValue(5);  // five photographs a page, as a layout might give
     for (auto step : {&TForm1::Button10Click, &TForm1::Button10Click, &TForm1::Button9Click}) {
         (f.*step)();
         EXPECT_EQ(bar->maximum(), 12);
@@ -621,7 +630,7 @@ TEST_F(WindowTest, TheListAnswersTheKeyboard) {
     QApplication::setActiveWindow(&f);  // shortcuts go to the active window only
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
     drop(QStringList(paths.begin(), paths.end()));
-    QListView* list = f.ui.FilesList;
+    QListView* list = f.ui().list.FilesList;
     // The newest entry is in sight.
     const QRect last = list->visualRect(f.fileList().model()->index(39));
     EXPECT_TRUE(list->viewport()->rect().contains(last)) << last.y();
@@ -694,7 +703,7 @@ TEST_F(WindowTest, ALargerWindowGivesTheListAndThePreviewTheRoom) {
     TForm1& f = *m_form;
     f.show();
     std::map<QWidget*, QRect> designed;
-    for (const Unit1Ui::Growth& g : f.ui.growth) {
+    for (const Unit1Ui::Growth& g : f.ui().growth) {
         EXPECT_EQ(g.widget->geometry(), g.designed);  // the designed size: all in place
         designed[g.widget] = g.designed;
     }
@@ -703,16 +712,17 @@ TEST_F(WindowTest, ALargerWindowGivesTheListAndThePreviewTheRoom) {
     const auto grown = [&](QWidget* w) {
         return QPoint(w->width() - designed[w].width(), w->height() - designed[w].height());
     };
-    EXPECT_EQ(grown(f.ui.FilesList), QPoint(0, 150));
-    EXPECT_EQ(grown(f.ui.Panel2), QPoint(200, 150));
-    EXPECT_EQ(grown(f.ui.Image1), QPoint(200, 150));
-    EXPECT_EQ(moved(f.ui.Button1), QPoint(0, 150));
-    EXPECT_EQ(moved(f.ui.ProgressBar1), QPoint(0, 150));
-    EXPECT_EQ(moved(f.ui.Button7), QPoint(200, 75));
-    EXPECT_EQ(moved(f.ui.Latest), QPoint(200, 0));  // within the options panel, moved down
-    EXPECT_EQ(f.ui.StatusBarGr1->geometry().bottom(), 589 + 150 - 1);
+    EXPECT_EQ(grown(f.ui().list.FilesList), QPoint(0, 150));
+    EXPECT_EQ(grown(f.ui().preview.Panel2), QPoint(200, 150));
+    EXPECT_EQ(grown(f.ui().preview.Image1), QPoint(200, 150));
+    EXPECT_EQ(moved(f.ui().run.Button1), QPoint(0, 150));
+    EXPECT_EQ(moved(f.ui().run.ProgressBar1), QPoint(0, 150));
+    EXPECT_EQ(moved(f.ui().preview.Button7), QPoint(200, 75));
+    EXPECT_EQ(moved(f.ui().options.Latest),
+              QPoint(200, 0));  // within the options panel, moved down
+    EXPECT_EQ(f.ui().StatusBarGr1->geometry().bottom(), 589 + 150 - 1);
     f.resize(890, 589);
-    for (const Unit1Ui::Growth& g : f.ui.growth) {
+    for (const Unit1Ui::Growth& g : f.ui().growth) {
         EXPECT_EQ(g.widget->geometry(), g.designed);
     }
 }
@@ -728,9 +738,9 @@ TEST_F(WindowTest, TheListShowsWholeRowsOnly) {
     for (const int extra : {0, 7, 23}) {
         f.resize(890, 589 + extra);
         QApplication::processEvents();
-        const int row = f.ui.FilesList->sizeHintForRow(0);
+        const int row = f.ui().list.FilesList->sizeHintForRow(0);
         ASSERT_GT(row, 0);
-        EXPECT_EQ(f.ui.FilesList->viewport()->height() % row, 0) << extra;
+        EXPECT_EQ(f.ui().list.FilesList->viewport()->height() % row, 0) << extra;
     }
 }
 
@@ -739,34 +749,35 @@ TEST_F(WindowTest, TextsTooLongForTheirPlaceAreShortenedWithTheWholeTextAtHand) 
     f.show();
     // The border colour's picker is narrow: its name is shortened, never cut mid-letter; the
     // wider background picker shows it whole.
-    const QString shown = f.ui.BordColor->shownText();
+    const QString shown = f.ui().options.BordColor->shownText();
     EXPECT_TRUE(shown == "Custom" ||
                 (shown.endsWith(QChar(0x2026)) && QString("Custom").startsWith(shown.chopped(1))))
         << shown.toStdString();
-    EXPECT_EQ(f.ui.BackColor->shownText(), f.ui.BackColor->currentText());
+    EXPECT_EQ(f.ui().options.BackColor->shownText(), f.ui().options.BackColor->currentText());
     // A hint longer than its panel: shortened, whole in the tooltip and to whoever asks.
     const QString hint(200, QChar('x'));
     f.ShowLongHint(hint);
-    QLabel* panel = f.statusBar()->panel(1);
+    QLabel* panel = f.ui().StatusBarGr1->panel(1);
     EXPECT_LT(panel->text().size(), hint.size());
     EXPECT_EQ(panel->toolTip(), hint);
-    EXPECT_EQ(f.statusBar()->panelText(1), hint);
+    EXPECT_EQ(f.ui().StatusBarGr1->panelText(1), hint);
     // The size panel grows for a long size rather than cut it.
-    f.statusBar()->setPanelText(2, " Size: 16061pix x 16061pix");
-    EXPECT_GE(f.statusBar()->panel(2)->width(), f.statusBar()->panel(2)->sizeHint().width());
+    f.ui().StatusBarGr1->setPanelText(2, " Size: 16061pix x 16061pix");
+    EXPECT_GE(f.ui().StatusBarGr1->panel(2)->width(),
+              f.ui().StatusBarGr1->panel(2)->sizeHint().width());
 }
 
 TEST_F(WindowTest, APaperFromTheListFillsTheCustomPage) {
     TForm1& f = *m_form;
-    const QList<QAction*> papers = f.ui.PaperButton->menu()->actions();
+    const QList<QAction*> papers = f.ui().page.PaperButton->menu()->actions();
     const auto a4Landscape = std::find_if(papers.begin(), papers.end(), [](QAction* a) {
         return a->text() == "A4 landscape (297 x 210 mm)";
     });
     ASSERT_NE(a4Landscape, papers.end());
     (*a4Landscape)->trigger();
-    EXPECT_TRUE(f.ui.ZBtn->isChecked());
-    EXPECT_EQ(f.ui.S7->value(), 297);
-    EXPECT_EQ(f.ui.S8->value(), 210);
+    EXPECT_TRUE(f.ui().page.ZBtn->isChecked());
+    EXPECT_EQ(f.ui().page.S7->value(), 297);
+    EXPECT_EQ(f.ui().page.S8->value(), 210);
     // The layout follows: the page of a custom 297 x 210 mm.
     const SizePair expected = MmToPixels(297, 210, m_desktop.screenMetrics());
     EXPECT_EQ(f.layout().PageWidthPx, expected.width);
@@ -776,10 +787,10 @@ TEST_F(WindowTest, APaperFromTheListFillsTheCustomPage) {
 TEST_F(WindowTest, AResolutionForPrintMakesAndSavesPagesOfThatResolution) {
     TForm1& f = *m_form;
     drop({QString::fromStdString(photo("a.jpg", 400, 300))});
-    f.ui.Resolution->setCurrentIndex(f.ui.Resolution->findData(300));
+    f.ui().options.Resolution->setCurrentIndex(f.ui().options.Resolution->findData(300));
     EXPECT_EQ(f.layout().PageWidthPx, 3508);  // A4 landscape at 300 dots per inch
     EXPECT_EQ(f.layout().PageHeightPx, 2480);
-    EXPECT_EQ(f.statusBar()->panelText(3), " Size: 297mm x 210mm");
+    EXPECT_EQ(f.ui().StatusBarGr1->panelText(3), " Size: 297mm x 210mm");
     f.Button1Click();
     ASSERT_NE(f.preview(), nullptr);
     EXPECT_EQ(f.preview()->width(), 3508);
@@ -788,9 +799,9 @@ TEST_F(WindowTest, AResolutionForPrintMakesAndSavesPagesOfThatResolution) {
     f.Button5Click();
     const std::string png = testing_support::readFile(saved);
     EXPECT_NE(png.find("pHYs"), std::string::npos);  // the page says it is for 300 dpi
-    EXPECT_EQ(readSettings(f.ui).resolution, 300);
+    EXPECT_EQ(readSettings(f.ui()).resolution, 300);
 
-    f.ui.Resolution->setCurrentIndex(0);  // the screen again
+    f.ui().options.Resolution->setCurrentIndex(0);  // the screen again
     EXPECT_EQ(f.layout().Resolution, 0);
     EXPECT_EQ(f.layout().PageWidthPx, MmToPixels(297, 210, m_desktop.screenMetrics()).width);
 }
@@ -798,12 +809,12 @@ TEST_F(WindowTest, AResolutionForPrintMakesAndSavesPagesOfThatResolution) {
 TEST_F(WindowTest, PrintComposesEveryPageOfTheRunOneAtATime) {
     TForm1& f = *m_form;
     dropPhotos(20);
-    f.ui.Resolution->setCurrentIndex(f.ui.Resolution->findData(150));
-    f.ui.AddCap->setChecked(true);
-    f.ui.Edit1->setText("Holiday");
+    f.ui().options.Resolution->setCurrentIndex(f.ui().options.Resolution->findData(150));
+    f.ui().page.AddCap->setChecked(true);
+    f.ui().page.Edit1->setText("Holiday");
     f.Button1Click();  // the window's run moves on a page
     const int next = f.counter().next();
-    f.ui.Print1->click();
+    f.ui().options.Print1->click();
     // Fifteen photographs a page: two pages, each the layout's size at 150 dots per inch.
     ASSERT_EQ(m_desktop.printed.size(), 2u);
     for (const SizePair& page : m_desktop.printed) {
@@ -815,15 +826,15 @@ TEST_F(WindowTest, PrintComposesEveryPageOfTheRunOneAtATime) {
     EXPECT_EQ(f.counter().next(), next);    // the window's run is left where it was
     EXPECT_TRUE(m_desktop.errors.empty());
     // Without a caption the printout is titled as the PDF is: by the photographs' folder.
-    f.ui.AddCap->setChecked(false);
-    f.ui.Print1->click();
+    f.ui().page.AddCap->setChecked(false);
+    f.ui().options.Print1->click();
     EXPECT_EQ(m_desktop.printTitle, m_folder.filename().string());
 }
 
 TEST_F(WindowTest, SaveAsPdfWritesEveryPageOfTheRunWithItsLinks) {
     TForm1& f = *m_form;
     dropPhotos(20);
-    f.ui.Resolution->setCurrentIndex(f.ui.Resolution->findData(150));
+    f.ui().options.Resolution->setCurrentIndex(f.ui().options.Resolution->findData(150));
     f.Button1Click();
     const std::string pdf = (m_folder / "sheets.pdf").string();
     m_desktop.saveAnswers.push_back({pdf, 5});
@@ -843,7 +854,7 @@ TEST_F(WindowTest, SaveAsPdfWritesEveryPageOfTheRunWithItsLinks) {
     EXPECT_EQ(count("/Filter /DCTDecode"), 2u);  // each page one JPEG picture
     EXPECT_EQ(count("/URI (file://"), 20u);
     // Relative links, for sheets shared with the photographs beside them.
-    f.ui.RelativeLinks->setChecked(true);
+    f.ui().options.RelativeLinks->setChecked(true);
     m_desktop.saveAnswers.push_back({pdf, 5});
     f.Button5Click();
     const std::string shared = testing_support::readFile(pdf);
@@ -905,7 +916,7 @@ TEST(DesktopHelpers, AFaceShownThroughItsSubstituteKeepsItsName) {
 
 TEST_F(WindowTest, SettingsAreReadFromAndWrittenToTheControlsInOnePlaceEach) {
     TForm1& f = *m_form;
-    const StripSettings defaults = readSettings(f.ui);
+    const StripSettings defaults = readSettings(f.ui());
     EXPECT_EQ(defaults.mode, PageMode::A4Landscape);
     EXPECT_EQ(defaults.columnsText, "5");
     EXPECT_EQ(defaults.cellText, "224");
@@ -915,18 +926,18 @@ TEST_F(WindowTest, SettingsAreReadFromAndWrittenToTheControlsInOnePlaceEach) {
 
     const StripSettings s = testing_support::everySettingChanged();
     const std::int32_t cellBefore = f.layout().CellSize;
-    writeSettings(f.ui, s);
+    writeSettings(f.ui(), s);
     EXPECT_EQ(f.layout().CellSize, cellBefore) << "writing the controls recalculates nothing";
     EXPECT_TRUE(m_desktop.messages.empty());
 
-    const StripSettings back = readSettings(f.ui);
+    const StripSettings back = readSettings(f.ui());
     EXPECT_EQ(settingValues(back), settingValues(s));
     EXPECT_EQ(back.textFont, s.textFont);
     EXPECT_EQ(back.captionFont, s.captionFont);
 
     // The next calculation works from what the controls now show: a custom page of 150 x 100 mm.
     f.SpinEdit1Change();
-    EXPECT_EQ(f.statusBar()->panelText(3), " Size: 150mm x 100mm");
+    EXPECT_EQ(f.ui().StatusBarGr1->panelText(3), " Size: 150mm x 100mm");
     EXPECT_EQ(f.layout().ColumnCount, 3);
 }
 
@@ -992,7 +1003,7 @@ namespace {
 TEST_F(WindowTest, PlainBordersTakeTheDesktopsColourAsTheSwatchShowsIt) {
     TForm1& f = *m_form;
     drop({QString::fromStdString(photo("a.jpg", 400, 300))});
-    f.ui.PBorder->setChecked(true);  // its colour is clHotLight by default
+    f.ui().options.PBorder->setChecked(true);  // its colour is clHotLight by default
     f.Button1Click();
     ASSERT_NE(f.preview(), nullptr);
     int left = 0, top = 0;
@@ -1013,11 +1024,11 @@ TEST_F(WindowTest, PreviewTurnsPhotographsUprightUnlessSwitchedOff) {
     const fs::path sideways = m_folder / "sideways.jpg";
     fs::copy_file(testing_support::dataPath("formats/orientation-6.jpg"), sideways);
     drop({QString::fromStdString(sideways.string())});
-    ASSERT_TRUE(f.ui.Upright->isChecked());
+    ASSERT_TRUE(f.ui().options.Upright->isChecked());
     f.fileList().setCurrentRow(0);
     f.FilesListDblClick();
     EXPECT_EQ(f.preview()->width(), 32);
-    f.ui.Upright->setChecked(false);
+    f.ui().options.Upright->setChecked(false);
     f.FilesListDblClick();
     EXPECT_EQ(f.preview()->width(), 20);
 }
@@ -1041,7 +1052,7 @@ TEST_F(WindowTest, StartsWithThePhotographsAndFoldersItIsOpenedWith) {
     f.openPaths({QStringLiteral("a.jpg"), QString::fromStdString(b), QStringLiteral("album")});
     fs::current_path(before);
     EXPECT_EQ(f.files(), (std::vector<std::string>{a, b, (m_folder / "album" / "c.jpg").string()}));
-    EXPECT_EQ(f.ui.S6->text(), "3");
+    EXPECT_EQ(f.ui().page.S6->text(), "3");
     EXPECT_FALSE(f.windowIcon().isNull());
     EXPECT_FALSE(f.viewer()->windowIcon().availableSizes().isEmpty());
 }
@@ -1054,12 +1065,12 @@ namespace {
 
 TEST_F(WindowTest, SettingsAreKeptFromOneRunToTheNextAndCanBeReset) {
     TForm1& f = *m_form;
-    f.ui.PBtn->setChecked(true);
-    f.ui.SpinEdit1->setValue(4);
-    f.ui.Sharpit->setChecked(true);
-    f.ui.T2->setChecked(true);
-    f.ui.Upright->setChecked(false);
-    f.ui.Edit1->setText("Kept");
+    f.ui().page.PBtn->setChecked(true);
+    f.ui().page.SpinEdit1->setValue(4);
+    f.ui().options.Sharpit->setChecked(true);
+    f.ui().options.T2->setChecked(true);
+    f.ui().options.Upright->setChecked(false);
+    f.ui().page.Edit1->setText("Kept");
     m_desktop.saveAnswers.push_back({(m_folder / "page.png").string(), 2});
     drop({QString::fromStdString(photo("a.jpg", 40, 30))});
     f.Button1Click();
@@ -1068,12 +1079,12 @@ TEST_F(WindowTest, SettingsAreKeptFromOneRunToTheNextAndCanBeReset) {
     ASSERT_FALSE(m_desktop.stored.empty());
 
     TForm1 next(m_desktop);
-    EXPECT_TRUE(next.ui.PBtn->isChecked());
-    EXPECT_EQ(next.ui.SpinEdit1->text(), "4");
-    EXPECT_TRUE(next.ui.Sharpit->isChecked());
-    EXPECT_TRUE(next.ui.T2->isChecked());
-    EXPECT_FALSE(next.ui.Upright->isChecked());
-    EXPECT_EQ(next.ui.Edit1->text(), "Kept");
+    EXPECT_TRUE(next.ui().page.PBtn->isChecked());
+    EXPECT_EQ(next.ui().page.SpinEdit1->text(), "4");
+    EXPECT_TRUE(next.ui().options.Sharpit->isChecked());
+    EXPECT_TRUE(next.ui().options.T2->isChecked());
+    EXPECT_FALSE(next.ui().options.Upright->isChecked());
+    EXPECT_EQ(next.ui().page.Edit1->text(), "Kept");
     EXPECT_EQ(next.layout().ColumnCount, 4);  // the layout ran with what was restored
     next.Button1Click();                      // nothing to compose: the list is not kept
     m_desktop.saveAnswers.clear();
@@ -1084,11 +1095,11 @@ TEST_F(WindowTest, SettingsAreKeptFromOneRunToTheNextAndCanBeReset) {
     EXPECT_EQ(m_desktop.saveAsked.back().initialType, 2);
 
     next.resetSettings();
-    EXPECT_TRUE(next.ui.LBtn->isChecked());
-    EXPECT_EQ(next.ui.SpinEdit1->text(), "5");
-    EXPECT_FALSE(next.ui.Sharpit->isChecked());
-    EXPECT_TRUE(next.ui.Upright->isChecked());
-    EXPECT_EQ(next.ui.Edit1->text(), "Quorlen");
+    EXPECT_TRUE(next.ui().page.LBtn->isChecked());
+    EXPECT_EQ(next.ui().page.SpinEdit1->text(), "5");
+    EXPECT_FALSE(next.ui().options.Sharpit->isChecked());
+    EXPECT_TRUE(next.ui().options.Upright->isChecked());
+    EXPECT_EQ(next.ui().page.Edit1->text(), "Quorlen");
 }
 
 // The save dialog's type is kept by its extension, so that a PDF (after the picture types) is
@@ -1129,40 +1140,40 @@ TEST_F(WindowTest, DamagedKeptSettingsFallBackValueByValue) {
     m_desktop.stored = {{"page", "a4-portrait"}, {"columns", "many"}, {"spacer", "99"},
                         {"sharpen", "yes"},      {"no-such", "x"},    {"last-save-type", "9"}};
     TForm1 f(m_desktop);
-    EXPECT_TRUE(f.ui.PBtn->isChecked());
-    EXPECT_EQ(f.ui.SpinEdit1->text(), "5");
-    EXPECT_EQ(f.ui.SpinEdit3->text(), "6");
-    EXPECT_TRUE(f.ui.Sharpit->isChecked());
+    EXPECT_TRUE(f.ui().page.PBtn->isChecked());
+    EXPECT_EQ(f.ui().page.SpinEdit1->text(), "5");
+    EXPECT_EQ(f.ui().page.SpinEdit3->text(), "6");
+    EXPECT_TRUE(f.ui().options.Sharpit->isChecked());
     EXPECT_TRUE(m_desktop.errors.empty());
 }
 
 TEST_F(WindowTest, PresetFilesAreSavedAndLoaded) {
     TForm1& f = *m_form;
-    f.ui.ZBtn->setChecked(true);
-    f.ui.S7->setText("150");
-    f.ui.RBorder->setChecked(true);
+    f.ui().page.ZBtn->setChecked(true);
+    f.ui().page.S7->setText("150");
+    f.ui().options.RBorder->setChecked(true);
     const std::string preset = (m_folder / "weekly.quorlen").string();
     m_desktop.saveAnswers.push_back({preset, 0});
-    f.ui.SaveSettings1->trigger();
+    f.ui().options.SaveSettings1->trigger();
     EXPECT_EQ(m_desktop.saveAsked.back().filter, "Quorlen settings (*.quorlen)|*.quorlen");
     const std::string text = testing_support::readFile(preset);
     EXPECT_NE(text.find("\npage=custom\n"), std::string::npos);
     EXPECT_NE(text.find("\nborder=raised\n"), std::string::npos);
 
     f.resetSettings();
-    EXPECT_TRUE(f.ui.LBtn->isChecked());
+    EXPECT_TRUE(f.ui().page.LBtn->isChecked());
     m_desktop.openAnswer = preset;
     f.loadSettings();
-    EXPECT_TRUE(f.ui.ZBtn->isChecked());
-    EXPECT_EQ(f.ui.S7->text(), "150");
-    EXPECT_TRUE(f.ui.RBorder->isChecked());
+    EXPECT_TRUE(f.ui().page.ZBtn->isChecked());
+    EXPECT_EQ(f.ui().page.S7->text(), "150");
+    EXPECT_TRUE(f.ui().options.RBorder->isChecked());
 
     // A bad value names itself and changes nothing.
     testing_support::writeFile(preset, "[Quorlen]\ncolumns=2\nborder=wavy\n");
     m_desktop.errors.clear();
-    f.ui.LoadSettings1->trigger();
+    f.ui().options.LoadSettings1->trigger();
     EXPECT_EQ(m_desktop.errors, std::vector<std::string>{"Bad value \"wavy\" for setting border"});
-    EXPECT_TRUE(f.ui.RBorder->isChecked());
+    EXPECT_TRUE(f.ui().options.RBorder->isChecked());
 }
 
 }  // namespace
@@ -1180,25 +1191,25 @@ TEST_F(WindowTest, ListMenuSortsByDateTakenAndTurnsTheListRound) {
         names.push_back(to.string());
     }
     f.fileList().append(names);
-    f.ui.SortByDate1->trigger();
+    f.ui().list.SortByDate1->trigger();
     // Dates are read in the background; the list stays usable and is sorted when they are in.
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.fileList().sorting(); }, 10000));
     EXPECT_EQ(f.files(), (std::vector<std::string>{names[2], names[1], names[0]}));
     // A list that changes while a sort runs is sorted as it then is.
-    f.ui.SortByFileDate1->trigger();
+    f.ui().list.SortByFileDate1->trigger();
     const std::string later = photo("later.jpg", 40, 30);
     f.fileList().append({later});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.fileList().sorting(); }, 10000));
     ASSERT_EQ(f.files().size(), 4u);
     EXPECT_EQ(f.files().back(), later);
-    f.ui.SortByDate1->trigger();
+    f.ui().list.SortByDate1->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.fileList().sorting(); }, 10000));
     EXPECT_EQ(f.files(), (std::vector<std::string>{names[2], names[1], names[0], later}));
     f.fileList().setSelected(3, true);
     f.fileList().deleteSelected();
-    f.ui.Reverse1->trigger();
+    f.ui().list.Reverse1->trigger();
     EXPECT_EQ(f.files(), names);
-    f.ui.SortByName1->trigger();
+    f.ui().list.SortByName1->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.fileList().sorting(); }, 10000));
     EXPECT_EQ(f.files(), names);
     EXPECT_TRUE(m_desktop.errors.empty());
@@ -1231,17 +1242,17 @@ TEST_F(WindowTest, APresetSavedInTheWindowGivesTheCommandLineTheSamePage) {
     drop({QString::fromStdString(photo("a.jpg", 400, 300)),
           QString::fromStdString(photo("b.jpg", 300, 400)),
           QString::fromStdString(photo("c.jpg", 200, 200))});
-    f.ui.SpinEdit1->setValue(4);
-    f.ui.RBorder->setChecked(true);
-    f.ui.T2->setChecked(true);
-    f.ui.AddCap->setChecked(true);
-    f.ui.Edit1->setText("Weekly sheet");
-    f.ui.PageNum->setChecked(true);
-    f.ui.Filters->setCurrentIndex(5);
-    f.ui.BackColor->setColour(Colour::fromRgb(240, 230, 210));
+    f.ui().page.SpinEdit1->setValue(4);
+    f.ui().options.RBorder->setChecked(true);
+    f.ui().options.T2->setChecked(true);
+    f.ui().page.AddCap->setChecked(true);
+    f.ui().page.Edit1->setText("Weekly sheet");
+    f.ui().options.PageNum->setChecked(true);
+    f.ui().options.Filters->setCurrentIndex(5);
+    f.ui().options.BackColor->setColour(Colour::fromRgb(240, 230, 210));
     const std::string preset = (m_folder / "weekly.quorlen").string();
     m_desktop.saveAnswers.push_back({preset, 0});
-    f.ui.SaveSettings1->trigger();
+    f.ui().options.SaveSettings1->trigger();
     f.Button1Click();
     ASSERT_NE(f.preview(), nullptr);
 
