@@ -5,11 +5,13 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QLabel>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <set>
+#include <vector>
 
 #include "Commands.h"
 #include "raster/error.h"
@@ -205,6 +207,81 @@ TEST_F(WindowTest, EveryCommandShowsItsFailureInTheErrorBox) {
             EXPECT_EQ(m_desktop.errors[0], "The desktop refused " + c.failingCall);
         }
     }
+}
+
+// Tab goes through the controls in the order the designed window made them, whichever part of
+// the window owns them.
+TEST_F(WindowTest, TabFollowsTheDesignedOrder) {
+    const Unit1Ui& ui = m_form->ui();
+    const PagePanel& p = ui.page;
+    const RunPanel& r = ui.run;
+    const PreviewPanel& v = ui.preview;
+    const OptionsPanel& o = ui.options;
+    const std::vector<QWidget*> designed = {p.SBtn,
+                                            p.LBtn,
+                                            p.PBtn,
+                                            p.ZBtn,
+                                            p.S7,
+                                            p.S8,
+                                            p.PaperButton,
+                                            p.SpinEdit1,
+                                            p.SpinEdit2,
+                                            p.SpinEdit3,
+                                            p.singrow,
+                                            p.AddCap,
+                                            p.Edit1,
+                                            p.Button11,
+                                            ui.list.FilesList,
+                                            v.Button6,
+                                            v.Button7,
+                                            v.Button8,
+                                            r.Button1,
+                                            r.Button3,
+                                            r.Button9,
+                                            r.Button10,
+                                            r.Button4,
+                                            r.Button5,
+                                            r.LocView,
+                                            r.Mapit,
+                                            o.Filters,
+                                            o.Sharpit,
+                                            o.Copyit,
+                                            o.PageNum,
+                                            o.T3,
+                                            o.T1,
+                                            o.T2,
+                                            o.T4,
+                                            o.Button2,
+                                            o.BackColor,
+                                            o.DoTile,
+                                            o.Upright,
+                                            o.TileFile,
+                                            o.NBorder,
+                                            o.RBorder,
+                                            o.SBorder,
+                                            o.PBorder,
+                                            o.BordColor,
+                                            o.Latest,
+                                            o.Resolution,
+                                            o.SettingsButton,
+                                            o.Print1,
+                                            o.RelativeLinks};
+    // Each control that takes the focus by Tab, as the designed control it is part of.
+    std::vector<QWidget*> order;
+    for (QWidget* w = m_form->nextInFocusChain(); w != m_form.get(); w = w->nextInFocusChain()) {
+        if ((w->focusPolicy() & Qt::TabFocus) == 0) {
+            continue;
+        }
+        QWidget* control = w;
+        while (control != nullptr &&
+               std::find(designed.begin(), designed.end(), control) == designed.end()) {
+            control = control->parentWidget();
+        }
+        if (control != nullptr && (order.empty() || order.back() != control)) {
+            order.push_back(control);
+        }
+    }
+    EXPECT_EQ(order, designed);
 }
 
 TEST_F(WindowTest, ALargerWindowGivesTheListAndThePreviewTheRoom) {
