@@ -423,9 +423,6 @@
         <source>A saved PDF links the photographs relative to its folder, for sheets shared together with them</source>
         <translation type="unfinished"></translation>
     </message>
-</context>
-<context>
-    <name>quorlen::TForm1</name>
     <message>
         <source>    Font: %1, %2pt, %3</source>
         <translation type="unfinished"></translation>

@@ -86,12 +86,20 @@ void FileListController::addPaths(const std::vector<std::string>& paths) {
     }
 }
 
-void FileListController::attach(QAbstractItemView* view) {
+void FileListController::attach(FileListPanel& panel) {
+    m_panel = &panel;
+    QAbstractItemView* view = panel.FilesList;
     view->setModel(&m_model);
     view->setSelectionModel(&m_selection);
     connect(
         &m_model, &QAbstractItemModel::rowsInserted, view,
         [this, view](const QModelIndex&, int, int last) { view->scrollTo(m_model.index(last)); });
+}
+
+void FileListController::setDropsEnabled(bool on) {
+    if (m_panel != nullptr) {
+        m_panel->FileDrop1->setEnableDrop(on);
+    }
 }
 
 void FileListController::drop(const QStringList& paths) {
@@ -228,10 +236,6 @@ void FileListController::checkSort() {
 
 void FileListController::reverse() {
     replaceAll(std::vector<std::string>(files().rbegin(), files().rend()));
-}
-
-void FileListController::pasteDroppedFiles() {
-    addPaths(m_desktop.clipboardFiles());
 }
 
 }  // namespace quorlen

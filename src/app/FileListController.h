@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "FileListPanel.h"
 #include "desktop/desktop.h"
 #include "sourcelist/filelist.h"
 #include "sourcelist/sorting.h"
@@ -49,15 +50,17 @@ private:
 
 // The file list's commands, on the model and its selection: what drops, pastes and the context
 // menu do, testable without a window. Each command that adds or removes entries announces the
-// count when it ends, also when it fails half-way.
+// count when it ends, also when it fails half-way. In the window it owns the file list panel.
 class FileListController final : public QObject {
     Q_OBJECT
 
 public:
     FileListController(DesktopServices& desktop, QObject* parent = nullptr);
 
-    // Shows the list in a view, which keeps the newest entries in sight.
-    void attach(QAbstractItemView* view);
+    // Shows the list in the panel's view, which keeps the newest entries in sight.
+    void attach(FileListPanel& panel);
+    // Drops are refused while a page is composed.
+    void setDropsEnabled(bool on);
     FileListModel* model() { return &m_model; }
     QItemSelectionModel* selection() { return &m_selection; }
 
@@ -79,7 +82,6 @@ public:
     void moveDown();
     void copySelected();
     void paste();
-    void pasteDroppedFiles();
     // The whole list put in an order (ties keep theirs), or turned round. Dates are read on
     // worker threads while the window goes on; a list changed meanwhile is sorted again.
     void sortBy(SortOrder order);
@@ -99,6 +101,7 @@ private:
     void replaceAll(std::vector<std::string> entries);
 
     DesktopServices& m_desktop;
+    FileListPanel* m_panel = nullptr;
     FileListModel m_model;
     QItemSelectionModel m_selection;
     // A sort in the background: its result, the order, how far it is, and the count of list

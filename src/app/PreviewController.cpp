@@ -1,7 +1,9 @@
 #include "PreviewController.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QPixmap>
+#include <algorithm>
 #include <filesystem>
 
 #include "desktop/qtdesktop.h"
@@ -15,6 +17,7 @@
 #include "raster/BitmapStuff.h"
 #include "raster/error.h"
 #include "sourcelist/filelist.h"
+#include "strip/settings.h"
 
 namespace quorlen {
 namespace {
@@ -29,11 +32,53 @@ auto namingFile(const std::string& path, Work&& work) {
     }
 }
 
+// The save dialog's types: every picture type, then one PDF of every page of the run.
+std::string saveFilter() {
+    return saveFilterText() + "|" +
+           QCoreApplication::translate("TForm1", "PDF document").toStdString() + " (*.pdf)|*.pdf";
+}
+
+// The extension of each of the dialog's types, in its order.
+std::vector<std::string> saveTypes(const std::string& filter) {
+    std::vector<std::string> types;
+    for (const std::string& entry : dialogFilters(filter)) {
+        types.push_back(filterSuffix(entry));
+    }
+    return types;
+}
+
 }  // namespace
 
-PreviewController::PreviewController(Unit1Ui& ui, TForm2& viewer, DesktopServices& desktop,
-                                     QObject* parent)
-    : QObject(parent), m_ui(ui), m_viewer(viewer), m_desktop(desktop) {}
+PreviewController::PreviewController(PreviewPanel& panel, TForm2& viewer, DesktopServices& desktop)
+    : m_panel(panel), m_viewer(viewer), m_desktop(desktop) {
+    m_panel.Image1->installEventFilter(this);
+}
+
+bool PreviewController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_panel.Image1 && event->type() == QEvent::Resize) {
+        refresh();
+    }
+    if (watched == m_panel.Image1 && event->type() == QEvent::MouseButtonDblClick) {
+        emit doubleClicked();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void PreviewController::setLastSave(std::string name, const std::string& type) {
+    m_lastSaveName = std::move(name);
+    const bool place = !type.empty() && std::all_of(type.begin(), type.end(),
+                                                    [](char c) { return c >= '0' && c <= '9'; });
+    if (!place) {
+        m_lastSaveType = asciiLower(type);
+        return;
+    }
+    const std::vector<std::string> types = saveTypes(saveFilter());
+    const std::int32_t index = parseInt32(type).value_or(-1);
+    m_lastSaveType = index >= 0 && static_cast<std::size_t>(index) < types.size()
+                         ? types[static_cast<std::size_t>(index)]
+                         : std::string();
+}
 
 void PreviewController::setPicture(std::unique_ptr<Raster> picture) {
     m_picture = std::move(picture);
@@ -42,15 +87,16 @@ void PreviewController::setPicture(std::unique_ptr<Raster> picture) {
 }
 
 void PreviewController::show() {
+    QLabel* image = m_panel.Image1;
     if (!m_picture || m_picture->empty()) {
-        m_ui.Image1->clear();
+        image->clear();
         return;
     }
     QPixmap pixmap = QPixmap::fromImage(toQImage(*m_picture));
-    if (pixmap.width() > m_ui.Image1->width() || pixmap.height() > m_ui.Image1->height()) {
-        pixmap = pixmap.scaled(m_ui.Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    if (pixmap.width() > image->width() || pixmap.height() > image->height()) {
+        pixmap = pixmap.scaled(image->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
-    m_ui.Image1->setPixmap(pixmap);
+    image->setPixmap(pixmap);
 }
 
 void PreviewController::showPage(std::optional<ComposedPage> page, bool copyToClipboard) {
@@ -77,8 +123,11 @@ void PreviewController::showPhotograph(const std::string& path, int row, int cou
     m_upright = upright;
     m_turns = 0;
     setPicture(std::move(picture));
-    m_ui.Label2->setText(
-        QCoreApplication::translate("TForm1", "File: %1/%2").arg(row + 1).arg(count));
+    showFileLabel(QCoreApplication::translate("TForm1", "File: %1/%2").arg(row + 1).arg(count));
+}
+
+void PreviewController::showFileLabel(const QString& label) {
+    m_panel.Label2->setText(label);
 }
 
 void PreviewController::turn(bool clockwise) {
@@ -155,18 +204,19 @@ void PreviewController::save(bool withImageMap) {
     if (!hasPicture()) {
         return;
     }
-    // After the picture types, one PDF of every page of the run.
-    const std::string filter = saveFilterText() + "|" +
-                               QCoreApplication::translate("TForm1", "PDF document").toStdString() +
-                               " (*.pdf)|*.pdf";
+    const std::string filter = saveFilter();
+    const std::vector<std::string> types = saveTypes(filter);
+    const auto last = std::find(types.begin(), types.end(), m_lastSaveType);
     const auto choice = m_desktop.chooseSaveFile(
         QCoreApplication::translate("TForm1", "Save compiled image").toStdString(), filter,
-        m_lastSaveName, m_lastSaveType);
+        m_lastSaveName, last == types.end() ? 0 : static_cast<int>(last - types.begin()));
     if (!choice) {
         return;
     }
     m_lastSaveName = choice->name;
-    m_lastSaveType = choice->type;
+    m_lastSaveType = choice->type >= 0 && static_cast<std::size_t>(choice->type) < types.size()
+                         ? types[static_cast<std::size_t>(choice->type)]
+                         : std::string();
     if (asciiLower(fileExtension(choice->name)) == ".pdf") {
         if (saveRun) {
             namingFile(choice->name, [&] { saveRun(choice->name); });

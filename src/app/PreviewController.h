@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "Unit1Ui.h"
+#include "PreviewPanel.h"
 #include "Unit2.h"
 #include "compose/composer.h"
 #include "desktop/desktop.h"
@@ -15,14 +16,14 @@
 
 namespace quorlen {
 
-// The preview panel: the last page or a photograph of the list, its quarter turns and writing
-// back, the viewer, saving with the image map, and the copy to the clipboard.
+// The preview: the last page or a photograph of the list, its quarter turns and writing back,
+// the viewer, saving with the image map, and the copy to the clipboard. It owns the preview
+// panel: the picture and the "File: n/N" label over it.
 class PreviewController final : public QObject {
     Q_OBJECT
 
 public:
-    PreviewController(Unit1Ui& ui, TForm2& viewer, DesktopServices& desktop,
-                      QObject* parent = nullptr);
+    PreviewController(PreviewPanel& panel, TForm2& viewer, DesktopServices& desktop);
 
     const Raster* picture() const { return m_picture.get(); }
     // A picture to save, view or copy: an emptied preview has none.
@@ -30,19 +31,20 @@ public:
     // The photograph file that the preview shows, empty for a page.
     const std::string& recordedPath() const { return m_recordedPath; }
     const std::vector<std::string>& mapAreas() const { return m_mapAreas; }
-    // The name and type the save dialog opens with: the last ones written.
+    // The name and type the save dialog opens with: the last ones written. The type is kept by
+    // its extension ("pdf"), which stays right when the dialog gains types.
     const std::string& lastSaveName() const { return m_lastSaveName; }
-    int lastSaveType() const { return m_lastSaveType; }
-    void setLastSave(std::string name, int type) {
-        m_lastSaveName = std::move(name);
-        m_lastSaveType = type;
-    }
+    const std::string& lastSaveType() const { return m_lastSaveType; }
+    // `type` is an extension, or the place in the dialog's list that older versions kept.
+    void setLastSave(std::string name, const std::string& type);
 
     // After GO: a new page, when one was composed; either way no photograph is recorded.
     void showPage(std::optional<ComposedPage> page, bool copyToClipboard);
     // A photograph of the list, upright when asked; a file that fails to load leaves the preview
     // as it was.
     void showPhotograph(const std::string& path, int row, int count, bool upright);
+    // The label over the picture: where the run stands, or which photograph is shown.
+    void showFileLabel(const QString& label);
     void turn(bool clockwise);
     void writeBack();
     void clear();
@@ -58,6 +60,11 @@ public:
 signals:
     // The picture or the recorded photograph changed.
     void changed();
+    void doubleClicked();
+
+protected:
+    // The picture follows the panel's size; a double click on it is announced.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void setPicture(std::unique_ptr<Raster> picture);
@@ -67,7 +74,7 @@ private:
         const std::vector<std::uint8_t>& bytes) const;
     void show();
 
-    Unit1Ui& m_ui;
+    PreviewPanel& m_panel;
     TForm2& m_viewer;
     DesktopServices& m_desktop;
     std::unique_ptr<Raster> m_picture;
@@ -80,7 +87,7 @@ private:
     std::int32_t m_resolution = 0;
     std::vector<std::string> m_mapAreas;
     std::string m_lastSaveName;
-    int m_lastSaveType = 0;
+    std::string m_lastSaveType;
 };
 
 }  // namespace quorlen

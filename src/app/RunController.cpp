@@ -6,65 +6,65 @@
 #include "raster/processors.h"
 
 namespace quorlen {
-namespace {
 
 // Tells the window how a page goes while the composer works.
-class WindowObserver final : public ComposeObserver {
+class RunController::Observer final : public ComposeObserver {
 public:
-    WindowObserver(Unit1Ui& ui, QWidget& window, DesktopServices& desktop)
-        : m_ui(ui), m_window(window), m_desktop(desktop) {}
+    explicit Observer(RunController& owner) : m_owner(owner) {}
     void setTitle(const std::string& title) override {
-        m_window.setWindowTitle(QString::fromStdString(title));
+        emit m_owner.titleChanged(QString::fromStdString(title));
     }
     void setCounterLabel(const std::string& label) override {
-        m_ui.Label2->setText(QString::fromStdString(label));
+        emit m_owner.counterChanged(QString::fromStdString(label));
     }
     // An empty range would make the bar a busy indicator.
     void setProgressRange(int lo, int hi) override {
-        m_ui.ProgressBar1->setRange(lo, std::max(hi, lo + 1));
+        m_owner.m_runPanel.ProgressBar1->setRange(lo, std::max(hi, lo + 1));
     }
-    void setProgressPosition(int position) override { m_ui.ProgressBar1->setValue(position); }
-    void showMessage(const std::string& message) override { m_desktop.showMessage(message); }
-    void processEvents() override { m_desktop.processEvents(); }
+    void setProgressPosition(int position) override {
+        m_owner.m_runPanel.ProgressBar1->setValue(position);
+    }
+    void showMessage(const std::string& message) override {
+        m_owner.m_desktop.showMessage(message);
+    }
+    void processEvents() override { m_owner.m_desktop.processEvents(); }
 
 private:
-    Unit1Ui& m_ui;
-    QWidget& m_window;
-    DesktopServices& m_desktop;
+    RunController& m_owner;
 };
 
-}  // namespace
-
-RunController::RunController(Unit1Ui& ui, QWidget& window, DesktopServices& desktop,
-                             QObject* parent)
-    : QObject(parent), m_ui(ui), m_window(window), m_desktop(desktop) {}
+RunController::RunController(PagePanel& page, RunPanel& run, DesktopServices& desktop)
+    : m_page(page), m_runPanel(run), m_desktop(desktop) {}
 
 void RunController::recalculate(const StripSettings& settings) {
     if (m_composing) {
         return;
     }
     const LayoutResult result =
-        SpinEdit1Change(settings.layoutInput(m_ui.S6->value(), m_desktop.screenMetrics()));
+        SpinEdit1Change(settings.layoutInput(m_page.S6->value(), m_desktop.screenMetrics()));
     for (const std::string& message : result.messages) {
         m_desktop.showMessage(message);
     }
     // The result already holds what the recalculations set off by these writes would give.
-    m_ui.SpinEdit1->setTextQuietly(QString::fromStdString(result.columnsText));
-    m_ui.SpinEdit2->setTextQuietly(QString::fromStdString(result.cellText));
-    m_ui.S3->setValueQuietly(result.S3);
-    m_ui.S4->setValueQuietly(result.S4);
-    m_ui.S5->setValueQuietly(result.S5);
-    m_ui.StatusBarGr1->setPanelText(2, QString::fromStdString(result.panel2));
-    m_ui.StatusBarGr1->setPanelText(3, QString::fromStdString(result.panel3));
+    m_page.SpinEdit1->setTextQuietly(QString::fromStdString(result.columnsText));
+    m_page.SpinEdit2->setTextQuietly(QString::fromStdString(result.cellText));
+    m_page.S3->setValueQuietly(result.S3);
+    m_page.S4->setValueQuietly(result.S4);
+    m_page.S5->setValueQuietly(result.S5);
+    emit sizesChanged(QString::fromStdString(result.panel2), QString::fromStdString(result.panel3));
     m_layout = result.derived;
     restart();
 }
 
+void RunController::showFileCount(int count) {
+    m_page.S6->setValue(count);
+}
+
 // The counter label and the bar, which spans the list as it is now.
 void RunController::showCounter() {
-    m_ui.Label2->setText(QString::fromStdString(counterLabel(m_counter.next(), m_ui.S6->value())));
-    m_ui.ProgressBar1->setRange(0, std::max(1, m_ui.S6->value()));
-    m_ui.ProgressBar1->setValue(m_counter.next());
+    emit counterChanged(QString::fromStdString(counterLabel(m_counter.next(), m_page.S6->value())));
+    m_runPanel.ProgressBar1->setRange(0, std::max(1, m_page.S6->value()));
+    m_runPanel.ProgressBar1->setValue(m_counter.next());
 }
 
 void RunController::restart() {
@@ -73,21 +73,21 @@ void RunController::restart() {
 }
 
 void RunController::pageBack() {
-    if (m_counter.pageBack(m_ui.S4->value())) {
+    if (m_counter.pageBack(m_page.S4->value())) {
         showCounter();
     }
 }
 
 void RunController::pageForward() {
-    if (m_counter.pageForward(m_ui.S6->value(), m_ui.S4->value())) {
+    if (m_counter.pageForward(m_page.S6->value(), m_page.S4->value())) {
         showCounter();
     }
 }
 
 void RunController::showSortProgress(int done, int total) {
     if (done < total) {
-        m_ui.ProgressBar1->setRange(0, total);
-        m_ui.ProgressBar1->setValue(done);
+        m_runPanel.ProgressBar1->setRange(0, total);
+        m_runPanel.ProgressBar1->setValue(done);
     } else {
         restart();
     }
@@ -95,9 +95,7 @@ void RunController::showSortProgress(int done, int total) {
 
 void RunController::setComposing(bool composing) {
     m_composing = composing;
-    if (onComposing) {
-        onComposing(composing);
-    }
+    emit composingChanged(composing);
 }
 
 void RunController::print(const PageLook& look, const std::vector<std::string>& files,
@@ -107,14 +105,15 @@ void RunController::print(const PageLook& look, const std::vector<std::string>& 
         return;
     }
     const std::vector<std::string> list = files;  // commands may change the list meanwhile
-    const std::string title = look.addCaption && !look.caption.empty() ? look.caption : "Quorlen";
     const bool landscape = m_layout.PageWidthPx > m_layout.PageHeightPx;
-    m_desktop.printPages(title, pages, landscape, [&](int page) -> std::unique_ptr<Raster> {
-        ComposeObserver quiet;  // a photograph that fails leaves its cell empty, as on a page
-        auto composed = ComposeRunPage(m_layout, look, list, page, watermark, quiet,
-                                       {.jobs = availableProcessors()});
-        return composed ? std::move(composed->page) : nullptr;
-    });
+    m_desktop.printPages(runTitle(look, list), pages, landscape,
+                         [&](int page) -> std::unique_ptr<Raster> {
+                             // A photograph that fails leaves its cell empty, as on a page.
+                             ComposeObserver quiet;
+                             auto composed = ComposeRunPage(m_layout, look, list, page, watermark,
+                                                            quiet, {.jobs = availableProcessors()});
+                             return composed ? std::move(composed->page) : nullptr;
+                         });
 }
 
 void RunController::savePdf(const std::string& file, const PageLook& look,
@@ -130,7 +129,7 @@ std::optional<ComposedPage> RunController::composeNext(const PageLook& look,
     if (m_composing) {
         return std::nullopt;
     }
-    WindowObserver observer(m_ui, m_window, m_desktop);
+    Observer observer(*this);
     setComposing(true);
     struct Unlock {
         RunController& run;

@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QObject>
-#include <QWidget>
-#include <functional>
+#include <QString>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "Unit1Ui.h"
+#include "PagePanel.h"
+#include "RunPanel.h"
 #include "compose/composer.h"
 #include "desktop/desktop.h"
 #include "strip/layout.h"
@@ -16,14 +17,13 @@
 namespace quorlen {
 
 // The run: the page layout, the counter that walks the list page by page, GO and the counter's
-// buttons, and what the window shows of them (result fields, size panels, counter label,
-// progress bar, title while a page is composed).
+// buttons. It owns the page panel, whose result fields and file count it writes, and the run
+// panel's progress bar; what the rest of the window shows of the run it tells by signals.
 class RunController final : public QObject {
     Q_OBJECT
 
 public:
-    RunController(Unit1Ui& ui, QWidget& window, DesktopServices& desktop,
-                  QObject* parent = nullptr);
+    RunController(PagePanel& page, RunPanel& run, DesktopServices& desktop);
 
     const DerivedLayout& layout() const { return m_layout; }
     const RunCounter& counter() const { return m_counter; }
@@ -32,6 +32,8 @@ public:
     // The layout calculation for these settings, written back into the window; it ends with
     // the counter at the first file. Nothing while a page is being composed.
     void recalculate(const StripSettings& settings);
+    // The list's new length, which recalculates when it changes.
+    void showFileCount(int count);
     void restart();
     void pageBack();
     void pageForward();
@@ -39,6 +41,9 @@ public:
     void showSortProgress(int done, int total);
     // Composes the next page; nothing when composing already, at the end of the list or with
     // an unusable layout.
+    std::optional<ComposedPage> composeNext(const PageLook& look,
+                                            const std::vector<std::string>& files,
+                                            std::string_view watermark);
     // Prints every page of the run through the desktop's print dialog, composing each when the
     // printer asks for it; the window's own run is left where it is.
     void print(const PageLook& look, const std::vector<std::string>& files,
@@ -46,19 +51,25 @@ public:
     // Every page of the run into one PDF file; the window's own run is left where it is.
     void savePdf(const std::string& file, const PageLook& look,
                  const std::vector<std::string>& files, std::string_view watermark);
-    std::optional<ComposedPage> composeNext(const PageLook& look,
-                                            const std::vector<std::string>& files,
-                                            std::string_view watermark);
 
-    // Told when composing starts and ends, so that the window can lock its commands.
-    std::function<void(bool)> onComposing;
+signals:
+    // Composing starts or ends: the window locks or unlocks what would change the run.
+    void composingChanged(bool composing);
+    // The window's title while a page is composed: the photograph being placed.
+    void titleChanged(const QString& title);
+    // Where the run stands, "File: n/N".
+    void counterChanged(const QString& label);
+    // The page's sizes, in pixels and in millimetres.
+    void sizesChanged(const QString& pixels, const QString& millimetres);
 
 private:
+    class Observer;
+
     void showCounter();
     void setComposing(bool composing);
 
-    Unit1Ui& m_ui;
-    QWidget& m_window;
+    PagePanel& m_page;
+    RunPanel& m_runPanel;
     DesktopServices& m_desktop;
     DerivedLayout m_layout;
     RunCounter m_counter;

@@ -1,7 +1,6 @@
 #include "SettingsController.h"
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <filesystem>
 
 #include "picturefiles/safefile.h"
@@ -22,14 +21,14 @@ bool SettingsController::restore() {
     if (stored.empty()) {
         return false;
     }
-    writeSettings(m_ui, applySettingValues(stored, readSettings(m_ui), BadValue::KeepDefault));
+    m_write(applySettingValues(stored, m_read(), BadValue::KeepDefault));
     std::string name;
-    int type = 0;
+    std::string type;
     for (const auto& [key, value] : stored) {
         if (key == kLastSaveName) {
             name = value;
         } else if (key == kLastSaveType) {
-            type = std::clamp(parseInt32(value).value_or(0), 0, 4);
+            type = value;
         }
     }
     m_preview.setLastSave(name, type);
@@ -37,9 +36,9 @@ bool SettingsController::restore() {
 }
 
 void SettingsController::store() {
-    SettingValues values = settingValues(readSettings(m_ui));
+    SettingValues values = settingValues(m_read());
     values.emplace_back(kLastSaveName, m_preview.lastSaveName());
-    values.emplace_back(kLastSaveType, std::to_string(m_preview.lastSaveType()));
+    values.emplace_back(kLastSaveType, m_preview.lastSaveType());
     m_desktop.storeSettings(values);
 }
 
@@ -51,7 +50,7 @@ void SettingsController::save() {
         return;
     }
     m_presetName = choice->name;
-    const std::string text = presetText(readSettings(m_ui));
+    const std::string text = presetText(m_read());
     SafeFile file{std::filesystem::path(choice->name)};
     file.write(text.data(), text.size());
     file.commit();
@@ -63,7 +62,7 @@ void SettingsController::load(const std::function<void(const StripSettings&)>& s
         return;
     }
     std::vector<std::string> unknown;
-    const StripSettings settings = readPresetSettings(*chosen, readSettings(m_ui), &unknown);
+    const StripSettings settings = readPresetSettings(*chosen, m_read(), &unknown);
     m_presetName = *chosen;
     show(settings);
     for (const std::string& name : unknown) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Unit1.h"
+#include "Unit1Ui.h"
 #include "desktop/qtdesktop.h"
 #include "picturefiles/registry.h"
 #include "picturefiles/safefile.h"

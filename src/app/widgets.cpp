@@ -21,6 +21,16 @@ void setHint(QWidget* widget, std::string_view hint) {
                              : QCoreApplication::translate("TForm1", std::string(hint).c_str()));
 }
 
+QString hintFor(const QWidget* widget) {
+    for (; widget != nullptr; widget = widget->parentWidget()) {
+        const QVariant hint = widget->property("hint");
+        if (hint.isValid() && !hint.toString().isEmpty()) {
+            return hint.toString().section('|', -1);
+        }
+    }
+    return {};
+}
+
 SpinField::SpinField(SpinRule rule, QWidget* parent) : QWidget(parent), m_rule(rule) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -18,6 +18,8 @@
 namespace quorlen {
 
 void setHint(QWidget* widget, std::string_view hint);
+// The hint shown for a widget: its own, or that of its nearest enclosing widget with one.
+QString hintFor(const QWidget* widget);
 
 // Unbounded or bounded integer text with up and down arrows. Reading an empty or non-numeric
 // text gives the rule's lower bound; a bounded field clamps when it loses the focus.

@@ -172,6 +172,16 @@ int runPageCount(const DerivedLayout& layout, std::size_t files) {
                             layout.ImagesPerPage);
 }
 
+std::string runTitle(const StripSettings& settings, const std::vector<std::string>& files) {
+    if (settings.addCaption && !settings.caption.empty()) {
+        return settings.caption;
+    }
+    const std::string folder =
+        files.empty() ? std::string()
+                      : std::filesystem::path(files.front()).parent_path().filename().string();
+    return folder.empty() ? "Contact sheets" : folder;
+}
+
 std::optional<ComposedPage> ComposeRunPage(const DerivedLayout& layout, const PageLook& look,
                                            const std::vector<std::string>& files, int page,
                                            std::string_view watermark, ComposeObserver& observer,

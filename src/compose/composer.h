@@ -72,6 +72,10 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
 // The pages of a run of `files` photographs.
 int runPageCount(const DerivedLayout& layout, std::size_t files);
 
+// A run's title, for its PDF and the printer: its caption when one is added, else the folder of
+// its first photograph, else "Contact sheets".
+std::string runTitle(const StripSettings& settings, const std::vector<std::string>& files);
+
 // Page `page` (from 0) of the run, as the run counter would reach it, whatever was composed
 // before: pages can be composed in any order and on several threads.
 std::optional<ComposedPage> ComposeRunPage(const DerivedLayout& layout, const PageLook& look,

@@ -63,16 +63,6 @@ void addSheet(PdfDocument& pdf, const Sheet& sheet, PaperPoints paper) {
                 onPaper ? paper.height : sheet.height * points, sheet.links);
 }
 
-std::string runTitle(const StripSettings& settings, const std::vector<std::string>& files) {
-    if (settings.addCaption && !settings.caption.empty()) {
-        return settings.caption;
-    }
-    const std::string folder =
-        files.empty() ? std::string()
-                      : std::filesystem::path(files.front()).parent_path().filename().string();
-    return folder.empty() ? "Contact sheets" : folder;
-}
-
 void writeRunPdf(const std::filesystem::path& pdfFile, const std::string& title,
                  const DerivedLayout& layout, const PageLook& look,
                  const std::vector<std::string>& files, std::string_view watermark) {

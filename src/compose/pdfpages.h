@@ -37,9 +37,6 @@ struct Sheet {
 Sheet sheetOf(const ComposedPage& page, const std::filesystem::path& pdfFile, bool relativeLinks);
 void addSheet(PdfDocument& pdf, const Sheet& sheet, PaperPoints paper);
 
-// A run's title: its caption, else the folder of its first photograph.
-std::string runTitle(const StripSettings& settings, const std::vector<std::string>& files);
-
 // Every page of a run of `files` into one PDF file, composed in turn, one page in memory at a
 // time, linking the photographs as the look asks. Throws Error when the file cannot be written.
 void writeRunPdf(const std::filesystem::path& pdfFile, const std::string& title,

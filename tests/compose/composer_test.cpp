@@ -75,6 +75,29 @@ TEST(ComposerRules, FitRoundsHalvesAwayFromZero) {
     EXPECT_EQ(fitToEdge(10, 10, -3), (SizePair{1, 1}));  // a spacer wider than the cell
 }
 
+TEST(ComposerRules, ARunIsTitledByItsCaptionElseItsFolder) {
+    const struct {
+        bool addCaption;
+        const char* caption;
+        std::vector<std::string> files;
+        const char* title;
+    } cases[] = {
+        {true, "Holiday", {"/photos/2023/a.jpg", "/other/b.jpg"}, "Holiday"},
+        {false, "Holiday", {"/photos/2023/a.jpg", "/other/b.jpg"}, "2023"},  // caption off
+        {true, "", {"/photos/2023/a.jpg"}, "2023"},                          // nothing to add
+        {true, "", {}, "Contact sheets"},
+        {false, "", {"/a.jpg"}, "Contact sheets"},  // the root has no name
+        {false, "", {"a.jpg"}, "Contact sheets"},
+    };
+    for (const auto& c : cases) {
+        StripSettings settings;
+        settings.addCaption = c.addCaption;
+        settings.caption = c.caption;
+        EXPECT_EQ(runTitle(settings, c.files), c.title)
+            << c.addCaption << " \"" << c.caption << "\" " << c.files.size();
+    }
+}
+
 TEST_F(ComposerTest, LandscapeAndPortraitPhotographsInTheFirstCell) {
     const struct {
         std::int32_t w, h;

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QAction>
+#include <QListView>
+#include <QMenu>
+
+#include "FileDrop.h"
+
+namespace quorlen {
+
+// The file list with its context menu and drop target; the file list controller owns it.
+struct FileListPanel {
+    QListView* FilesList;
+    QMenu* PopupMenu2;
+    QAction *Selectall1, *Delete1, *Moveafileup1, *Moveafiledown1, *Copyfiles1, *Pastefiles1;
+    // Sorting, after the designed items of the list's menu.
+    QAction *SortByName1, *SortByDate1, *SortByFileDate1, *Reverse1;
+    TFileDrop* FileDrop1;
+};
+
+void buildFileListPanel(FileListPanel& panel, QWidget* form);
+
+}  // namespace quorlen

@@ -1,0 +1,186 @@
+#include "OptionsPanel.h"
+
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+
+#include "picturefiles/registry.h"
+
+namespace quorlen {
+namespace {
+
+using namespace build;
+
+QString resolutionText(int dpi) {
+    return QCoreApplication::translate("TForm1", "%1 dpi").arg(dpi);
+}
+
+// The left column: filter and switches, then the label choice and the text font.
+void buildPhotoOptions(OptionsPanel& p, QWidget* form) {
+    QFrame* options = p.frame;
+    place(new QLabel(translated(info("Filters").caption), options), 8, 6, 120, 16);
+    p.Filters = place(new QComboBox(options), 8, 24, 120, 22);
+    p.Filters->setEditable(true);
+    p.Filters->setInsertPolicy(QComboBox::NoInsert);
+    for (std::string_view name : kFilterNames) {
+        p.Filters->addItem(text(name));
+    }
+    p.Filters->setCurrentIndex(kDefaultFilter);
+    setHint(p.Filters, info("Filters").hint);
+    p.Sharpit = check(options, "Sharpit", 8, 52, 150);
+    p.Copyit = check(options, "Copyit", 8, 74, 150);
+    p.PageNum = check(options, "PageNum", 8, 96, 150);
+
+    auto* labels = place(new QGroupBox(options), 170, 4, 130, 90);
+    setHint(labels, kLabelGroupHint);
+    p.T3 = radio(labels, "T3", 8, 6, 110);  // no hints of their own: they show the group's
+    p.T1 = radio(labels, "T1", 8, 28, 110);
+    p.T2 = radio(labels, "T2", 8, 50, 110);
+    // Below the designed three, in the group's free space.
+    p.T4 = radio(labels, "T4", 8, 69, 110);
+    p.T4->setFixedHeight(18);
+    exclusive(form, {p.T3, p.T1, p.T2, p.T4});
+    p.Button2 = place(new QPushButton(QCoreApplication::translate("TForm1", "Font"), options), 178,
+                      96, 57, 24);
+    setHint(p.Button2, QT_TRANSLATE_NOOP("TForm1", "Text font"));
+}
+
+// The background's colour and picture, then the borders.
+void buildBackgroundAndBorders(OptionsPanel& p, QWidget* form, DesktopServices& desktop) {
+    QFrame* options = p.frame;
+    auto picker = [&desktop](std::string_view name, Colour initial, QWidget* parent) {
+        auto* field = new ColourPicker(
+            initial, [&desktop](Colour c) { return desktop.chooseColour(c); },
+            desktop.systemColours(), parent);
+        setHint(field, info(name).hint);
+        return field;
+    };
+    place(new QLabel(translated(info("BackColor").caption), options), 312, 6, 130, 16);
+    p.BackColor = place(picker("BackColor", kDefaultBackColour, options), 312, 24, 140, 22);
+    p.DoTile = check(options, "DoTile", 312, 52, 170);
+    // Below the background picture, so that no designed control moves.
+    p.Upright = check(options, "Upright", 312, 100, 210);
+    p.Upright->setChecked(info("Upright").defaultText == "on");
+    p.TileFile = place(new FileNameField(
+                           [&desktop](const std::string& current) {
+                               return desktop.chooseOpenFile(current, TileFileBeforeDialog());
+                           },
+                           options),
+                       312, 74, 200, 22);
+    setHint(p.TileFile, info("TileFile").hint);
+
+    auto* borders = place(new QGroupBox(translated(kBorderGroupLabel), options), 530, 4, 190, 112);
+    p.NBorder = radio(borders, "NBorder", 8, 18, 170);
+    p.RBorder = radio(borders, "RBorder", 8, 40, 170);
+    p.SBorder = radio(borders, "SBorder", 8, 62, 170);
+    p.PBorder = radio(borders, "PBorder", 8, 84, 100);
+    exclusive(form, {p.NBorder, p.RBorder, p.SBorder, p.PBorder});
+    p.BordColor = place(picker("BordColor", kDefaultBorderColour, borders), 108, 84, 76, 22);
+}
+
+// The right column: Latest, and above it, where the frame was empty, Resolution and Settings.
+void buildRightColumn(OptionsPanel& p) {
+    QFrame* options = p.frame;
+    p.Latest = place(new QPushButton(QCoreApplication::translate("TForm1", "Latest"), options), 740,
+                     90, 100, 26);
+    setHint(p.Latest, QT_TRANSLATE_NOOP("TForm1", "View web file on latest version"));
+    place(new QLabel(QCoreApplication::translate("TForm1", "Resolution"), options), 740, 6, 100,
+          16);
+    p.Resolution = place(new QComboBox(options), 740, 24, 100, 22);
+    p.Resolution->addItem(QCoreApplication::translate("TForm1", "Screen"), 0);
+    for (const int dpi : {150, 300, 600}) {
+        p.Resolution->addItem(resolutionText(dpi), dpi);
+    }
+    setHint(p.Resolution, QT_TRANSLATE_NOOP("TForm1",
+                                            "Pages as the screen shows them, or for print at this "
+                                            "many dots per inch"));
+    p.SettingsButton = place(new QToolButton(options), 740, 58, 100, 26);
+    p.SettingsButton->setText(QCoreApplication::translate("TForm1", "Settings"));
+    p.SettingsButton->setPopupMode(QToolButton::InstantPopup);
+    setHint(p.SettingsButton,
+            QT_TRANSLATE_NOOP("TForm1", "Save, load or reset every setting of the window"));
+    auto* settingsMenu = new QMenu(p.SettingsButton);
+    p.SaveSettings1 =
+        settingsMenu->addAction(QCoreApplication::translate("TForm1", "Save settings..."));
+    p.LoadSettings1 =
+        settingsMenu->addAction(QCoreApplication::translate("TForm1", "Load settings..."));
+    p.ResetSettings1 =
+        settingsMenu->addAction(QCoreApplication::translate("TForm1", "Reset to defaults"));
+    p.SettingsButton->setMenu(settingsMenu);
+}
+
+void bindSettings(OptionsPanel& p) {
+    bindColour(p, p.BackColor, &StripSettings::backColour);
+    bindCheck(p, p.DoTile, &StripSettings::doTile);
+    bindChoice(p,
+               {{p.NBorder, PhotoBorder::None},
+                {p.RBorder, PhotoBorder::Raised},
+                {p.SBorder, PhotoBorder::Sunken},
+                {p.PBorder, PhotoBorder::Plain}},
+               &StripSettings::border);
+    bindColour(p, p.BordColor, &StripSettings::borderColour);
+    bindChoice(p,
+               {{p.T3, PhotoLabel::Nothing},
+                {p.T1, PhotoLabel::Serial},
+                {p.T2, PhotoLabel::FileName},
+                {p.T4, PhotoLabel::DateTaken}},
+               &StripSettings::label);
+    bindCheck(p, p.PageNum, &StripSettings::pageNumber);
+    bindCheck(p, p.Sharpit, &StripSettings::sharpen);
+    bindCheck(p, p.Upright, &StripSettings::upright);
+    bindCheck(p, p.RelativeLinks, &StripSettings::relativeLinks);
+    bindCheck(p, p.Copyit, &StripSettings::copyToClipboard);
+    p.settings.push_back({
+        [&p](StripSettings& s) {
+            s.tileFile = p.TileFile->fileName();
+            s.textFont = p.textFont;
+            s.resolution = p.Resolution->currentData().toInt();
+            s.filter = filterIndex(p.Filters->currentText().toStdString());
+        },
+        [&p](const StripSettings& s) {
+            p.TileFile->setFileName(s.tileFile);
+            p.textFont = s.textFont;
+            // A resolution the list does not have (from a settings file) is added to it.
+            int index = p.Resolution->findData(s.resolution);
+            if (index < 0) {
+                p.Resolution->addItem(resolutionText(s.resolution), s.resolution);
+                index = p.Resolution->count() - 1;
+            }
+            p.Resolution->setCurrentIndex(index);
+            if (s.filter >= 0 && s.filter < p.Filters->count()) {
+                p.Filters->setCurrentIndex(s.filter);
+            }
+        },
+    });
+}
+
+}  // namespace
+
+void buildOptionsPanel(OptionsPanel& p, QWidget* form, DesktopServices& desktop) {
+    p.frame = place(new QFrame(form), 16, 397, 850, 124);
+    p.frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    buildPhotoOptions(p, form);
+    buildBackgroundAndBorders(p, form, desktop);
+    buildRightColumn(p);
+
+    p.Print1 =
+        command(form, QT_TRANSLATE_NOOP("TForm1", "Print"),
+                QT_TRANSLATE_NOOP("TForm1", "Print every page of the run"), 803, 528, 63, 25);
+    p.Print1->setShortcut(QKeySequence::Print);
+    p.RelativeLinks =
+        place(new QCheckBox(QCoreApplication::translate("TForm1", "Relative links in PDF"), form),
+              600, 530, 190, 20);
+    setHint(p.RelativeLinks, QT_TRANSLATE_NOOP("TForm1",
+                                               "A saved PDF links the photographs relative to its "
+                                               "folder, for sheets shared together with them"));
+
+    bindSettings(p);
+    p.layoutControls = {p.Resolution};
+}
+
+std::string TileFileBeforeDialog() {
+    return pictureFormats().FormatFilterText(ReaderKind::AnyPicture);
+}
+
+}  // namespace quorlen

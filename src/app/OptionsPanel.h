@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+
+#include "Panel.h"
+#include "desktop/desktop.h"
+#include "raster/text.h"
+#include "widgets.h"
+
+namespace quorlen {
+
+// The options frame below the list and the preview (filter, switches, texts, background,
+// borders, resolution, the Settings menu and Latest), and below it Print and the PDF's links.
+// Nothing writes its controls but the settings: the window reads them when it needs them.
+struct OptionsPanel : Panel {
+    QFrame* frame;
+    QComboBox* Filters;
+    QCheckBox *Sharpit, *Copyit, *PageNum;
+    QRadioButton *T1, *T2, *T3, *T4;  // the photographs' label
+    QPushButton* Button2;             // the text font
+    ColourPicker* BackColor;
+    QCheckBox *DoTile, *Upright;
+    FileNameField* TileFile;
+    QRadioButton *NBorder, *RBorder, *SBorder, *PBorder;
+    ColourPicker* BordColor;
+    QPushButton* Latest;
+    // Pages for the screen or for print at 150, 300 or 600 dots per inch.
+    QComboBox* Resolution;
+    // Settings kept as files: a button of its own with its menu.
+    QToolButton* SettingsButton;
+    QAction *SaveSettings1, *LoadSettings1, *ResetSettings1;
+    // Prints every page of the run (Ctrl+P), below the options, where the window is empty.
+    QPushButton* Print1;
+    // A saved PDF links the photographs relative to its folder.
+    QCheckBox* RelativeLinks;
+    RasterFont textFont = defaultTextFont();
+};
+
+// The colour and file dialogs of the pickers and the background field go through `desktop`.
+void buildOptionsPanel(OptionsPanel& panel, QWidget* form, DesktopServices& desktop);
+
+// The background browse dialog's filter: every picture the registry reads.
+std::string TileFileBeforeDialog();
+
+}  // namespace quorlen

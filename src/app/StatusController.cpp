@@ -1,0 +1,54 @@
+#include "StatusController.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QEvent>
+
+#include "widgets.h"
+
+namespace quorlen {
+
+StatusController::StatusController(TStatusBarGr& bar, QWidget& window)
+    : m_bar(bar), m_window(window) {
+    qApp->installEventFilter(this);
+}
+
+void StatusController::showFont(const RasterFont& font, bool afterDialog) {
+    const QString format = afterDialog
+                               ? QCoreApplication::translate("TForm1", "    Font: %1, %2pt, %3")
+                               : QCoreApplication::translate("TForm1", "    %1, %2pt, %3");
+    m_bar.setPanelText(0, format.arg(QString::fromStdString(font.face))
+                              .arg(font.size())
+                              .arg(QString::fromStdString(ColorToString(font.colour))));
+}
+
+void StatusController::showHint(const QString& hint) {
+    m_bar.setPanelText(1, hint);
+}
+
+void StatusController::showSizes(const QString& pixels, const QString& millimetres) {
+    m_bar.setPanelText(2, pixels);
+    m_bar.setPanelText(3, millimetres);
+}
+
+bool StatusController::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Enter || type == QEvent::Leave || type == QEvent::MouseMove) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget != nullptr && widget->window() == &m_window) {
+            // Disabled controls get no Enter of their own: ask what is under the pointer.
+            QWidget* under =
+                type == QEvent::Enter ? widget : QApplication::widgetAt(QCursor::pos());
+            const QString hint =
+                under != nullptr && under->window() == &m_window ? hintFor(under) : QString();
+            if (hint != m_currentHint) {
+                m_currentHint = hint;
+                showHint(hint);
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace quorlen

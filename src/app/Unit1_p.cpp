@@ -1,0 +1,113 @@
+#include "Unit1_p.h"
+
+#include <initializer_list>
+
+#include "strip/watermark.h"
+
+namespace quorlen {
+
+TForm1::Private::Private(TForm1& owner, DesktopServices& services)
+    : form(owner),
+      desktop(services),
+      viewer(new TForm2(&owner)),
+      ui(&owner, services),
+      list(services),
+      run(ui.page, ui.run, services),
+      preview(ui.preview, *viewer, services),
+      settings(
+          services, preview, [this] { return readSettings(ui); },
+          [this](const StripSettings& s) { writeSettings(ui, s); }),
+      status(*ui.StatusBarGr1, owner),
+      commands([this](const std::function<void()>& command) { runGuarded(command); }),
+      watermarkText(kDefaultWatermark) {}
+
+void TForm1::Private::buildCommands() {
+    const auto photograph = [this] { return !preview.recordedPath().empty(); };
+    const auto forward = [this](void (TForm1::*handler)()) {
+        return [this, handler] { (form.*handler)(); };
+    };
+    const RunPanel& r = ui.run;
+    const FileListPanel& l = ui.list;
+    const OptionsPanel& o = ui.options;
+    for (CommandRow row : std::initializer_list<CommandRow>{
+             {r.Button1, forward(&TForm1::Button1Click), true},
+             {r.Button3, forward(&TForm1::Button3Click), true},
+             {r.Button9, forward(&TForm1::Button9Click), true},
+             {r.Button10, forward(&TForm1::Button10Click), true},
+             {ui.page.Button11, forward(&TForm1::Button11Click), true},
+             {o.Button2, forward(&TForm1::Button2Click)},
+             {r.Button4, forward(&TForm1::Button4Click)},
+             {r.Button5, forward(&TForm1::Button5Click)},
+             {ui.preview.Button6, forward(&TForm1::Button6Click), false, photograph},
+             {ui.preview.Button7, forward(&TForm1::Button7Click), false, photograph},
+             {ui.preview.Button8, forward(&TForm1::Button8Click), false, photograph},
+             {o.Latest, forward(&TForm1::LatestClick)},
+             {o.Copyit, forward(&TForm1::CopyitClick)},
+             {o.Print1, [this] { run.print(look(), list.files(), watermarkText); }, true},
+             {l.FilesList, forward(&TForm1::FilesListDblClick)},
+             {l.Selectall1, forward(&TForm1::Selectall1Click), true},
+             {l.Delete1, forward(&TForm1::Delete1Click), true},
+             {l.Moveafileup1, forward(&TForm1::Moveafileup1Click), true},
+             {l.Moveafiledown1, forward(&TForm1::Moveafiledown1Click), true},
+             {l.Copyfiles1, forward(&TForm1::Copyfiles1Click)},
+             {l.Pastefiles1, forward(&TForm1::Pastefiles1Click), true},
+             {l.SortByName1, [this] { list.sortBy(SortOrder::Name); }, true},
+             {l.SortByDate1, [this] { list.sortBy(SortOrder::DateTaken); }, true},
+             {l.SortByFileDate1, [this] { list.sortBy(SortOrder::FileDate); }, true},
+             {l.Reverse1, [this] { list.reverse(); }, true},
+             {o.SaveSettings1, [this] { settings.save(); }},
+             {o.LoadSettings1, forward(&TForm1::loadSettings), true},
+             {o.ResetSettings1, forward(&TForm1::resetSettings), true},
+         }) {
+        commands.add(std::move(row));
+    }
+    commands.lockWhileComposing(ui.layoutControls());
+    commands.wire(&wiring);
+    preview.saveRun = [this](const std::string& file) {
+        run.savePdf(file, look(), list.files(), watermarkText);
+    };
+}
+
+// Layout-relevant controls recalculate the page; drops, pastes and deletions write the count,
+// which recalculates when it changes.
+void TForm1::Private::connectControls() {
+    onLayoutChange(ui, &wiring, [this] { runGuarded([this] { form.SpinEdit1Change(); }); });
+    QObject::connect(&list, &FileListController::countWritten, &wiring,
+                     [this](int count) { run.showFileCount(count); });
+    QObject::connect(
+        &list, &FileListController::sortProgress, &wiring,
+        [this](int done, int total) { runGuarded([&] { run.showSortProgress(done, total); }); });
+    QObject::connect(&run, &RunController::composingChanged, &wiring, [this](bool composing) {
+        commands.update(composing);
+        list.setDropsEnabled(!composing);
+    });
+    QObject::connect(&run, &RunController::titleChanged, &form, &QWidget::setWindowTitle);
+    QObject::connect(&run, &RunController::counterChanged, &preview,
+                     &PreviewController::showFileLabel);
+    QObject::connect(&run, &RunController::sizesChanged, &status, &StatusController::showSizes);
+    QObject::connect(&preview, &PreviewController::changed, &wiring,
+                     [this] { commands.refresh(); });
+    QObject::connect(&preview, &PreviewController::doubleClicked, &wiring,
+                     [this] { form.Image1DblClick(); });
+    ui.list.FileDrop1->OnDrop = [this](TFileDrop& drop) { form.FileDrop1Drop(drop); };
+}
+
+void TForm1::Private::runGuarded(const std::function<void()>& command) {
+    try {
+        command();
+    } catch (const std::exception& error) {
+        desktop.showError(error.what());
+    }
+}
+
+PageLook TForm1::Private::look() const {
+    return PageLook{readSettings(ui), &desktop.systemColours()};
+}
+
+void TForm1::Private::showSettings(const StripSettings& s) {
+    writeSettings(ui, s);
+    showFont(false);
+    form.SpinEdit1Change();
+}
+
+}  // namespace quorlen

@@ -1,0 +1,54 @@
+#pragma once
+
+// The main window's parts, behind TForm1: its controls in panels, the controller that owns each
+// panel, and the command table; Unit1_p.cpp puts them together.
+
+#include <QObject>
+#include <functional>
+#include <string>
+
+#include "Commands.h"
+#include "FileListController.h"
+#include "PreviewController.h"
+#include "RunController.h"
+#include "SettingsController.h"
+#include "StatusController.h"
+#include "Unit1.h"
+#include "Unit1Ui.h"
+#include "Unit2.h"
+#include "desktop/desktop.h"
+
+namespace quorlen {
+
+struct TForm1::Private {
+    Private(TForm1& owner, DesktopServices& services);
+
+    // Every command into the table, and the controllers' signals to those they concern.
+    void buildCommands();
+    void connectControls();
+    // Runs a command; its error goes to the error box.
+    void runGuarded(const std::function<void()>& command);
+    // The page's look as the controls set it, with the desktop's colours.
+    PageLook look() const;
+    void showFont(bool afterDialog) { status.showFont(ui.options.textFont, afterDialog); }
+    // Settings put into the controls, then the layout calculated once for them.
+    void showSettings(const StripSettings& settings);
+
+    TForm1& form;
+    DesktopServices& desktop;
+    TForm2* viewer;
+    Unit1Ui ui;
+    FileListController list;
+    RunController run;
+    PreviewController preview;
+    SettingsController settings;
+    StatusController status;
+    CommandTable commands;
+    std::string watermarkText;
+    bool shown = false;
+    // The context of every connection made here. Destroyed first, it cuts them before the parts
+    // they reach are gone.
+    QObject wiring;
+};
+
+}  // namespace quorlen

@@ -1,0 +1,248 @@
+// The file list: drops, pastes, the context menu, the keyboard.
+
+#include "FileListController.h"
+
+#include <gtest/gtest.h>
+
+#include <QListView>
+#include <QTest>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "fakedesktop.h"
+#include "picturefiles/test_paths.h"
+#include "raster/error.h"
+#include "temp_folder.h"
+#include "window_fixture.h"
+
+namespace quorlen {
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::FakeDesktop;
+using testing_support::WindowTest;
+
+TEST(FileListControllerTest, EditsTheListWithoutAWindow) {
+    testing_support::TempFolder temp;
+    testing_support::FakeDesktop desktop;
+    for (const char* name : {"a.jpg", "b.jpg", "c.png"}) {
+        std::ofstream(temp.path() / name) << "x";
+    }
+    FileListController list(desktop);
+    std::vector<int> counts;
+    QObject::connect(&list, &FileListController::countWritten,
+                     [&counts](int count) { counts.push_back(count); });
+
+    list.drop({QString::fromStdString(temp.path().string())});
+    ASSERT_EQ(list.count(), 2);
+    EXPECT_EQ(counts, std::vector<int>{2});
+    list.append({"P", "Q"});
+    EXPECT_EQ(list.model()->data(list.model()->index(3), Qt::DisplayRole).toString(), "Q");
+
+    // Moving keeps the focus on its row and leaves both rows unselected.
+    list.setCurrentRow(3);
+    list.moveUp();
+    EXPECT_EQ(list.files()[2], "Q");
+    EXPECT_EQ(list.files()[3], "P");
+    EXPECT_EQ(list.currentRow(), 3);
+    EXPECT_EQ(list.selectedCount(), 0);
+    list.moveDown();  // the last row: nothing
+    EXPECT_EQ(list.files()[3], "P");
+
+    list.setSelected(2, true);
+    list.setSelected(3, true);
+    list.copySelected();
+    EXPECT_EQ(desktop.clipboard["text/plain"], "Q\r\nP\r\n");
+    list.deleteSelected();
+    EXPECT_EQ(list.count(), 2);
+    EXPECT_EQ(counts.back(), 2);
+    const auto writes = counts.size();
+    list.deleteSelected();  // nothing selected: the count is not written
+    EXPECT_EQ(counts.size(), writes);
+
+    list.paste();  // the private block copied above
+    EXPECT_EQ(list.count(), 4);
+    EXPECT_EQ(list.files()[2], "Q");
+    list.selectAll();
+    EXPECT_EQ(list.selectedCount(), 4);
+
+    // A failing paste still writes the count of what is there.
+    desktop.clipboard.clear();
+    desktop.failing = {"clipboardFiles"};
+    const auto before = counts.size();
+    EXPECT_THROW(list.paste(), Error);
+    EXPECT_EQ(counts.size(), before + 1);
+    EXPECT_EQ(counts.back(), 4);
+}
+
+TEST_F(WindowTest, FolderDropAddsTheAcceptedFilesOneLevelDeep) {
+    PagePanel& page = m_form->ui().page;
+    for (const char* name : {"a.jpg", "b.JPEG", "c.png", ".e.jpg", "sub/f.jpg"}) {
+        fs::create_directories((m_folder / name).parent_path());
+        std::ofstream(m_folder / name) << "x";
+    }
+    drop({QString::fromStdString(m_folder.string())});
+    std::vector<std::string> added = m_form->files();
+    std::sort(added.begin(), added.end());
+    EXPECT_EQ(added, (std::vector<std::string>{(m_folder / "a.jpg").string(),
+                                               (m_folder / "b.JPEG").string()}));
+    EXPECT_EQ(page.S6->text(), "2");
+    EXPECT_EQ(page.S5->text(), "1");
+    EXPECT_EQ(m_form->ui().preview.Label2->text(), "File: 1/2");
+
+    // Only rejected files: the count stays, so the run counter is not restarted.
+    m_form->Button10Click();
+    const std::int32_t before = m_form->counter().next();
+    drop({QString::fromStdString((m_folder / "c.png").string())});
+    EXPECT_EQ(page.S6->text(), "2");
+    EXPECT_EQ(m_form->counter().next(), before);
+}
+
+TEST_F(WindowTest, ListEditing) {
+    TForm1& f = *m_form;
+    PagePanel& page = f.ui().page;
+    for (const char* name : {"P.jpg", "Q.jpg", "R.jpg"}) {
+        f.fileList().append({name});
+    }
+    f.fileList().setCurrentRow(2);
+    f.Moveafileup1Click();
+    EXPECT_EQ(f.files(), (std::vector<std::string>{"P.jpg", "R.jpg", "Q.jpg"}));
+    EXPECT_EQ(f.fileList().currentRow(), 2);
+    f.Moveafileup1Click();
+    EXPECT_EQ(f.files(), (std::vector<std::string>{"P.jpg", "Q.jpg", "R.jpg"}));
+    f.Moveafiledown1Click();  // on the last entry: nothing
+    EXPECT_EQ(f.files(), (std::vector<std::string>{"P.jpg", "Q.jpg", "R.jpg"}));
+
+    // Ctrl+A selects the entries only while the list has the focus.
+    f.show();
+    page.Edit1->setFocus();
+    QTest::keyClick(page.Edit1, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(f.fileList().selectedCount() == 0);
+    f.ui().list.FilesList->setFocus();
+    QTest::keyClick(f.ui().list.FilesList, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(f.fileList().selectedCount(), 3);
+    f.fileList().setSelected(1, false);
+    f.Delete1Click();
+    EXPECT_EQ(f.files(), (std::vector<std::string>{"Q.jpg"}));
+    EXPECT_EQ(page.S6->text(), "1");
+}
+
+TEST_F(WindowTest, FileNamesTravelThroughTheClipboard) {
+    TForm1& f = *m_form;
+    for (const char* name : {"P", "Q", "R"}) {
+        f.fileList().append({name});
+    }
+    f.fileList().setSelected(0, true);
+    f.fileList().setSelected(2, true);
+    f.Copyfiles1Click();
+    EXPECT_EQ(m_desktop.clipboard["text/plain"], "P\r\nR\r\n");
+    EXPECT_EQ(m_desktop.clipboard["Tarnwick"], std::string("P\r\nR\r\n\0", 7));
+
+    // The private format goes in unchecked, a blank line as an empty entry.
+    m_desktop.clipboard["Tarnwick"] = std::string("x.png\r\n\r\ny.jpg\r\n\0", 17);
+    f.Pastefiles1Click();
+    EXPECT_EQ(f.files(), (std::vector<std::string>{"P", "Q", "R", "x.png", "", "y.jpg"}));
+    EXPECT_EQ(f.ui().page.S6->text(), "6");
+
+    // The file manager's list goes through the folder and extension rules.
+    for (const char* name :
+         {"a.jpg", "b.jpg", "notes.txt", "dir/c.jpg", "dir/d.png", "dir/sub/e.jpg"}) {
+        fs::create_directories((m_folder / name).parent_path());
+        std::ofstream(m_folder / name) << "x";
+    }
+    m_desktop.clipboard.clear();
+    m_desktop.clipboardFileList = {(m_folder / "a.jpg").string(), (m_folder / "notes.txt").string(),
+                                   (m_folder / "b.jpg").string(), (m_folder / "dir").string()};
+    f.fileList().clear();
+    f.Pastefiles1Click();
+    EXPECT_EQ(f.files(), (std::vector<std::string>{(m_folder / "a.jpg").string(),
+                                                   (m_folder / "b.jpg").string(),
+                                                   (m_folder / "dir/c.jpg").string()}));
+    EXPECT_EQ(f.ui().page.S6->text(), "3");
+
+    // Plain text alone changes nothing.
+    m_desktop.clipboardFileList.clear();
+    m_desktop.clipboard = {{"text/plain", "z.jpg\r\n"}};
+    f.Pastefiles1Click();
+    EXPECT_EQ(f.files().size(), 3u);
+}
+
+TEST_F(WindowTest, ListMenuSortsByDateTakenAndTurnsTheListRound) {
+    TForm1& f = *m_form;
+    std::vector<std::string> names;
+    for (const char* fixture : {"date-a.jpg", "date-b.jpg", "date-c.jpg"}) {
+        const fs::path to = m_folder / (std::string("x-") + fixture);
+        fs::copy_file(testing_support::dataPath(std::string("formats/") + fixture), to);
+        names.push_back(to.string());
+    }
+    f.fileList().append(names);
+    f.ui().list.SortByDate1->trigger();
+    // Dates are read in the background; the list stays usable and is sorted when they are in.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.fileList().sorting(); }, 10000));
+    EXPECT_EQ(f.files(), (std::vector<std::string>{names[2], names[1], names[0]}));
+    // A list that changes while a sort runs is sorted as it then is.
+    f.ui().list.SortByFileDate1->trigger();
+    const std::string later = photo("later.jpg", 40, 30);
+    f.fileList().append({later});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.fileList().sorting(); }, 10000));
+    ASSERT_EQ(f.files().size(), 4u);
+    EXPECT_EQ(f.files().back(), later);
+    f.ui().list.SortByDate1->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.fileList().sorting(); }, 10000));
+    EXPECT_EQ(f.files(), (std::vector<std::string>{names[2], names[1], names[0], later}));
+    f.fileList().setSelected(3, true);
+    f.fileList().deleteSelected();
+    f.ui().list.Reverse1->trigger();
+    EXPECT_EQ(f.files(), names);
+    f.ui().list.SortByName1->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.fileList().sorting(); }, 10000));
+    EXPECT_EQ(f.files(), names);
+    EXPECT_TRUE(m_desktop.errors.empty());
+}
+
+TEST_F(WindowTest, TheListAnswersTheKeyboard) {
+    TForm1& f = *m_form;
+    std::vector<QString> paths;
+    for (int i = 0; i < 40; ++i) {
+        paths.push_back(QString::fromStdString(photo("k" + std::to_string(i) + ".jpg", 40, 30)));
+    }
+    f.show();
+    QApplication::setActiveWindow(&f);  // shortcuts go to the active window only
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    drop(QStringList(paths.begin(), paths.end()));
+    QListView* list = f.ui().list.FilesList;
+    // The newest entry is in sight.
+    const QRect last = list->visualRect(f.fileList().model()->index(39));
+    EXPECT_TRUE(list->viewport()->rect().contains(last)) << last.y();
+
+    list->setFocus();
+    f.fileList().setCurrentRow(2);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(f.recordedPath(), paths[2].toStdString());
+
+    f.fileList().setCurrentRow(5);
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(f.fileList().count(), 39);
+    EXPECT_EQ(f.files()[5], paths[6].toStdString());
+}
+
+TEST_F(WindowTest, TheListShowsWholeRowsOnly) {
+    TForm1& f = *m_form;
+    f.show();
+    std::vector<QString> paths;
+    for (int i = 0; i < 30; ++i) {
+        paths.push_back(QString::fromStdString(photo("w" + std::to_string(i) + ".jpg", 8, 8)));
+    }
+    drop(QStringList(paths.begin(), paths.end()));
+    for (const int extra : {0, 7, 23}) {
+        f.resize(890, 589 + extra);
+        QApplication::processEvents();
+        const int row = f.ui().list.FilesList->sizeHintForRow(0);
+        ASSERT_GT(row, 0);
+        EXPECT_EQ(f.ui().list.FilesList->viewport()->height() % row, 0) << extra;
+    }
+}
+
+}  // namespace
+}  // namespace quorlen

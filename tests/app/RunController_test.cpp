@@ -1,0 +1,188 @@
+// The run: the layout calculation, GO, the counter, printing.
+
+#include <gtest/gtest.h>
+
+#include <QMenu>
+#include <QProgressBar>
+#include <QTest>
+#include <algorithm>
+#include <cstdio>
+
+#include "picturefiles/test_paths.h"
+#include "strip/units.h"
+#include "window_fixture.h"
+
+namespace quorlen {
+namespace {
+
+using testing_support::WindowTest;
+
+TEST_F(WindowTest, LayoutControlsRecalculateAtOnce) {
+    TForm1& f = *m_form;
+    f.ui().page.SpinEdit2->edit()->setText("500");  // a typed cell size in a fixed page mode
+    EXPECT_EQ(f.ui().page.SpinEdit2->text(), "224");
+    f.ui().page.PBtn->setChecked(true);
+    EXPECT_EQ(f.ui().page.SpinEdit2->text(), "158");
+    EXPECT_EQ(f.ui().page.S3->text(), "7");
+    f.ui().page.LBtn->setChecked(true);
+    f.ui().page.SpinEdit1->edit()->setText("1");  // one column does not fit a row on A4 landscape
+    EXPECT_EQ(m_desktop.messages,
+              std::vector<std::string>{"Cannot fit any rows on this page using this image size"});
+    EXPECT_EQ(f.ui().page.SpinEdit1->text(), "2");
+    f.ui().page.SpinEdit3->edit()->setText("50");
+    EXPECT_EQ(f.ui().page.SpinEdit3->value(), 50);
+    EXPECT_EQ(f.layout().SpacerPx, 50);
+    f.ui().page.SpinEdit3->edit()->setText("");
+    EXPECT_EQ(f.ui().page.SpinEdit3->value(), 1);
+    f.ui().page.SpinEdit3->setValue(50);
+    EXPECT_EQ(f.ui().page.SpinEdit3->text(), "20");
+    f.ui().page.ZBtn->setChecked(true);
+    f.ui().page.S7->setText("0");
+    EXPECT_EQ(f.ui().page.S7->value(), 0);
+    EXPECT_EQ(m_desktop.messages.back(), "The page width and height must be 1 mm or more");
+    EXPECT_FALSE(f.layout().usable);
+}
+
+TEST_F(WindowTest, TypingIntoTheLayoutFieldsKeepsTheCaretAndTheUndo) {
+    TForm1& f = *m_form;
+    f.ui().page.SBtn->click();  // single pages: the cell size is typed
+    QLineEdit* cell = f.ui().page.SpinEdit2->edit();
+    cell->setFocus();
+    cell->setText("200");
+    // 200 into 250: delete the middle digit, then type 5 where it was.
+    cell->setCursorPosition(2);
+    QTest::keyClick(cell, Qt::Key_Backspace);
+    QTest::keyClick(cell, Qt::Key_5);
+    EXPECT_EQ(cell->text(), "250");
+    QTest::keyClick(cell, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(cell->text(), "20");
+}
+
+TEST_F(WindowTest, APaperFromTheListFillsTheCustomPage) {
+    TForm1& f = *m_form;
+    const QList<QAction*> papers = f.ui().page.PaperButton->menu()->actions();
+    const auto a4Landscape = std::find_if(papers.begin(), papers.end(), [](QAction* a) {
+        return a->text() == "A4 landscape (297 x 210 mm)";
+    });
+    ASSERT_NE(a4Landscape, papers.end());
+    (*a4Landscape)->trigger();
+    EXPECT_TRUE(f.ui().page.ZBtn->isChecked());
+    EXPECT_EQ(f.ui().page.S7->value(), 297);
+    EXPECT_EQ(f.ui().page.S8->value(), 210);
+    // The layout follows: the page of a custom 297 x 210 mm.
+    const SizePair expected = MmToPixels(297, 210, m_desktop.screenMetrics());
+    EXPECT_EQ(f.layout().PageWidthPx, expected.width);
+    EXPECT_EQ(f.layout().PageHeightPx, expected.height);
+}
+
+TEST_F(WindowTest, GoComposesIntoThePreviewAndLocksNothingAfterwards) {
+    TForm1& f = *m_form;
+    f.Button1Click();  // empty list: nothing
+    EXPECT_EQ(f.preview(), nullptr);
+    std::vector<QString> paths;
+    for (int i = 0; i < 7; ++i) {
+        paths.push_back(QString::fromStdString(photo("p" + std::to_string(i) + ".jpg", 400, 300)));
+    }
+    drop(QStringList(paths.begin(), paths.end()));
+    f.ui().options.Copyit->setChecked(true);
+    f.Button1Click();
+    ASSERT_NE(f.preview(), nullptr);
+    EXPECT_EQ(f.preview()->width(), 1121);
+    EXPECT_EQ(f.MapAreas().size(), 7u);
+    EXPECT_EQ(f.ui().preview.Label2->text(), "File: 7/7");
+    EXPECT_EQ(f.windowTitle(), "[7] " + paths[6]);
+    EXPECT_EQ(m_desktop.copied.size(), 1u);
+    EXPECT_EQ(f.counter().next(), 0);
+    EXPECT_TRUE(f.ui().run.Button1->isEnabled());
+    EXPECT_TRUE(f.ui().page.SpinEdit1->isEnabled());
+    EXPECT_TRUE(f.ui().list.FileDrop1->EnableDrop());
+    EXPECT_GT(m_desktop.eventRounds, 0);
+}
+
+TEST_F(WindowTest, TheProgressBarFollowsTheCounterAndIsNeverLeftBusy) {
+    TForm1& f = *m_form;
+    QProgressBar* bar = f.ui().run.ProgressBar1;
+    const auto busy = [bar] { return bar->minimum() == bar->maximum(); };
+    f.Button1Click();  // an empty list
+    EXPECT_FALSE(busy());
+    std::vector<QString> paths;
+    for (int i = 0; i < 12; ++i) {
+        paths.push_back(QString::fromStdString(photo("p" + std::to_string(i) + ".jpg", 40, 30)));
+    }
+    drop(QStringList(paths.begin(), paths.end()));
+    f.ui().page.S4->setValue(5);  // five photographs a page, as a layout might give
+    for (auto step : {&TForm1::Button10Click, &TForm1::Button10Click, &TForm1::Button9Click}) {
+        (f.*step)();
+        EXPECT_EQ(bar->maximum(), 12);
+        EXPECT_EQ(bar->value(), f.counter().next());
+    }
+    EXPECT_EQ(bar->value(), 5);
+    f.Button1Click();
+    EXPECT_FALSE(busy());
+    EXPECT_EQ(bar->value(), f.counter().next());
+}
+
+TEST_F(WindowTest, PlainBordersTakeTheDesktopsColourAsTheSwatchShowsIt) {
+    TForm1& f = *m_form;
+    drop({QString::fromStdString(photo("a.jpg", 400, 300))});
+    f.ui().options.PBorder->setChecked(true);  // its colour is clHotLight by default
+    f.Button1Click();
+    ASSERT_NE(f.preview(), nullptr);
+    int left = 0, top = 0;
+    ASSERT_EQ(
+        std::sscanf(f.MapAreas().at(0).c_str(), "<area shape=\"rect\" coords=\"%d,%d", &left, &top),
+        2);
+    EXPECT_EQ(f.preview()->pixel(left, top), testing_support::ThemedColours::kHotLight);
+}
+
+TEST_F(WindowTest, AResolutionForPrintMakesAndSavesPagesOfThatResolution) {
+    TForm1& f = *m_form;
+    OptionsPanel& options = f.ui().options;
+    drop({QString::fromStdString(photo("a.jpg", 400, 300))});
+    options.Resolution->setCurrentIndex(options.Resolution->findData(300));
+    EXPECT_EQ(f.layout().PageWidthPx, 3508);  // A4 landscape at 300 dots per inch
+    EXPECT_EQ(f.layout().PageHeightPx, 2480);
+    EXPECT_EQ(f.ui().StatusBarGr1->panelText(3), " Size: 297mm x 210mm");
+    f.Button1Click();
+    ASSERT_NE(f.preview(), nullptr);
+    EXPECT_EQ(f.preview()->width(), 3508);
+    const std::string saved = (m_folder / "print.png").string();
+    m_desktop.saveAnswers.push_back({saved, 2});
+    f.Button5Click();
+    const std::string png = testing_support::readFile(saved);
+    EXPECT_NE(png.find("pHYs"), std::string::npos);  // the page says it is for 300 dpi
+    EXPECT_EQ(readSettings(f.ui()).resolution, 300);
+
+    options.Resolution->setCurrentIndex(0);  // the screen again
+    EXPECT_EQ(f.layout().Resolution, 0);
+    EXPECT_EQ(f.layout().PageWidthPx, MmToPixels(297, 210, m_desktop.screenMetrics()).width);
+}
+
+TEST_F(WindowTest, PrintComposesEveryPageOfTheRunOneAtATime) {
+    TForm1& f = *m_form;
+    OptionsPanel& options = f.ui().options;
+    dropPhotos(20);
+    options.Resolution->setCurrentIndex(options.Resolution->findData(150));
+    f.ui().page.AddCap->setChecked(true);
+    f.ui().page.Edit1->setText("Holiday");
+    f.Button1Click();  // the window's run moves on a page
+    const int next = f.counter().next();
+    options.Print1->click();
+    // Fifteen photographs a page: two pages, each the layout's size at 150 dots per inch.
+    ASSERT_EQ(m_desktop.printed.size(), 2u);
+    for (const SizePair& page : m_desktop.printed) {
+        EXPECT_EQ(page.width, f.layout().PageWidthPx);
+        EXPECT_EQ(page.height, f.layout().PageHeightPx);
+    }
+    EXPECT_EQ(m_desktop.printTitle, "Holiday");
+    EXPECT_TRUE(m_desktop.printLandscape);  // A4 landscape pages, landscape paper
+    EXPECT_EQ(f.counter().next(), next);    // the window's run is left where it was
+    EXPECT_TRUE(m_desktop.errors.empty());
+    // Without a caption the printout is titled as the PDF is: by the photographs' folder.
+    f.ui().page.AddCap->setChecked(false);
+    options.Print1->click();
+    EXPECT_EQ(m_desktop.printTitle, m_folder.filename().string());
+}
+
+}  // namespace
+}  // namespace quorlen

@@ -1,0 +1,64 @@
+// The desktop layer's helpers and printing through Qt Print Support.
+
+#include <gtest/gtest.h>
+
+#include <QPrinter>
+
+#include "desktop/qtdesktop.h"
+#include "picturefiles/registry.h"
+#include "picturefiles/test_paths.h"
+#include "raster/BitmapStuff.h"
+#include "temp_folder.h"
+
+namespace quorlen {
+namespace {
+
+TEST(PrintTest, EveryPageGoesToThePrinterFittedToItsArea) {
+    testing_support::TempFolder temp;
+    const std::string file = (temp.path() / "printed.pdf").string();
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(file));
+    int asked = 0;
+    printPagesTo(printer, 0, 2, [&](int page) {
+        ++asked;
+        return CreateBitmap24(300 + 100 * page, 200, Colour::fromRgb(200, 40, 40));
+    });
+    EXPECT_EQ(asked, 3);
+    const std::string pdf = testing_support::readFile(file);
+    std::size_t pages = 0;
+    for (std::size_t at = pdf.find("/Type /Page\n"); at != std::string::npos;
+         at = pdf.find("/Type /Page\n", at + 1)) {
+        ++pages;
+    }
+    EXPECT_EQ(pages, 3u);
+}
+
+TEST(DesktopHelpers, ANameWithoutExtensionTakesTheChosenTypes) {
+    const std::vector<std::string> filters = dialogFilters(saveFilterText());
+    std::vector<std::string> suffixes;
+    for (const std::string& filter : filters) {
+        suffixes.push_back(filterSuffix(filter));
+    }
+    EXPECT_EQ(suffixes, (std::vector<std::string>{"jpg", "jp2", "png", "gif", "bmp"}));
+    EXPECT_EQ(filterSuffix("Settings (*.quorlen)"), "quorlen");
+    EXPECT_EQ(filterSuffix("All files (*)"), "");
+}
+
+TEST(DesktopHelpers, AFaceShownThroughItsSubstituteKeepsItsName) {
+    const struct {
+        const char* shown;
+        const char* chosen;
+        const char* kept;
+    } cases[] = {
+        {"Liberation Sans", "Liberation Sans", "Arial"},      // OK without changes
+        {"Liberation Sans", "DejaVu Serif", "DejaVu Serif"},  // another face picked
+        {"Arial", "Arial", "Arial"},                          // the face itself installed
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(chosenFace("Arial", c.shown, c.chosen), c.kept) << c.chosen;
+    }
+}
+
+}  // namespace
+}  // namespace quorlen
