@@ -85,16 +85,13 @@ void buildRightColumn(OptionsPanel& p) {
     p.Latest = place(new QPushButton(QCoreApplication::translate("TForm1", "Latest"), options), 740,
                      90, 100, 26);
     setHint(p.Latest, QT_TRANSLATE_NOOP("TForm1", "View web file on latest version"));
-    place(new QLabel(QCoreApplication::translate("TForm1", "Resolution"), options), 740, 6, 100,
-          16);
+    place(new QLabel(translated(info("Resolution").caption), options), 740, 6, 100, 16);
     p.Resolution = place(new QComboBox(options), 740, 24, 100, 22);
     p.Resolution->addItem(QCoreApplication::translate("TForm1", "Screen"), 0);
     for (const int dpi : {150, 300, 600}) {
         p.Resolution->addItem(resolutionText(dpi), dpi);
     }
-    setHint(p.Resolution, QT_TRANSLATE_NOOP("TForm1",
-                                            "Pages as the screen shows them, or for print at this "
-                                            "many dots per inch"));
+    setHint(p.Resolution, info("Resolution").hint);
     p.SettingsButton = place(new QToolButton(options), 740, 58, 100, 26);
     p.SettingsButton->setText(QCoreApplication::translate("TForm1", "Settings"));
     p.SettingsButton->setPopupMode(QToolButton::InstantPopup);
@@ -169,11 +166,8 @@ void buildOptionsPanel(OptionsPanel& p, QWidget* form, DesktopServices& desktop)
                 QT_TRANSLATE_NOOP("TForm1", "Print every page of the run"), 803, 528, 63, 25);
     p.Print1->setShortcut(QKeySequence::Print);
     p.RelativeLinks =
-        place(new QCheckBox(QCoreApplication::translate("TForm1", "Relative links in PDF"), form),
-              600, 530, 190, 20);
-    setHint(p.RelativeLinks, QT_TRANSLATE_NOOP("TForm1",
-                                               "A saved PDF links the photographs relative to its "
-                                               "folder, for sheets shared together with them"));
+        place(new QCheckBox(translated(info("RelativeLinks").caption), form), 600, 530, 190, 20);
+    setHint(p.RelativeLinks, info("RelativeLinks").hint);
 
     bindSettings(p);
     p.layoutControls = {p.Resolution};
