@@ -34,7 +34,7 @@ std::string formatted(const char* format, long long a, const std::string& b) {
 // the news that it failed.
 struct PreparedPhoto {
     std::unique_ptr<Raster> fitted;
-    std::int64_t date = 0;  // when it was taken (else its file's date), when the label asks
+    DateTaken date;  // when it was taken (else its file's date), when the label asks
     bool failed = false;
 };
 

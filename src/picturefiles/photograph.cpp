@@ -120,7 +120,7 @@ std::optional<std::size_t> orientationValueAt(std::span<const std::uint8_t> tiff
 
 }  // namespace
 
-std::optional<std::int64_t> exifDateTaken(std::span<const std::uint8_t> exif) {
+std::optional<DateTaken> exifDateTaken(std::span<const std::uint8_t> exif) {
     const Exif data = loadExif(exif);
     if (!data) {
         return std::nullopt;
@@ -135,8 +135,9 @@ std::optional<std::int64_t> exifDateTaken(std::span<const std::uint8_t> exif) {
     const auto year = digits(t.substr(0, 4)), month = digits(t.substr(5, 2)),
                day = digits(t.substr(8, 2)), hour = digits(t.substr(11, 2)),
                minute = digits(t.substr(14, 2)), second = digits(t.substr(17, 2));
-    if (!year || !month || !day || !hour || !minute || !second || *hour > 23 || *minute > 59 ||
-        *second > 60) {
+    // Four digits keep the year below 10000, so no sum below can overflow.
+    if (!year || !month || !day || !hour || !minute || !second || *year < 1 || *month < 1 ||
+        *month > 12 || *hour > 23 || *minute > 59 || *second > 60) {
         return std::nullopt;
     }
     const std::chrono::year_month_day date{std::chrono::year(*year),
@@ -147,28 +148,32 @@ std::optional<std::int64_t> exifDateTaken(std::span<const std::uint8_t> exif) {
     }
     std::int64_t seconds = std::chrono::sys_days(date).time_since_epoch().count() * 86400LL +
                            *hour * 3600LL + *minute * 60LL + *second;
+    DateTaken taken;
     // "+HH:MM" east of UTC; without it the time is taken as it reads.
     if (const auto offset = asciiEntry(data.get(), EXIF_IFD_EXIF, EXIF_TAG_OFFSET_TIME_ORIGINAL);
-        offset && offset->size() == 6 && ((*offset)[0] == '+' || (*offset)[0] == '-')) {
+        offset && offset->size() == 6 && ((*offset)[0] == '+' || (*offset)[0] == '-') &&
+        (*offset)[3] == ':') {
         const auto h = digits(offset->substr(1, 2)), m = digits(offset->substr(4, 2));
-        if (h && m) {
-            seconds -= ((*offset)[0] == '-' ? -1 : 1) * (*h * 3600LL + *m * 60LL);
+        if (h && m && *m < 60 && *h * 60 + *m <= 14 * 60) {
+            taken.offsetSeconds = ((*offset)[0] == '-' ? -1 : 1) * (*h * 3600 + *m * 60);
+            seconds -= taken.offsetSeconds;
         }
     }
-    std::int64_t nanoseconds = 0;
+    std::int64_t micros = 0;
     if (const auto fraction =
             asciiEntry(data.get(), EXIF_IFD_EXIF, EXIF_TAG_SUB_SEC_TIME_ORIGINAL)) {
-        std::string padded = fraction->substr(0, std::min<std::size_t>(fraction->size(), 9));
+        std::string padded = fraction->substr(0, std::min<std::size_t>(fraction->size(), 6));
         while (!padded.empty() && padded.back() == ' ') {
             padded.pop_back();
         }
-        padded.resize(9, '0');
-        nanoseconds = digits(padded).value_or(0);
+        padded.resize(6, '0');
+        micros = digits(padded).value_or(0);
     }
-    return seconds * 1'000'000'000LL + nanoseconds;
+    taken.micros = seconds * 1'000'000LL + micros;
+    return taken;
 }
 
-std::optional<std::int64_t> photographDateTaken(std::string_view fileName) {
+std::optional<DateTaken> photographDateTaken(std::string_view fileName) {
     std::ifstream in{std::string(fileName), std::ios::binary};
     std::vector<std::uint8_t> head(static_cast<std::size_t>(limits().dateHeadBytes));
     in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
@@ -194,16 +199,17 @@ std::int64_t fileModified(std::string_view fileName) {
     if (::stat(std::string(fileName).c_str(), &info) != 0) {
         return 0;
     }
-    return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000LL + info.st_mtim.tv_nsec;
+    return static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000LL +
+           info.st_mtim.tv_nsec / 1000;
 }
 
-std::int64_t photographDate(std::string_view fileName) {
-    return photographDateTaken(fileName).value_or(fileModified(fileName));
+DateTaken photographDate(std::string_view fileName) {
+    return photographDateTaken(fileName).value_or(DateTaken{fileModified(fileName), 0});
 }
 
-std::string dateLabel(std::int64_t nanoseconds) {
-    const QDateTime when =
-        QDateTime::fromMSecsSinceEpoch(nanoseconds / 1'000'000, QTimeZone::utc());
+std::string dateLabel(const DateTaken& date) {
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch(
+        date.micros / 1000 + std::int64_t{date.offsetSeconds} * 1000, QTimeZone::utc());
     return QLocale().toString(when, QLocale::ShortFormat).toStdString();
 }
 

@@ -34,20 +34,29 @@ int exifOrientation(std::span<const std::uint8_t> exif);
 std::optional<std::vector<std::uint8_t>> withExifOrientation(std::span<const std::uint8_t> jpeg,
                                                              int orientation);
 
-// When a photograph was taken, from EXIF DateTimeOriginal with its sub-seconds and UTC offset
-// where present, in nanoseconds since 1970 (a time without offset is taken as it reads);
-// nothing when the block holds no such date.
-std::optional<std::int64_t> exifDateTaken(std::span<const std::uint8_t> exif);
-// The same from a photograph file, reading only its first part, where the EXIF block sits.
-std::optional<std::int64_t> photographDateTaken(std::string_view fileName);
+// When a photograph was taken: the moment in microseconds since 1970 (a time recorded without
+// an offset taken as it reads), and the offset east of UTC that its clock showed.
+struct DateTaken {
+    std::int64_t micros = 0;
+    std::int32_t offsetSeconds = 0;
 
-// The file's modification time in nanoseconds since 1970; 0 when it cannot be read.
+    friend bool operator==(const DateTaken&, const DateTaken&) = default;
+};
+
+// From EXIF DateTimeOriginal with its sub-seconds and UTC offset where present; nothing when the
+// block holds no such date or an impossible one (years 1 to 9999, every field in its range; an
+// offset beyond 14 hours is no offset).
+std::optional<DateTaken> exifDateTaken(std::span<const std::uint8_t> exif);
+// The same from a photograph file, reading only its first part, where the EXIF block sits.
+std::optional<DateTaken> photographDateTaken(std::string_view fileName);
+
+// The file's modification time in microseconds since 1970; 0 when it cannot be read.
 std::int64_t fileModified(std::string_view fileName);
-// A photograph's date: when it was taken, else its file's date.
-std::int64_t photographDate(std::string_view fileName);
+// A photograph's date: when it was taken, else its file's date (at UTC).
+DateTaken photographDate(std::string_view fileName);
 // A date as the user's locale writes it in short form ("16/12/2026 10:00" in en_GB), in the
 // clock time it was recorded in.
-std::string dateLabel(std::int64_t nanoseconds);
+std::string dateLabel(const DateTaken& date);
 
 // The raster turned and mirrored as EXIF orientation `orientation` asks, so that it stands
 // upright; 1 and values outside 1 to 8 leave it as it is.

@@ -24,8 +24,8 @@ std::vector<std::int64_t> dateKeys(const std::vector<std::string>& files, SortOr
     std::vector<std::int64_t> keys(files.size());
     auto work = [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
-            keys[i] =
-                order == SortOrder::DateTaken ? photographDate(files[i]) : fileModified(files[i]);
+            keys[i] = order == SortOrder::DateTaken ? photographDate(files[i]).micros
+                                                    : fileModified(files[i]);
             if (done != nullptr) {
                 ++*done;
             }

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <lcms2.h>
 
+#include <QLocale>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "exif_jpeg.h"
 #include "flat_jpeg.h"
 #include "picturefiles/loader.h"
 #include "picturefiles/readers/readers.h"
@@ -187,6 +189,60 @@ TEST(Photographs, DamagedExifMeansNoTurn) {
         const auto* data = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
         EXPECT_EQ(exifOrientation({data, c.bytes.size()}), c.orientation);
     }
+}
+
+// An EXIF block holding only a date taken and, when given, its offset.
+std::vector<std::uint8_t> exifWithDate(const std::string& date, const std::string& offset) {
+    ExifData* data = exif_data_new();
+    exif_data_set_byte_order(data, EXIF_BYTE_ORDER_INTEL);
+    testing_support::setExifText(data, EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_ORIGINAL, date);
+    if (!offset.empty()) {
+        testing_support::setExifText(data, EXIF_IFD_EXIF, EXIF_TAG_OFFSET_TIME_ORIGINAL, offset);
+    }
+    unsigned char* block = nullptr;
+    unsigned int size = 0;
+    exif_data_save_data(data, &block, &size);
+    exif_data_unref(data);
+    std::vector<std::uint8_t> bytes(block, block + size);
+    std::free(block);
+    return bytes;
+}
+
+TEST(Photograph, DatesTakenAreCheckedValuesLabelledInTheirRecordedClockTime) {
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const struct {
+        const char* date;
+        const char* offset;
+        const char* label;  // nullptr: no date
+        std::int64_t utcSeconds;
+    } cases[] = {
+        {"2026:12:16 12:00:00", "", "16/12/2026 12:00", 1797422400},
+        {"2026:12:16 12:00:00", "+02:00", "16/12/2026 12:00", 1797415200},
+        {"2026:12:16 12:00:00", "-14:00", "16/12/2026 12:00", 1797472800},
+        // An offset beyond any time zone's is no offset.
+        {"2026:12:16 12:00:00", "+15:00", "16/12/2026 12:00", 1797422400},
+        {"2026:12:16 12:00:00", "+01:75", "16/12/2026 12:00", 1797422400},
+        // Far dates stay dates, in order, without overflowing.
+        {"2300:01:01 00:00:00", "", "01/01/2300 00:00", 10413792000},
+        {"9999:12:31 23:59:59", "+14:00", "31/12/9999 23:59", 253402250399},
+        {"0001:01:01 00:00:00", "", "01/01/0001 00:00", -62135596800},
+        {"0000:01:01 00:00:00", "", nullptr, 0},
+        {"2026:13:01 00:00:00", "", nullptr, 0},
+        {"2026:02:30 00:00:00", "", nullptr, 0},
+        {"2026:01:01 24:00:00", "", nullptr, 0},
+        {"2026:01:01 10:60:00", "", nullptr, 0},
+        {"2026-01-01 10:00:00", "", nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        const auto taken = exifDateTaken(exifWithDate(c.date, c.offset));
+        ASSERT_EQ(taken.has_value(), c.label != nullptr) << c.date << " " << c.offset;
+        if (taken) {
+            EXPECT_EQ(dateLabel(*taken), c.label) << c.date << " " << c.offset;
+            EXPECT_EQ(taken->micros, c.utcSeconds * 1'000'000) << c.date << " " << c.offset;
+        }
+    }
+    QLocale::setDefault(before);
 }
 
 }  // namespace

@@ -27,15 +27,15 @@ TEST(Sorting, DatesTakenWithSubSecondsAndOffsetsThenFileDates) {
     const struct {
         const char* file;
         std::int64_t seconds;
-        std::int64_t nanoseconds;
-    } dates[] = {{"date-a.jpg", 1777629600, 500'000'000},
-                 {"date-b.jpg", 1777629600, 250'000'000},
+        std::int64_t micros;
+    } dates[] = {{"date-a.jpg", 1777629600, 500'000},
+                 {"date-b.jpg", 1777629600, 250'000},
                  {"date-c.jpg", 1777624200, 0}};
     for (const auto& d : dates) {
         const auto taken = photographDateTaken(
             testing_support::dataPath(std::string("formats/") + d.file).string());
         ASSERT_TRUE(taken) << d.file;
-        EXPECT_EQ(*taken, d.seconds * 1'000'000'000LL + d.nanoseconds) << d.file;
+        EXPECT_EQ(taken->micros, d.seconds * 1'000'000LL + d.micros) << d.file;
     }
     EXPECT_FALSE(photographDateTaken(testing_support::dataPath("formats/fixture.jpg").string()));
 
