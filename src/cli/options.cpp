@@ -205,7 +205,8 @@ ComposeRequest parseComposeArguments(const std::vector<std::string>& args, int p
             request.help = true;
             return request;
         } else if (option.starts_with("-") && option.size() > 1) {
-            usageError("unknown option " + option);
+            usageError("unknown option " + option +
+                       " (a photograph whose name begins with \"-\" goes after \"--\")");
         } else {
             request.paths.push_back(option);
         }

@@ -194,8 +194,8 @@ const std::array<SettingRow, 26> kRows{{
      .grammar = G::Resolution,
      .lowest = kLowestPrintResolution,
      .highest = kHighestPrintResolution,
-     .help = "resolution of the pages, any but the screen's 96 for print: millimetres at that "
-             "resolution, texts, frames and spaces scaled with it",
+     .help = "resolution of the pages; screen (or 96) gives the screen's pixels, any other "
+             "pages for print with texts, frames and spaces scaled to it",
      .control = "Resolution",
      .field = &S::resolution},
     {.key = "relative-links",
@@ -230,7 +230,7 @@ SettingPairs customPage(std::int32_t width, std::int32_t height) {
 const std::array<Shorthand, 2> kShorthands{{
     {.option = "--size",
      .metavar = "WxH",
-     .help = "custom page size, sets --page custom",
+     .help = "custom page size, sets --page custom (210x148)",
      .afterKey = "page",
      .expand = [](std::string_view text) -> std::optional<SettingPairs> {
          const auto x = text.find('x');
@@ -242,7 +242,10 @@ const std::array<Shorthand, 2> kShorthands{{
                              {"page", "custom"}};
      },
      .allowed =
-         [] { return "WIDTHxHEIGHT in millimetres, each 0 to " + std::to_string(kLargestPageMm); }},
+         [] {
+             return "WIDTHxHEIGHT in whole millimetres, each at most " +
+                    std::to_string(kLargestPageMm);
+         }},
     {.option = "--paper",
      .metavar = "NAME",
      .help = "a paper's size for the custom page, sets --page custom",

@@ -15,7 +15,7 @@ refused=(
     "--spacer 21|--spacer takes 1 to 20, not \"21\""
     "--text-font Arial:0|--text-font takes FACE[:POINTS][:STYLE][:COLOUR], with 1 to 1000 points"
     "--caption-font Serif:1001|--caption-font takes FACE[:POINTS][:STYLE][:COLOUR], with 1 to 1000"
-    "--size 100001x20|--size takes WIDTHxHEIGHT in millimetres, each 0 to 100000, not \"100001x20\""
+    "--size 100001x20|--size takes WIDTHxHEIGHT in whole millimetres, each at most 100000, not \"100001x20\""
     "--jobs 0|--jobs must be 1 to $processors, not 0"
     "--jobs $((processors + 1))|--jobs must be 1 to $processors, not $((processors + 1))"
     "--background #GGGGGG|--background takes a name (Black, Red, Sky blue, ...), an identifier"
