@@ -23,7 +23,7 @@ packages=(
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(imagemagick graphicsmagick libvips-tools libjpeg-turbo-progs xvfb xauth xdotool
-             libheif-examples libavif-bin webp libjxl-tools libimage-exiftool-perl)
+             libheif-examples libavif-bin webp libjxl-tools openbox)
 fi
 
 missing=()

@@ -11,7 +11,10 @@ shift || true
 cmake --preset release >/dev/null
 cmake --build --preset release --target quorlen
 export SHOT_OUT=$out SHOT_PREVIEW=$#
-xvfb-run --auto-servernum --server-args="-screen 0 1280x800x24" bash -c '
+# A window manager, as on a desktop: it adds the frame and places the window.
+xvfb-run --auto-servernum --server-args="-screen 0 1440x900x24" bash -c '
+    openbox >/dev/null 2>&1 &
+    sleep 1
     ./build/release/src/app/quorlen "$@" &
     app=$!
     sleep 3
