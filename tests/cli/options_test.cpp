@@ -57,7 +57,8 @@ TEST(ComposeOptions, ABadValueNamesTheOptionAndWhatItTakes) {
     } cases[] = {
         {{"--spacer", "0"}, "--spacer takes 1 to 20, not \"0\""},
         {{"--dpi", "99999999999"}, "--dpi takes screen or 72 to 1200 dots per inch"},
-        {{"--size", "100000x100001"}, "--size takes WIDTHxHEIGHT in whole millimetres, each at most 100000"},
+        {{"--size", "100000x100001"},
+         "--size takes WIDTHxHEIGHT in whole millimetres, each at most 100000"},
         {{"--size", "-1x5"}, "--size takes WIDTHxHEIGHT"},
         {{"--text-font", "Arial:0"}, "--text-font takes FACE[:POINTS][:STYLE][:COLOUR], with 1 to"},
         {{"--background", "#GGGGGG"}, "--background takes a name (Black, Red"},
