@@ -26,7 +26,8 @@ namespace {
 
 std::vector<std::uint8_t> readPictureFile(std::string_view fileName) {
     const std::string name(fileName);
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: a FIFO would block the open until something wrote to it.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         cannotOpen(fileName, std::strerror(errno));
     }
@@ -40,6 +41,10 @@ std::vector<std::uint8_t> readPictureFile(std::string_view fileName) {
     }
     if (S_ISDIR(info.st_mode)) {
         cannotOpen(fileName, std::strerror(EISDIR));
+    }
+    // A FIFO, socket or device has no end to read to.
+    if (!S_ISREG(info.st_mode)) {
+        cannotOpen(fileName, "It is not a regular file.");
     }
     if (static_cast<std::uint64_t>(info.st_size) > limits().maxFileBytes) {
         cannotOpen(fileName, "The file is too large.");

@@ -1,16 +1,18 @@
 #include "picturefiles/photograph.h"
 
+#include <fcntl.h>
 #include <libexif/exif-data.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QLocale>
 #include <QTimeZone>
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -174,10 +176,32 @@ std::optional<DateTaken> exifDateTaken(std::span<const std::uint8_t> exif) {
 }
 
 std::optional<DateTaken> photographDateTaken(std::string_view fileName) {
-    std::ifstream in{std::string(fileName), std::ios::binary};
+    // Opened without waiting and read only when regular: a FIFO would never end.
+    const int fd = ::open(std::string(fileName).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return std::nullopt;
+    }
     std::vector<std::uint8_t> head(static_cast<std::size_t>(limits().dateHeadBytes));
-    in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-    head.resize(static_cast<std::size_t>(in.gcount()));
+    std::size_t filled = 0;
+    while (filled < head.size()) {
+        const ssize_t n = ::read(fd, head.data() + filled, head.size() - filled);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        filled += static_cast<std::size_t>(n);
+    }
+    head.resize(filled);
     std::span<const std::uint8_t> exif = head;
     // Containers other than JPEG and TIFF keep the block after an "Exif\0\0" mark.
     static constexpr std::uint8_t kMark[] = {'E', 'x', 'i', 'f', 0, 0};

@@ -1,15 +1,18 @@
 #include "picturefiles/loader.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
 
 #include "flat_jpeg.h"
 #include "picturefiles/jpegpicture.h"
+#include "picturefiles/photograph.h"
 #include "picturefiles/registry.h"
 #include "raster/BitmapStuff.h"
 #include "raster/error.h"
@@ -299,6 +302,34 @@ TEST(Loader, DamagedJpegFailsWithTheDecodersMessageNumber) {
     } catch (const Error& e) {
         EXPECT_STREQ(e.what(), "Cannot load image. Invalid or unexpected JPEG image format.");
     }
+}
+
+}  // namespace
+}  // namespace quorlen
+
+namespace quorlen {
+namespace {
+
+// A FIFO or a folder named like a picture is refused at once, never opened and waited on.
+TEST(Loader, SpecialFilesNamedLikePicturesAreRefusedWithoutWaiting) {
+    const testing_support::TempFolder folder;
+    const std::string fifo = (folder.path() / "pipe.jpg").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string dir = (folder.path() / "folder.png").string();
+    ASSERT_TRUE(std::filesystem::create_directory(dir));
+    const struct {
+        std::string name;
+        const char* reason;
+    } cases[] = {{fifo, "It is not a regular file."}, {dir, "Is a directory"}};
+    for (const auto& c : cases) {
+        try {
+            LoadPictureAsBitmap(c.name);
+            ADD_FAILURE() << c.name << " was read";
+        } catch (const Error& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot open file \"" + c.name + "\". " + c.reason);
+        }
+    }
+    EXPECT_FALSE(photographDateTaken(fifo).has_value());
 }
 
 }  // namespace
