@@ -68,6 +68,13 @@ PageDone composeOne(const PageRun& run, int page, int photoJobs) {
     PageDone done;
     done.name = pageName(run, page);
     done.messages = std::move(observer.messages);
+    // The window's message names the file only; here the reader's reason follows it.
+    std::size_t reason = 0;
+    for (std::string& message : done.messages) {
+        if (message.ends_with(" failed to load") && reason < composed->failures.size()) {
+            message += ": " + composed->failures[reason++];
+        }
+    }
     done.failed = composed->failedPhotos;
     if (run.pdf) {
         done.sheet = sheetOf(*composed, run.stem + run.extension, run.look.relativeLinks);

@@ -36,6 +36,7 @@ struct PreparedPhoto {
     std::unique_ptr<Raster> fitted;
     DateTaken date;  // when it was taken (else its file's date), when the label asks
     bool failed = false;
+    std::string failure;  // the reader's reason, when it failed
 };
 
 // How each photograph of a page is read and fitted.
@@ -56,8 +57,9 @@ PreparedPhoto prepare(const std::string& path, const PhotoRecipe& recipe) {
         if (recipe.date) {
             photo.date = photographDate(path);
         }
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
         photo.failed = true;
+        photo.failure = e.what();
     }
     return photo;
 }
@@ -272,6 +274,7 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
             PreparedPhoto photo = queue.take(static_cast<std::size_t>(i));
             if (photo.failed) {
                 ++result.failedPhotos;
+                result.failures.push_back(std::move(photo.failure));
                 observer.showMessage(formatted("File: [%lld] ", i + 1LL, path) + " failed to load");
             }
             observer.setTitle(formatted("[%lld] ", i + 1LL, path));

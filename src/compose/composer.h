@@ -44,9 +44,10 @@ struct PlacedPhoto {
 
 struct ComposedPage {
     std::unique_ptr<Raster> page;
-    std::vector<PlacedPhoto> placed;  // every photograph placed, in order
-    std::int32_t failedPhotos = 0;    // photographs that could not be read, cells left empty
-    std::int32_t resolution = 0;      // dots per inch of a page for print; 0 for the screen
+    std::vector<PlacedPhoto> placed;    // every photograph placed, in order
+    std::int32_t failedPhotos = 0;      // photographs that could not be read, cells left empty
+    std::vector<std::string> failures;  // the readers' reasons for them, in order
+    std::int32_t resolution = 0;        // dots per inch of a page for print; 0 for the screen
 
     // One image-map area line per photograph placed, in order.
     std::vector<std::string> mapAreas() const;
