@@ -286,17 +286,21 @@ std::optional<std::vector<std::uint8_t>> withExifOrientation(std::span<const std
     return orientation == 1 ? std::optional(unchanged()) : std::nullopt;
 }
 
-int exifOrientation(std::span<const std::uint8_t> exif) {
+std::optional<int> recordedExifOrientation(std::span<const std::uint8_t> exif) {
     const Exif data = loadExif(exif);
     if (!data) {
-        return 1;
+        return std::nullopt;
     }
     ExifEntry* entry = exif_content_get_entry(data->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
     if (entry == nullptr || entry->format != EXIF_FORMAT_SHORT || entry->components != 1 ||
         entry->data == nullptr || entry->size < 2) {
-        return 1;
+        return std::nullopt;
     }
-    const int value = exif_get_short(entry->data, exif_data_get_byte_order(data.get()));
+    return exif_get_short(entry->data, exif_data_get_byte_order(data.get()));
+}
+
+int exifOrientation(std::span<const std::uint8_t> exif) {
+    const int value = recordedExifOrientation(exif).value_or(1);
     return value >= 1 && value <= 8 ? value : 1;
 }
 

@@ -26,6 +26,8 @@ using PhotoReadFn = DecodedPhoto (*)(std::span<const std::uint8_t> bytes, std::i
 // The EXIF Orientation (1 to 8) in a block of EXIF data (a JPEG file, an APP1 payload, or TIFF
 // data with or without the "Exif\0\0" prefix); 1 when there is none or it is damaged.
 int exifOrientation(std::span<const std::uint8_t> exif);
+// The Orientation value as recorded, whatever it is; nothing when the block records none.
+std::optional<int> recordedExifOrientation(std::span<const std::uint8_t> exif);
 
 // A JPEG file with the EXIF orientation of its EXIF block set to `orientation`: the two bytes
 // of the value change, in the block's byte order, and every other byte stays as it was (maker

@@ -245,5 +245,39 @@ TEST(Photograph, DatesTakenAreCheckedValuesLabelledInTheirRecordedClockTime) {
     QLocale::setDefault(before);
 }
 
+// The raw fixture with the value of its main directory's Orientation entry replaced.
+std::vector<std::uint8_t> rawWithOrientation(std::vector<std::uint8_t> tiff, int orientation) {
+    const bool intel = tiff.at(0) == 'I';
+    const auto u16 = [&](std::size_t at) -> std::size_t {
+        return intel ? tiff.at(at) | tiff.at(at + 1) << 8 : tiff.at(at) << 8 | tiff.at(at + 1);
+    };
+    const auto u32 = [&](std::size_t at) {
+        return intel ? u16(at) | u16(at + 2) << 16 : u16(at) << 16 | u16(at + 2);
+    };
+    const std::size_t directory = u32(4);
+    for (std::size_t i = 0; i < u16(directory); ++i) {
+        const std::size_t entry = directory + 2 + i * 12;
+        if (u16(entry) == 0x0112) {
+            tiff.at(entry + 8) = static_cast<std::uint8_t>(intel ? orientation : 0);
+            tiff.at(entry + 9) = static_cast<std::uint8_t>(intel ? 0 : orientation);
+            return tiff;
+        }
+    }
+    ADD_FAILURE() << "the raw fixture records no orientation";
+    return tiff;
+}
+
+TEST(Photograph, RawOrientationsMapAsTheJpegPathDoes) {
+    const std::vector<std::uint8_t> dng = readPictureFile(fixture("fixture.dng"));
+    const struct {
+        int recorded;
+        int placed;
+    } cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {7, 7}, {8, 8}, {9, 1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(decodeRawPhoto(rawWithOrientation(dng, c.recorded), 20).orientation, c.placed)
+            << "recorded " << c.recorded;
+    }
+}
+
 }  // namespace
 }  // namespace quorlen

@@ -22,18 +22,24 @@ struct ImageFreer {
     void operator()(libraw_processed_image_t* image) const { libraw_dcraw_clear_mem(image); }
 };
 
-// LibRaw's flip as an EXIF orientation.
+// LibRaw's flip (bit 0 mirrors across, bit 1 down, bit 2 swaps the axes) as an EXIF
+// orientation.
 int orientationOf(int flip) {
-    switch (flip) {
-        case 3:
-            return 3;
-        case 5:
-            return 8;
-        case 6:
-            return 6;
-        default:
-            return 1;
+    constexpr int kExif[8] = {1, 2, 4, 3, 5, 8, 6, 7};
+    return flip >= 0 && flip < 8 ? kExif[flip] : 1;
+}
+
+// LibRaw gives an orientation of 0, or none it knows, the flip of 8; where the file records its
+// orientation in TIFF form, that tells them apart, as the JPEG path reads them (upright).
+int orientationOf(const libraw_data_t& raw, Bytes bytes) {
+    const int orientation = orientationOf(raw.sizes.flip);
+    const bool tiff = bytes.size() >= 4 && ((bytes[0] == 'I' && bytes[1] == 'I') ||
+                                            (bytes[0] == 'M' && bytes[1] == 'M'));
+    if (orientation != 8 || !tiff) {
+        return orientation;
     }
+    const auto recorded = recordedExifOrientation(bytes);
+    return !recorded || *recorded == 8 ? 8 : 1;
 }
 
 // The embedded JPEG preview when it is large enough, else nothing.
@@ -95,7 +101,7 @@ DecodedPhoto decodeRawPhoto(Bytes bytes, std::int32_t minSide) {
         invalidFormat("RAW");
     }
     checkImageSize(raw->sizes.raw_width, raw->sizes.raw_height);
-    const int orientation = orientationOf(raw->sizes.flip);
+    const int orientation = orientationOf(*raw, bytes);
     if (auto picture = preview(raw.get(), minSide)) {
         return {std::move(picture), orientation};
     }
