@@ -1,6 +1,7 @@
 #include "picturefiles/safefile.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,7 +14,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -78,9 +78,9 @@ private:
     }
 }
 
+// A millisecond, by poll with nothing to watch, which is safe in a signal handler.
 void sleepAMoment() {
-    const timespec moment{0, 1'000'000};
-    ::nanosleep(&moment, nullptr);
+    ::poll(nullptr, 0, 1);
 }
 
 // A slot for the temporary about to be created at `path`; -1 when none is free or the path does
