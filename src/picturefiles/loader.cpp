@@ -1,11 +1,5 @@
 #include "picturefiles/loader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,58 +8,16 @@
 #include "raster/BitmapStuff.h"
 #include "raster/error.h"
 #include "raster/limits.h"
+#include "raster/regularfile.h"
 
 namespace quorlen {
-namespace {
-
-[[noreturn]] void cannotOpen(std::string_view name, const char* reason) {
-    throw Error("Cannot open file \"" + std::string(name) + "\". " + reason);
-}
-
-}  // namespace
 
 std::vector<std::uint8_t> readPictureFile(std::string_view fileName) {
-    const std::string name(fileName);
-    // Without waiting: a FIFO would block the open until something wrote to it.
-    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        cannotOpen(fileName, std::strerror(errno));
+    RegularFile file(fileName);
+    if (file.size() > limits().maxFileBytes) {
+        throw Error("Cannot open file \"" + std::string(fileName) + "\". The file is too large.");
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        cannotOpen(fileName, std::strerror(errno));
-    }
-    if (S_ISDIR(info.st_mode)) {
-        cannotOpen(fileName, std::strerror(EISDIR));
-    }
-    // A FIFO, socket or device has no end to read to.
-    if (!S_ISREG(info.st_mode)) {
-        cannotOpen(fileName, "It is not a regular file.");
-    }
-    if (static_cast<std::uint64_t>(info.st_size) > limits().maxFileBytes) {
-        cannotOpen(fileName, "The file is too large.");
-    }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            cannotOpen(fileName, std::strerror(errno));
-        }
-        if (n == 0) {
-            bytes.resize(done);  // the file shrank while being read
-            break;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return bytes;
+    return file.read(file.size());
 }
 
 std::unique_ptr<Picture> LoadGraphicFromFile(std::string_view fileName) {

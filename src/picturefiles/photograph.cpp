@@ -1,15 +1,12 @@
 #include "picturefiles/photograph.h"
 
-#include <fcntl.h>
 #include <libexif/exif-data.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QDateTime>
 #include <QLocale>
 #include <QTimeZone>
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -18,7 +15,9 @@
 #include <string>
 
 #include "raster/BitmapStuff.h"
+#include "raster/error.h"
 #include "raster/limits.h"
+#include "raster/regularfile.h"
 
 namespace quorlen {
 namespace {
@@ -176,32 +175,12 @@ std::optional<DateTaken> exifDateTaken(std::span<const std::uint8_t> exif) {
 }
 
 std::optional<DateTaken> photographDateTaken(std::string_view fileName) {
-    // Opened without waiting and read only when regular: a FIFO would never end.
-    const int fd = ::open(std::string(fileName).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return std::nullopt;
+    std::vector<std::uint8_t> head;
+    try {
+        head = RegularFile(fileName).read(limits().dateHeadBytes);
+    } catch (const Error&) {
+        return std::nullopt;  // unreadable or not a regular file: no date
     }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> head(static_cast<std::size_t>(limits().dateHeadBytes));
-    std::size_t filled = 0;
-    while (filled < head.size()) {
-        const ssize_t n = ::read(fd, head.data() + filled, head.size() - filled);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            break;
-        }
-        filled += static_cast<std::size_t>(n);
-    }
-    head.resize(filled);
     std::span<const std::uint8_t> exif = head;
     // Containers other than JPEG and TIFF keep the block after an "Exif\0\0" mark.
     static constexpr std::uint8_t kMark[] = {'E', 'x', 'i', 'f', 0, 0};

@@ -1,14 +1,8 @@
 #include "strip/presets.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "raster/error.h"
 #include "raster/limits.h"
+#include "raster/regularfile.h"
 #include "strip/settingstable.h"
 
 namespace quorlen {
@@ -125,43 +119,14 @@ std::vector<PresetLine> presetLines(std::string_view text, const std::string& wh
     return lines;
 }
 
-// Opened without waiting, so that a FIFO or device named as settings is refused rather than
-// read forever; the type is checked on what was opened.
 std::string readWhole(const std::string& fileName) {
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        throw Error("Cannot open file \"" + fileName + "\". " + std::strerror(errno));
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        throw Error("\"" + fileName + "\" is not a settings file" +
-                    (S_ISDIR(info.st_mode) ? " but a folder" : ""));
-    }
-    const std::size_t most = limits().maxPresetBytes;
-    std::string text(most + 1, '\0');
-    std::size_t filled = 0;
-    while (filled < text.size()) {
-        const ssize_t got = ::read(fd, text.data() + filled, text.size() - filled);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            throw Error("Cannot read file \"" + fileName + "\". " + std::strerror(errno));
-        }
-        if (got == 0) {
-            break;
-        }
-        filled += static_cast<std::size_t>(got);
-    }
-    text.resize(filled);
-    if (text.size() > most) {
+    RegularFile file(fileName);
+    const std::uint64_t most = limits().maxPresetBytes;
+    const std::vector<std::uint8_t> bytes = file.read(most + 1);
+    if (bytes.size() > most) {
         throw Error("\"" + fileName + "\" is too large for a settings file");
     }
-    return text;
+    return std::string(bytes.begin(), bytes.end());
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ cases=(
     "1|$scratch/locked|$scratch/locked: Permission denied"
     "1|--tile $scratch/not-there.png $photo|background picture \"$scratch/not-there.png\" cannot be used: No such file"
     "1|--tile $scratch/open $photo|background picture \"$scratch/open\" cannot be used: not a regular file"
-    "1|--settings $scratch/open $photo|is not a settings file but a folder"
+    "1|--settings $scratch/open $photo|Cannot open file \"$scratch/open\". Is a directory"
     "1|--pages 2-1 $photo $photo $photo $photo $photo $photo $photo $photo $photo $photo $photo $photo $photo $photo $photo $photo|--pages 2-1: the first page is after the last"
     "3|$scratch/open/pipe.jpg $photo|$scratch/open/pipe.jpg: not a regular file"
     "0|$photo $scratch/open|$scratch/open/pipe.jpg: not a regular file, left out"

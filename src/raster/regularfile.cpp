@@ -1,0 +1,67 @@
+#include "raster/regularfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "raster/error.h"
+
+namespace quorlen {
+namespace {
+
+[[noreturn]] void cannotOpen(std::string_view name, const char* reason) {
+    throw Error("Cannot open file \"" + std::string(name) + "\". " + reason);
+}
+
+}  // namespace
+
+RegularFile::RegularFile(std::string_view name) : m_name(name) {
+    m_fd = ::open(m_name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (m_fd < 0) {
+        cannotOpen(name, std::strerror(errno));
+    }
+    struct stat info {};
+    const char* refusal = nullptr;
+    if (::fstat(m_fd, &info) != 0) {
+        refusal = std::strerror(errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        refusal = std::strerror(EISDIR);
+    } else if (!S_ISREG(info.st_mode)) {
+        refusal = "It is not a regular file.";
+    }
+    if (refusal != nullptr) {
+        ::close(m_fd);
+        cannotOpen(name, refusal);
+    }
+    m_size = static_cast<std::uint64_t>(info.st_size);
+}
+
+RegularFile::~RegularFile() {
+    ::close(m_fd);
+}
+
+std::vector<std::uint8_t> RegularFile::read(std::uint64_t most) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(most, m_size + 1)));
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(m_fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            cannotOpen(m_name, std::strerror(errno));
+        }
+        if (n == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    bytes.resize(done);
+    return bytes;
+}
+
+}  // namespace quorlen
