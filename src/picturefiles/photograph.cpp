@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "picturefiles/readers/readers.h"
 #include "raster/BitmapStuff.h"
 #include "raster/error.h"
 #include "raster/limits.h"
@@ -38,6 +39,8 @@ void mirrorColumns(Raster& raster) {
     }
 }
 
+constexpr std::uint8_t kExifMark[] = {'E', 'x', 'i', 'f', 0, 0};
+
 struct ExifFreer {
     void operator()(ExifData* data) const { exif_data_unref(data); }
 };
@@ -46,15 +49,22 @@ using Exif = std::unique_ptr<ExifData, ExifFreer>;
 
 // The EXIF block parsed by libexif (main and EXIF directories only); null when there is none.
 Exif loadExif(std::span<const std::uint8_t> exif) {
+    // libexif's own search of a JPEG file stops at the first APP1, which may be XMP.
+    if (exif.size() >= 2 && exif[0] == 0xFF && exif[1] == 0xD8) {
+        const auto segment = findJpegExif(exif);
+        if (!segment || segment->size == 0) {
+            return nullptr;
+        }
+        exif = exif.subspan(segment->at, segment->size);
+    }
     if (exif.size() < 8 || exif.size() > limits().maxExifBytes) {
         return nullptr;
     }
-    // libexif wants a JPEG file or an "Exif\0\0" header before the TIFF data.
+    // libexif wants an "Exif\0\0" header before the TIFF data.
     std::vector<std::uint8_t> prefixed;
     const bool bareTiff = (exif[0] == 'I' && exif[1] == 'I') || (exif[0] == 'M' && exif[1] == 'M');
     if (bareTiff) {
-        static constexpr std::uint8_t kHeader[] = {'E', 'x', 'i', 'f', 0, 0};
-        prefixed.assign(std::begin(kHeader), std::end(kHeader));
+        prefixed.assign(std::begin(kExifMark), std::end(kExifMark));
         prefixed.insert(prefixed.end(), exif.begin(), exif.end());
         exif = prefixed;
     }
@@ -121,6 +131,44 @@ std::optional<std::size_t> orientationValueAt(std::span<const std::uint8_t> tiff
 
 }  // namespace
 
+std::optional<JpegSegment> findJpegExif(std::span<const std::uint8_t> jpeg) {
+    if (jpeg.size() < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8) {
+        return std::nullopt;
+    }
+    std::size_t at = 2;
+    while (at + 2 <= jpeg.size()) {
+        if (jpeg[at] != 0xFF) {
+            return std::nullopt;  // not a marker: the header is damaged
+        }
+        const std::uint8_t marker = jpeg[at + 1];
+        if (marker == 0xFF) {
+            ++at;  // fill byte before a marker
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9) {
+            return JpegSegment{at, 0};  // the picture data starts: no EXIF block before it
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += 2;  // markers without a length
+            continue;
+        }
+        if (at + 4 > jpeg.size()) {
+            return std::nullopt;
+        }
+        const std::size_t length = (std::size_t{jpeg[at + 2]} << 8) | jpeg[at + 3];
+        if (length < 2 || length - 2 > jpeg.size() - at - 4) {
+            return std::nullopt;
+        }
+        const auto payload = jpeg.subspan(at + 4, length - 2);
+        if (marker == 0xE1 && payload.size() > sizeof kExifMark &&
+            std::equal(std::begin(kExifMark), std::end(kExifMark), payload.begin())) {
+            return JpegSegment{at + 4, length - 2};
+        }
+        at += 2 + length;
+    }
+    return std::nullopt;
+}
+
 std::optional<DateTaken> exifDateTaken(std::span<const std::uint8_t> exif) {
     const Exif data = loadExif(exif);
     if (!data) {
@@ -175,26 +223,30 @@ std::optional<DateTaken> exifDateTaken(std::span<const std::uint8_t> exif) {
 }
 
 std::optional<DateTaken> photographDateTaken(std::string_view fileName) {
-    std::vector<std::uint8_t> head;
     try {
-        head = RegularFile(fileName).read(limits().dateHeadBytes);
-    } catch (const Error&) {
-        return std::nullopt;  // unreadable or not a regular file: no date
-    }
-    std::span<const std::uint8_t> exif = head;
-    // Containers other than JPEG and TIFF keep the block after an "Exif\0\0" mark.
-    static constexpr std::uint8_t kMark[] = {'E', 'x', 'i', 'f', 0, 0};
-    const bool jpegOrTiff = head.size() >= 4 && ((head[0] == 0xFF && head[1] == 0xD8) ||
-                                                 (head[0] == 'I' && head[1] == 'I') ||
-                                                 (head[0] == 'M' && head[1] == 'M'));
-    if (!jpegOrTiff) {
-        const auto at = std::search(head.begin(), head.end(), std::begin(kMark), std::end(kMark));
+        RegularFile file(fileName);
+        const std::vector<std::uint8_t> head = file.read(limits().dateHeadBytes);
+        static constexpr std::uint8_t kFileType[] = {'f', 't', 'y', 'p'};
+        if (head.size() >= 12 && std::equal(std::begin(kFileType), std::end(kFileType), &head[4])) {
+            // HEIF: the EXIF item may lie anywhere in the file.
+            return exifDateTaken(heifExifBlock(file));
+        }
+        const bool jpegOrTiff = head.size() >= 4 && ((head[0] == 0xFF && head[1] == 0xD8) ||
+                                                     (head[0] == 'I' && head[1] == 'I') ||
+                                                     (head[0] == 'M' && head[1] == 'M'));
+        if (jpegOrTiff) {
+            return exifDateTaken(head);
+        }
+        // Other containers keep the block after an "Exif\0\0" mark.
+        const auto at =
+            std::search(head.begin(), head.end(), std::begin(kExifMark), std::end(kExifMark));
         if (at == head.end()) {
             return std::nullopt;
         }
-        exif = exif.subspan(static_cast<std::size_t>(at - head.begin()));
+        return exifDateTaken(std::span(head).subspan(static_cast<std::size_t>(at - head.begin())));
+    } catch (const Error&) {
+        return std::nullopt;  // unreadable or not a regular file: no date
     }
-    return exifDateTaken(exif);
 }
 
 std::int64_t fileModified(std::string_view fileName) {
@@ -223,46 +275,37 @@ std::optional<std::vector<std::uint8_t>> withExifOrientation(std::span<const std
         orientation > 0xFFFF) {
         return std::nullopt;
     }
-    // The markers before the picture data, to the APP1 segment that holds the EXIF block.
-    static constexpr std::uint8_t kExif[] = {'E', 'x', 'i', 'f', 0, 0};
-    std::size_t at = 2;
-    while (at + 4 <= jpeg.size() && jpeg[at] == 0xFF && jpeg[at + 1] != 0xDA) {
-        const std::size_t length = (std::size_t{jpeg[at + 2]} << 8) | jpeg[at + 3];
-        if (length < 2 || at + 2 + length > jpeg.size()) {
-            return std::nullopt;
-        }
-        const auto payload = jpeg.subspan(at + 4, length - 2);
-        if (jpeg[at + 1] == 0xE1 && payload.size() > sizeof kExif &&
-            std::equal(std::begin(kExif), std::end(kExif), payload.begin())) {
-            // libexif reads the block; the block is never written by it, as saving it again
-            // moves the maker note and breaks the offsets inside it. Only the two bytes of the
-            // value change.
-            const Exif data = loadExif(payload);
-            ExifEntry* entry =
-                data ? exif_content_get_entry(data->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION)
-                     : nullptr;
-            if (entry == nullptr) {
-                return orientation == 1 ? std::optional(unchanged()) : std::nullopt;
-            }
-            if (entry->format != EXIF_FORMAT_SHORT || entry->components != 1 ||
-                entry->data == nullptr || entry->size < 2) {
-                return std::nullopt;
-            }
-            const ExifByteOrder order = exif_data_get_byte_order(data.get());
-            const auto tiff = payload.subspan(sizeof kExif);
-            const auto value = orientationValueAt(tiff, order);
-            if (!value ||
-                exif_get_short(tiff.data() + *value, order) != exif_get_short(entry->data, order)) {
-                return std::nullopt;
-            }
-            std::vector<std::uint8_t> out = unchanged();
-            exif_set_short(out.data() + at + 4 + sizeof kExif + *value, order,
-                           static_cast<ExifShort>(orientation));
-            return out;
-        }
-        at += 2 + length;
+    const auto segment = findJpegExif(jpeg);
+    if (!segment) {
+        return std::nullopt;
     }
-    return orientation == 1 ? std::optional(unchanged()) : std::nullopt;
+    if (segment->size == 0) {
+        return orientation == 1 ? std::optional(unchanged()) : std::nullopt;
+    }
+    // libexif reads the block; the block is never written by it, as saving it again moves the
+    // maker note and breaks the offsets inside it. Only the two bytes of the value change.
+    const auto payload = jpeg.subspan(segment->at, segment->size);
+    const Exif data = loadExif(payload);
+    ExifEntry* entry =
+        data ? exif_content_get_entry(data->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION) : nullptr;
+    if (entry == nullptr) {
+        return orientation == 1 ? std::optional(unchanged()) : std::nullopt;
+    }
+    if (entry->format != EXIF_FORMAT_SHORT || entry->components != 1 || entry->data == nullptr ||
+        entry->size < 2) {
+        return std::nullopt;
+    }
+    const ExifByteOrder order = exif_data_get_byte_order(data.get());
+    const auto tiff = payload.subspan(sizeof kExifMark);
+    const auto value = orientationValueAt(tiff, order);
+    if (!value ||
+        exif_get_short(tiff.data() + *value, order) != exif_get_short(entry->data, order)) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> out = unchanged();
+    exif_set_short(out.data() + segment->at + sizeof kExifMark + *value, order,
+                   static_cast<ExifShort>(orientation));
+    return out;
 }
 
 std::optional<int> recordedExifOrientation(std::span<const std::uint8_t> exif) {

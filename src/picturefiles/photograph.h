@@ -23,6 +23,17 @@ struct DecodedPhoto {
 // keeps that side; they never go below it.
 using PhotoReadFn = DecodedPhoto (*)(std::span<const std::uint8_t> bytes, std::int32_t minSide);
 
+// Where a segment's payload lies in a JPEG file.
+struct JpegSegment {
+    std::size_t at;
+    std::size_t size;
+};
+// The payload of a JPEG file's EXIF block ("Exif\0\0" and its TIFF data): the first APP1
+// segment so marked among those before the picture data, wherever it stands among them (image
+// editors write comments, JFIF, colour profiles and XMP blocks first). A segment of size 0 when
+// the header holds none; nothing when the header is damaged or cut short before the block.
+std::optional<JpegSegment> findJpegExif(std::span<const std::uint8_t> jpeg);
+
 // The EXIF Orientation (1 to 8) in a block of EXIF data (a JPEG file, an APP1 payload, or TIFF
 // data with or without the "Exif\0\0" prefix); 1 when there is none or it is damaged.
 int exifOrientation(std::span<const std::uint8_t> exif);

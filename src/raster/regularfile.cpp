@@ -46,9 +46,15 @@ RegularFile::~RegularFile() {
 
 std::vector<std::uint8_t> RegularFile::read(std::uint64_t most) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(std::min(most, m_size + 1)));
+    bytes.resize(readAt(0, bytes.data(), bytes.size()));
+    return bytes;
+}
+
+std::size_t RegularFile::readAt(std::uint64_t offset, std::uint8_t* into, std::size_t count) {
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(m_fd, bytes.data() + done, bytes.size() - done);
+    while (done < count) {
+        const ssize_t n =
+            ::pread(m_fd, into + done, count - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -60,8 +66,7 @@ std::vector<std::uint8_t> RegularFile::read(std::uint64_t most) {
         }
         done += static_cast<std::size_t>(n);
     }
-    bytes.resize(done);
-    return bytes;
+    return done;
 }
 
 }  // namespace quorlen

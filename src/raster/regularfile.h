@@ -20,6 +20,8 @@ public:
     std::uint64_t size() const { return m_size; }
     // Up to `most` bytes from the start; fewer when the file is shorter (or shrank).
     std::vector<std::uint8_t> read(std::uint64_t most);
+    // Up to `count` bytes from `offset` into `into`, whatever was read before; how many were.
+    std::size_t readAt(std::uint64_t offset, std::uint8_t* into, std::size_t count);
 
 private:
     std::string m_name;

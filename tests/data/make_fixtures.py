@@ -493,6 +493,10 @@ def photographs(scratch, base):
     for name, tags in dates.items():
         copy("fixture.jpg", name)
         run("exiftool", "-q", *tags, "-overwrite_original", out(name))
+    # A HEIF file keeps its EXIF as an item of its own, which may lie anywhere in the file.
+    copy("fixture.heic", "date-d.heic")
+    run("exiftool", "-q", "-DateTimeOriginal=2019:05:04 09:08:07", "-OffsetTimeOriginal=+02:00",
+        "-overwrite_original", out("date-d.heic"))
 
 
 def tiff_directory(entries, at, room=0):

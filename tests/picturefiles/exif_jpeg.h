@@ -28,10 +28,21 @@ inline void setExifText(ExifData* data, ExifIfd ifd, ExifTag tag, const std::str
     exif_entry_unref(entry);
 }
 
+// A JPEG segment: marker, length and payload.
+inline std::vector<std::uint8_t> jpegSegment(std::uint8_t marker, const std::string& payload) {
+    std::vector<std::uint8_t> segment{0xFF, marker,
+                                      static_cast<std::uint8_t>((payload.size() + 2) >> 8),
+                                      static_cast<std::uint8_t>(payload.size() + 2)};
+    segment.insert(segment.end(), payload.begin(), payload.end());
+    return segment;
+}
+
 // w x h pixels in four differently coloured quarters with a bar, so that every turn and mirror
-// shows; orientation 1 to 8 recorded in the EXIF block, written in byte order `order`.
+// shows; orientation 1 to 8 recorded in the EXIF block, written in byte order `order`, after the
+// segments `before` (as image editors put comments and XMP first).
 inline std::vector<std::uint8_t> photographWithExif(std::int32_t w, std::int32_t h, int orientation,
-                                                    ExifByteOrder order = EXIF_BYTE_ORDER_INTEL) {
+                                                    ExifByteOrder order = EXIF_BYTE_ORDER_INTEL,
+                                                    const std::vector<std::uint8_t>& before = {}) {
     auto raster = CreateBitmap24(w, h, Colour::fromRgb(200, 40, 40));
     raster->setBrushColour(Colour::fromRgb(20, 20, 200));
     raster->fillRect({0, 0, w / 2, h / 2});
@@ -56,13 +67,12 @@ inline std::vector<std::uint8_t> photographWithExif(std::int32_t w, std::int32_t
     exif_data_save_data(data, &block, &size);
     exif_data_unref(data);
 
-    // SOI, the EXIF block, a comment, then the rest of the file as written.
-    std::vector<std::uint8_t> out{0xFF,
-                                  0xD8,
-                                  0xFF,
-                                  0xE1,
-                                  static_cast<std::uint8_t>((size + 2) >> 8),
-                                  static_cast<std::uint8_t>(size + 2)};
+    // SOI, the segments asked for, the EXIF block, a comment, then the rest of the file as
+    // written.
+    std::vector<std::uint8_t> out{0xFF, 0xD8};
+    out.insert(out.end(), before.begin(), before.end());
+    out.insert(out.end(), {0xFF, 0xE1, static_cast<std::uint8_t>((size + 2) >> 8),
+                           static_cast<std::uint8_t>(size + 2)});
     out.insert(out.end(), block, block + size);
     std::free(block);
     const std::string comment = "a comment that must stay";

@@ -15,6 +15,7 @@
 #include "picturefiles/loader.h"
 #include "picturefiles/readers/readers.h"
 #include "raster/error.h"
+#include "raster/limits.h"
 #include "temp_folder.h"
 #include "test_paths.h"
 
@@ -243,6 +244,62 @@ TEST(Photograph, DatesTakenAreCheckedValuesLabelledInTheirRecordedClockTime) {
         }
     }
     QLocale::setDefault(before);
+}
+
+TEST(Photograph, ExifIsFoundWhereverTheHeaderHoldsIt) {
+    using testing_support::jpegSegment;
+    const testing_support::TempFolder folder;
+    const std::string xmp = std::string("http://ns.adobe.com/xap/1.0/\0", 29) + "<x:xmpmeta/>";
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> before;
+    } cases[] = {
+        {"first", {}},
+        {"after a comment", jpegSegment(0xFE, "made with an image editor")},
+        {"after JFIF", jpegSegment(0xE0, std::string("JFIF\0\1\1\0\0\1\0\1\0\0", 14))},
+        {"after an XMP block", jpegSegment(0xE1, xmp)},
+        {"after an APP2 block", jpegSegment(0xE2, std::string("MPF\0", 4) + "MM")},
+        {"behind a fill byte", {0xFF}},
+    };
+    for (const auto& c : cases) {
+        const auto bytes =
+            testing_support::photographWithExif(64, 48, 6, EXIF_BYTE_ORDER_INTEL, c.before);
+        const std::string file = folder.file("photo.jpg");
+        testing_support::writeFile(file, std::string(bytes.begin(), bytes.end()));
+        // Turned upright, dated, and its orientation rewritten in place.
+        const auto upright = readPhotograph(file, {});
+        EXPECT_EQ(upright->width(), 48) << c.what;
+        EXPECT_EQ(upright->height(), 64) << c.what;
+        const auto taken = photographDateTaken(file);
+        ASSERT_TRUE(taken.has_value()) << c.what;
+        EXPECT_EQ(taken->micros, 1797415200LL * 1'000'000) << c.what;
+        const auto rewritten = withExifOrientation(bytes, 1);
+        ASSERT_TRUE(rewritten.has_value()) << c.what;
+        EXPECT_EQ(exifOrientation(*rewritten), 1) << c.what;
+        std::size_t changed = 0;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            changed += bytes[i] != (*rewritten)[i] ? 1 : 0;
+        }
+        EXPECT_EQ(changed, 1u) << c.what;  // the low byte of the value, 6 to 1
+    }
+    // A damaged segment before the block hides it: no turn, no date, nothing rewritten.
+    auto damaged = testing_support::photographWithExif(64, 48, 6, EXIF_BYTE_ORDER_INTEL,
+                                                       jpegSegment(0xFE, "comment"));
+    damaged[5] = 0xF0;  // the comment's length runs past the file
+    EXPECT_EQ(exifOrientation(damaged), 1);
+    EXPECT_FALSE(withExifOrientation(damaged, 1).has_value());
+}
+
+TEST(Photograph, HeifDatesAreReadFromTheirItemWhereverItLies) {
+    // The file's start holds too little to find the item by searching it.
+    Limits small = limits();
+    small.dateHeadBytes = 16;
+    const ScopedLimits scoped(small);
+    const auto taken = photographDateTaken(fixture("date-d.heic"));
+    ASSERT_TRUE(taken.has_value());
+    EXPECT_EQ(taken->micros, 1556953687LL * 1'000'000);
+    EXPECT_EQ(taken->offsetSeconds, 7200);
+    EXPECT_FALSE(photographDateTaken(fixture("fixture.heic")).has_value());
 }
 
 // The raw fixture with the value of its main directory's Orientation entry replaced.

@@ -10,6 +10,7 @@
 #include "picturefiles/readers/readers.h"
 #include "raster/limits.h"
 #include "raster/raster.h"
+#include "raster/regularfile.h"
 
 namespace quorlen {
 namespace {
@@ -148,6 +149,85 @@ DecodedPhoto decodeHeifPhoto(Bytes bytes, std::int32_t minSide) {
 
 std::unique_ptr<Picture> readHeif(Bytes bytes) {
     return decodeHeifPhoto(bytes, 0).raster;
+}
+
+namespace {
+
+// libheif reads the boxes it needs from the file itself, so a date is found without reading
+// the picture data, wherever the EXIF item lies.
+struct FileReading {
+    RegularFile& file;
+    std::int64_t position = 0;
+};
+
+heif_reader fileReader() {
+    heif_reader reader{};
+    reader.reader_api_version = 1;
+    reader.get_position = [](void* user) { return static_cast<FileReading*>(user)->position; };
+    reader.read = [](void* data, std::size_t size, void* user) {
+        auto* reading = static_cast<FileReading*>(user);
+        try {
+            const std::size_t done =
+                reading->file.readAt(static_cast<std::uint64_t>(reading->position),
+                                     static_cast<std::uint8_t*>(data), size);
+            reading->position += static_cast<std::int64_t>(done);
+            return done == size ? 0 : 1;
+        } catch (const Error&) {
+            return 1;
+        }
+    };
+    reader.seek = [](std::int64_t position, void* user) {
+        auto* reading = static_cast<FileReading*>(user);
+        if (position < 0 || static_cast<std::uint64_t>(position) > reading->file.size()) {
+            return 1;
+        }
+        reading->position = position;
+        return 0;
+    };
+    reader.wait_for_file_size = [](std::int64_t size, void* user) {
+        return static_cast<std::uint64_t>(size) <= static_cast<FileReading*>(user)->file.size()
+                   ? heif_reader_grow_status_size_reached
+                   : heif_reader_grow_status_size_beyond_eof;
+    };
+    return reader;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> heifExifBlock(RegularFile& file) {
+    const std::unique_ptr<heif_context, ContextFreer> context(heif_context_alloc());
+    FileReading reading{file};
+    const heif_reader reader = fileReader();
+    if (heif_context_read_from_reader(context.get(), &reader, &reading, nullptr).code !=
+        heif_error_Ok) {
+        return {};
+    }
+    heif_image_handle* raw = nullptr;
+    const heif_error error = heif_context_get_primary_image_handle(context.get(), &raw);
+    const Handle primary(raw);
+    if (error.code != heif_error_Ok) {
+        return {};
+    }
+    heif_item_id id = 0;
+    if (heif_image_handle_get_list_of_metadata_block_IDs(primary.get(), "Exif", &id, 1) < 1) {
+        return {};
+    }
+    const std::size_t size = heif_image_handle_get_metadata_size(primary.get(), id);
+    if (size < 4 || size > limits().maxExifBytes) {
+        return {};
+    }
+    std::vector<std::uint8_t> block(size);
+    if (heif_image_handle_get_metadata(primary.get(), id, block.data()).code != heif_error_Ok) {
+        return {};
+    }
+    // The item starts with the offset of the TIFF header after its own four bytes.
+    const std::uint32_t skip = (std::uint32_t{block[0]} << 24) | (std::uint32_t{block[1]} << 16) |
+                               (std::uint32_t{block[2]} << 8) | block[3];
+    if (skip > size - 4) {
+        return {};
+    }
+    block.erase(block.begin(), block.begin() + 4 + skip);
+    return block;
 }
 
 }  // namespace quorlen

@@ -8,10 +8,12 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "picturefiles/photograph.h"
 #include "raster/error.h"
 #include "raster/picture.h"
+#include "raster/regularfile.h"
 
 namespace quorlen {
 
@@ -35,6 +37,9 @@ DecodedPhoto decodeHeifPhoto(Bytes bytes, std::int32_t minSide);
 DecodedPhoto decodeWebpPhoto(Bytes bytes, std::int32_t minSide);
 DecodedPhoto decodeJxlPhoto(Bytes bytes, std::int32_t minSide);
 DecodedPhoto decodeRawPhoto(Bytes bytes, std::int32_t minSide);
+// A HEIF file's EXIF item, from its TIFF header on, read without the picture data; empty when
+// it has none or it cannot be read.
+std::vector<std::uint8_t> heifExifBlock(RegularFile& file);
 // The same at full size, as pictures (orientation not applied), for backgrounds and convert.
 std::unique_ptr<Picture> readHeif(Bytes bytes);
 std::unique_ptr<Picture> readWebp(Bytes bytes);
