@@ -114,9 +114,11 @@ void PreviewController::showPage(std::optional<ComposedPage> page, bool copyToCl
 
 void PreviewController::showPhotograph(const std::string& path, int row, int count, bool upright) {
     // Names pasted from another copy of the program may be pictures of any readable format.
+    std::string damage;
     auto picture = namingFile(path, [&] {
-        return acceptsPhotograph(path) ? readPhotograph(path, {.minSide = 0, .upright = upright})
-                                       : LoadPictureAsBitmap(path);
+        return acceptsPhotograph(path)
+                   ? readPhotograph(path, {.minSide = 0, .upright = upright, .damage = &damage})
+                   : LoadPictureAsBitmap(path);
     });
     m_recordedPath = path;
     m_resolution = 0;
@@ -124,6 +126,9 @@ void PreviewController::showPhotograph(const std::string& path, int row, int cou
     m_turns = 0;
     setPicture(std::move(picture));
     showFileLabel(QCoreApplication::translate("TForm1", "File: %1/%2").arg(row + 1).arg(count));
+    if (!damage.empty()) {
+        emit photoDamaged(QString::fromStdString(path + " is damaged: " + damage));
+    }
 }
 
 void PreviewController::showFileLabel(const QString& label) {

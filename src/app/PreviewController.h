@@ -61,6 +61,8 @@ signals:
     // The picture or the recorded photograph changed.
     void changed();
     void doubleClicked();
+    // The photograph shown could be decoded only as far as its damaged data went.
+    void photoDamaged(const QString& message);
 
 protected:
     // The picture follows the panel's size; a double click on it is announced.

@@ -27,6 +27,9 @@ public:
     void showMessage(const std::string& message) override {
         m_owner.m_desktop.showMessage(message);
     }
+    void noteDamage(const std::string& message) override {
+        emit m_owner.photoDamaged(QString::fromStdString(message));
+    }
     void processEvents() override { m_owner.m_desktop.processEvents(); }
 
 private:

@@ -61,6 +61,8 @@ signals:
     void counterChanged(const QString& label);
     // The page's sizes, in pixels and in millimetres.
     void sizesChanged(const QString& pixels, const QString& millimetres);
+    // A photograph placed only as far as its damaged data went, named with what was wrong.
+    void photoDamaged(const QString& message);
 
 private:
     class Observer;

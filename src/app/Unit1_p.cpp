@@ -85,6 +85,9 @@ void TForm1::Private::connectControls() {
     QObject::connect(&run, &RunController::counterChanged, &preview,
                      &PreviewController::showFileLabel);
     QObject::connect(&run, &RunController::sizesChanged, &status, &StatusController::showSizes);
+    QObject::connect(&run, &RunController::photoDamaged, &status, &StatusController::showHint);
+    QObject::connect(&preview, &PreviewController::photoDamaged, &status,
+                     &StatusController::showHint);
     QObject::connect(&preview, &PreviewController::changed, &wiring,
                      [this] { commands.refresh(); });
     QObject::connect(&preview, &PreviewController::doubleClicked, &wiring,

@@ -31,6 +31,7 @@ constexpr const char* kIndexName = "index.html";
 class CollectingObserver final : public ComposeObserver {
 public:
     void showMessage(const std::string& message) override { messages.push_back(message); }
+    void noteDamage(const std::string& message) override { messages.push_back(message); }
     std::vector<std::string> messages;
 };
 
@@ -75,7 +76,8 @@ PageDone composeOne(const PageRun& run, int page, int photoJobs) {
             message += ": " + composed->failures[reason++];
         }
     }
-    done.failed = composed->failedPhotos;
+    // A damaged photograph is on the page, but not all of it: the run says so in its status.
+    done.failed = composed->failedPhotos + composed->damagedPhotos;
     if (run.pdf) {
         done.sheet = sheetOf(*composed, run.stem + run.extension, run.look.relativeLinks);
         return done;

@@ -37,6 +37,7 @@ struct PreparedPhoto {
     DateTaken date;  // when it was taken (else its file's date), when the label asks
     bool failed = false;
     std::string failure;  // the reader's reason, when it failed
+    std::string damage;   // what was wrong with data decoded as far as it went
 };
 
 // How each photograph of a page is read and fitted.
@@ -51,7 +52,8 @@ struct PhotoRecipe {
 PreparedPhoto prepare(const std::string& path, const PhotoRecipe& recipe) {
     PreparedPhoto photo;
     try {
-        auto decoded = readPhotograph(path, {.minSide = recipe.cell, .upright = recipe.upright});
+        auto decoded = readPhotograph(
+            path, {.minSide = recipe.cell, .upright = recipe.upright, .damage = &photo.damage});
         const SizePair fit = fitToEdge(decoded->width(), decoded->height(), recipe.edge);
         photo.fitted = ResizeBitmap(std::move(decoded), fit.width, fit.height, recipe.filter);
         if (recipe.date) {
@@ -60,6 +62,7 @@ PreparedPhoto prepare(const std::string& path, const PhotoRecipe& recipe) {
     } catch (const std::exception& e) {
         photo.failed = true;
         photo.failure = e.what();
+        photo.damage.clear();
     }
     return photo;
 }
@@ -276,6 +279,11 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
                 ++result.failedPhotos;
                 result.failures.push_back(std::move(photo.failure));
                 observer.showMessage(formatted("File: [%lld] ", i + 1LL, path) + " failed to load");
+            }
+            if (!photo.damage.empty()) {
+                ++result.damagedPhotos;
+                observer.noteDamage(formatted("File: [%lld] ", i + 1LL, path) +
+                                    " is damaged: " + photo.damage);
             }
             observer.setTitle(formatted("[%lld] ", i + 1LL, path));
             // A photograph that failed to load leaves its cell empty and adds no area line.

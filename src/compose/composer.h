@@ -32,6 +32,8 @@ public:
     virtual void setProgressPosition(int) {}
     // A modal message; composing goes on when it returns.
     virtual void showMessage(const std::string&) {}
+    // A photograph placed only as far as its data went, named with what was wrong with it.
+    virtual void noteDamage(const std::string&) {}
     // Called after each photograph but the last of the list: the window repaints here.
     virtual void processEvents() {}
 };
@@ -47,6 +49,7 @@ struct ComposedPage {
     std::vector<PlacedPhoto> placed;    // every photograph placed, in order
     std::int32_t failedPhotos = 0;      // photographs that could not be read, cells left empty
     std::vector<std::string> failures;  // the readers' reasons for them, in order
+    std::int32_t damagedPhotos = 0;     // photographs placed as far as their damaged data went
     std::int32_t resolution = 0;        // dots per inch of a page for print; 0 for the screen
 
     // One image-map area line per photograph placed, in order.

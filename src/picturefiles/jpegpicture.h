@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "raster/picture.h"
@@ -33,12 +34,17 @@ public:
 
     void drawOnto(Raster& target, std::int32_t x, std::int32_t y) const override;
 
+    // What was wrong with the data the decoded raster came from ("the picture ends early"), as
+    // far as it could be decoded; empty when nothing was.
+    const std::string& damage() const { return m_damage; }
+
 private:
     std::vector<std::uint8_t> m_bytes;
     std::int32_t m_fullWidth = 0;
     std::int32_t m_fullHeight = 0;
     int m_scale = 1;
     mutable std::unique_ptr<Raster> m_decoded;
+    mutable std::string m_damage;
 };
 
 // The decoding scale (1, 2, 4 or 8) for a photograph of w x h whose shorter side must stay at

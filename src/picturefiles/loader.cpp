@@ -53,6 +53,9 @@ std::unique_ptr<Raster> readPhotograph(std::string_view fileName, const PhotoOpt
                                     : pictureFormats().FindPictureReader("jpg")->codec;
     const std::vector<std::uint8_t> bytes = readPictureFile(fileName);
     DecodedPhoto photo = codec->readPhoto(bytes, options.minSide);
+    if (options.damage != nullptr && !photo.damage.empty()) {
+        *options.damage = std::move(photo.damage);
+    }
     return options.upright ? applyOrientation(std::move(photo.raster), photo.orientation)
                            : std::move(photo.raster);
 }

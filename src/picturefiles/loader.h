@@ -22,6 +22,9 @@ std::unique_ptr<Raster> LoadPictureAsBitmap(std::string_view fileName);
 struct PhotoOptions {
     std::int32_t minSide = 0;  // the shorter side needed at least; 0 for the full size
     bool upright = true;       // turn (and mirror) by the photograph's orientation
+    // Told what was wrong with a photograph decoded only as far as its data went; left alone
+    // when nothing was.
+    std::string* damage = nullptr;
 };
 
 // Reads a photograph of the file list with the reader its extension names; a name whose format

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,8 +15,14 @@ namespace quorlen {
 // A photograph as a reader decodes it: its pixels as stored (already in sRGB) and how to turn
 // them upright.
 struct DecodedPhoto {
+    DecodedPhoto(std::unique_ptr<Raster> decoded, int turn, std::string damaged = {})
+        : raster(std::move(decoded)), orientation(turn), damage(std::move(damaged)) {}
+
     std::unique_ptr<Raster> raster;
     int orientation = 1;  // EXIF Orientation, 1 to 8
+    // What the decoder found wrong with data it still decoded as far as it went ("the picture
+    // ends early"); empty when nothing.
+    std::string damage;
 };
 
 // Decodes a photograph file's bytes. `minSide` is the shorter side the caller needs at least

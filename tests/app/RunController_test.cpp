@@ -7,9 +7,11 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "picturefiles/test_paths.h"
 #include "strip/units.h"
+#include "temp_folder.h"
 #include "window_fixture.h"
 
 namespace quorlen {
@@ -97,6 +99,21 @@ TEST_F(WindowTest, GoComposesIntoThePreviewAndLocksNothingAfterwards) {
     EXPECT_TRUE(f.ui().page.SpinEdit1->isEnabled());
     EXPECT_TRUE(f.ui().list.FileDrop1->EnableDrop());
     EXPECT_GT(m_desktop.eventRounds, 0);
+}
+
+TEST_F(WindowTest, ADamagedPhotographIsNamedInTheHintPanel) {
+    TForm1& f = *m_form;
+    const std::string good = photo("good.jpg", 400, 300);
+    const std::string whole = testing_support::readFile(photo("cut.jpg", 400, 300));
+    const std::string cut = (std::filesystem::path(good).parent_path() / "cut.jpg").string();
+    testing_support::writeFile(cut, whole.substr(0, whole.size() / 2));
+    drop({QString::fromStdString(good), QString::fromStdString(cut)});
+    f.Button1Click();
+    ASSERT_NE(f.preview(), nullptr);
+    EXPECT_EQ(f.MapAreas().size(), 2u);  // placed as far as it goes
+    EXPECT_TRUE(m_desktop.messages.empty());
+    EXPECT_EQ(f.ui().StatusBarGr1->panelText(1).toStdString(),
+              "File: [2] " + cut + " is damaged: the picture ends early");
 }
 
 TEST_F(WindowTest, TheProgressBarFollowsTheCounterAndIsNeverLeftBusy) {

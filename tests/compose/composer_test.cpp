@@ -31,9 +31,10 @@ public:
     void setProgressRange(int lo, int hi) override { range = {lo, hi}; }
     void setProgressPosition(int p) override { position = p; }
     void showMessage(const std::string& m) override { messages.push_back(m); }
+    void noteDamage(const std::string& m) override { damages.push_back(m); }
     void processEvents() override { ++events; }
 
-    std::vector<std::string> titles, labels, messages;
+    std::vector<std::string> titles, labels, messages, damages;
     std::pair<int, int> range{-1, -1};
     int position = -1;
     int events = 0;
@@ -206,6 +207,38 @@ TEST_F(ComposerTest, UnreadablePhotographLeavesItsCellEmptyAndMovesOn) {
     // The second cell shows the background only.
     EXPECT_EQ(page->page->pixel(224 + 112, 60 + 112), (Rgb{10, 10, 10}));
     EXPECT_EQ(recorder.labels.back(), "File: 4/4");
+}
+
+TEST_F(ComposerTest, DamagedPhotographIsPlacedAsFarAsItGoesAndNamed) {
+    const std::string whole = testing_support::readFile(photo("whole.jpg", 400, 300));
+    const std::size_t scan = whole.rfind("\xFF\xDA");  // where the picture data starts
+    const struct {
+        const char* what;
+        std::string bytes;
+        const char* damage;  // nullptr: intact
+    } cases[] = {
+        {"intact", whole, nullptr},
+        {"cut short", whole.substr(0, scan + (whole.size() - scan) / 3), "the picture ends early"},
+        {"a marker inside the picture data",
+         std::string(whole).replace(scan + (whole.size() - scan) / 2, 2, "\xFF\xD9"),
+         "its picture data is corrupt"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = (m_folder / "photo.jpg").string();
+        testing_support::writeFile(file, c.bytes);
+        RunCounter counter;
+        Recorder recorder;
+        const auto page = ComposePage(layoutFor(1), PageLook{}, {file}, counter, "", recorder);
+        ASSERT_TRUE(page) << c.what;
+        EXPECT_TRUE(recorder.messages.empty()) << c.what;
+        EXPECT_EQ(page->failedPhotos, 0) << c.what;
+        EXPECT_EQ(page->placed.size(), 1u) << c.what;
+        EXPECT_EQ(page->damagedPhotos, c.damage ? 1 : 0) << c.what;
+        EXPECT_EQ(recorder.damages, c.damage ? std::vector<std::string>{"File: [1] " + file +
+                                                                        " is damaged: " + c.damage}
+                                             : std::vector<std::string>{})
+            << c.what;
+    }
 }
 
 TEST_F(ComposerTest, SerialLabelsSitAboveTheBottomOfEachPhotograph) {

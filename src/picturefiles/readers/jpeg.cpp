@@ -16,7 +16,35 @@
 namespace quorlen {
 namespace {
 
-void onMessage(j_common_ptr, int) {}  // warnings go unreported; damaged data decodes as it can
+// What the decoder's warnings told: damaged data decodes as far as it can, and is then named.
+enum Damage { kIntact = 0, kCorrupt = 1, kEndsEarly = 2 };
+
+struct ReadErrors {
+    jpeg::ErrorManager errors;
+    int damage = kIntact;
+};
+
+void onMessage(j_common_ptr cinfo, int level) {
+    if (level != -1) {
+        return;  // trace messages, and warnings repeated
+    }
+    auto* read = reinterpret_cast<ReadErrors*>(cinfo->err);
+    switch (cinfo->err->msg_code) {
+        case JWRN_JPEG_EOF:
+            read->damage = kEndsEarly;
+            break;
+        case JWRN_HIT_MARKER:
+        case JWRN_MUST_RESYNC:
+        case JWRN_NOT_SEQUENTIAL:
+        case JWRN_BOGUS_PROGRESSION:
+        case JWRN_HUFF_BAD_CODE:
+        case JWRN_ARITH_BAD_CODE:
+            read->damage = std::max(read->damage, int{kCorrupt});
+            break;
+        default:
+            break;  // stray bytes between segments and unusual headers decode whole
+    }
+}
 
 // Returned in place of a decoder message number when a file asks for too much work.
 constexpr int kWorkLimit = -2;
@@ -69,7 +97,8 @@ struct DecodeTarget {
     std::int32_t height;
 };
 
-void setUp(jpeg_decompress_struct& cinfo, jpeg::ErrorManager& errors, Progress& progress) {
+void setUp(jpeg_decompress_struct& cinfo, ReadErrors& read, Progress& progress) {
+    jpeg::ErrorManager& errors = read.errors;
     jpeg::attach(cinfo.err, errors);
     errors.base.emit_message = onMessage;
     jpeg_create_decompress(&cinfo);
@@ -82,11 +111,11 @@ void setUp(jpeg_decompress_struct& cinfo, jpeg::ErrorManager& errors, Progress& 
 // errors. Returns 0 or the decoder's message number.
 int readHeader(const std::uint8_t* data, std::size_t size, HeaderInfo* out) {
     jpeg_decompress_struct cinfo;
-    jpeg::ErrorManager errors;
+    ReadErrors read;
     Progress progress;
-    setUp(cinfo, errors, progress);
-    if (setjmp(errors.jump) != 0) {
-        const int code = errors.base.msg_code;
+    setUp(cinfo, read, progress);
+    if (setjmp(read.errors.jump) != 0) {
+        const int code = read.errors.base.msg_code;
         jpeg_destroy_decompress(&cinfo);
         return code == 0 ? -1 : code;
     }
@@ -104,15 +133,16 @@ std::uint8_t multiply(unsigned a, unsigned b) {
 }
 
 // As readHeader. `scratch` holds one row of four-channel samples for CMYK files. An embedded
-// colour profile is handed out in `icc` (malloc'ed, the caller frees it even on failure).
+// colour profile is handed out in `icc` (malloc'ed, the caller frees it even on failure), and
+// what the data's damage was in `damage`.
 int decode(const std::uint8_t* data, std::size_t size, int scale, const DecodeTarget* target,
-           std::uint8_t* scratch, JOCTET** icc, unsigned int* iccLength) {
+           std::uint8_t* scratch, JOCTET** icc, unsigned int* iccLength, int* damage) {
     jpeg_decompress_struct cinfo;
-    jpeg::ErrorManager errors;
+    ReadErrors read;
     Progress progress;
-    setUp(cinfo, errors, progress);
-    if (setjmp(errors.jump) != 0) {
-        const int code = errors.base.msg_code;
+    setUp(cinfo, read, progress);
+    if (setjmp(read.errors.jump) != 0) {
+        const int code = read.errors.base.msg_code;
         jpeg_destroy_decompress(&cinfo);
         return code == 0 ? -1 : code;
     }
@@ -157,6 +187,7 @@ int decode(const std::uint8_t* data, std::size_t size, int scale, const DecodeTa
         }
     }
     jpeg_finish_decompress(&cinfo);
+    *damage = read.damage;
     jpeg_destroy_decompress(&cinfo);
     return 0;
 }
@@ -211,13 +242,17 @@ const Raster& JpegPicture::decoded() const {
         std::vector<std::uint8_t> scratch(std::size_t(4) * static_cast<std::size_t>(width()));
         JOCTET* icc = nullptr;
         unsigned int iccLength = 0;
+        int damage = kIntact;
         const int code = decode(m_bytes.data(), m_bytes.size(), m_scale, &target, scratch.data(),
-                                &icc, &iccLength);
+                                &icc, &iccLength, &damage);
         const std::unique_ptr<JOCTET, decltype(&std::free)> profile(icc, &std::free);
         if (code != 0) {
             jpegError(code);
         }
         convertToSrgb(*raster, std::span<const std::uint8_t>(icc, icc != nullptr ? iccLength : 0));
+        m_damage = damage == kEndsEarly ? "the picture ends early"
+                   : damage == kCorrupt ? "its picture data is corrupt"
+                                        : "";
         m_decoded = std::move(raster);
     }
     return *m_decoded;
@@ -238,7 +273,7 @@ int jpegScaleFor(std::int32_t w, std::int32_t h, std::int32_t minSide) {
 DecodedPhoto decodeJpegPhoto(Bytes bytes, std::int32_t minSide) {
     JpegPicture picture(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     picture.setScale(jpegScaleFor(picture.fullWidth(), picture.fullHeight(), minSide));
-    return {std::make_unique<Raster>(picture.decoded()), exifOrientation(bytes)};
+    return {std::make_unique<Raster>(picture.decoded()), exifOrientation(bytes), picture.damage()};
 }
 
 std::unique_ptr<Picture> readJpeg(Bytes bytes) {
