@@ -125,8 +125,8 @@ int compose(const std::vector<std::string>& args) {
     // pages for print: millimetres at that resolution, texts and frames scaled to it.
     const int dpi = settings.resolution > 0 ? settings.resolution : kScreenPixelsPerInch;
     const ScreenMetrics screen{dpi * 100, dpi * 100, 2540.0, 2540.0};
-    const LayoutResult result =
-        SpinEdit1Change(settings.layoutInput(static_cast<std::int32_t>(list.size()), screen));
+    const LayoutResult result = SpinEdit1Change(
+        withStartingCell(settings.layoutInput(static_cast<std::int32_t>(list.size()), screen)));
     for (const std::string& message : result.messages) {
         std::fprintf(g_err, "quorlen-cli: %s\n", message.c_str());
     }

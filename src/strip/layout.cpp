@@ -221,4 +221,18 @@ LayoutResult SpinEdit1Change(const LayoutInput& input) {
     return std::move(calculation).result();
 }
 
+LayoutInput withStartingCell(LayoutInput input) {
+    if (input.mode != PageMode::Single || input.cellText != std::to_string(kDefaultCell)) {
+        return input;
+    }
+    LayoutInput landscape = input;
+    landscape.mode = PageMode::A4Landscape;
+    const LayoutResult start = SpinEdit1Change(landscape);
+    if (start.derived.usable) {
+        input.cellText = start.cellText;
+        input.columnsText = start.columnsText;
+    }
+    return input;
+}
+
 }  // namespace quorlen

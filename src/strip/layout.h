@@ -83,4 +83,8 @@ inline constexpr std::int32_t kSinglePageExtraPx = 20;
 // writes it back without setting off further ones, and then restarts the run counter.
 LayoutResult SpinEdit1Change(const LayoutInput& input);
 
+// A Single page asked for without a cell size starts from the cell the window's field shows by
+// then: that of an A4 landscape page of the same columns. Any other input is returned as it is.
+LayoutInput withStartingCell(LayoutInput input);
+
 }  // namespace quorlen

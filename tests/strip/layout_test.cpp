@@ -232,6 +232,24 @@ TEST(Layout, SingleModeKeepsTheUsersCellAndCaptionAddsToTheHeight) {
     EXPECT_EQ(r.derived.CaptionHeight, 17);
 }
 
+TEST(Layout, SingleWithoutACellStartsFromTheCellOfTheLandscapePage) {
+    const struct {
+        LayoutInput in;
+        const char* cell;
+    } cases[] = {
+        {single("5", "0", 8, false), "224"},  // the window's field at start
+        {single("3", "0", 8, false), "373"},
+        {single("3", "150", 8, false), "150"},       // a cell of its own stays
+        {input(PageMode::A4Portrait, "5", 8), "0"},  // other pages are left alone
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(withStartingCell(c.in).cellText, c.cell) << c.in.columnsText;
+    }
+    const LayoutResult r = SpinEdit1Change(withStartingCell(single("5", "0", 8, false)));
+    EXPECT_TRUE(r.derived.usable);
+    EXPECT_EQ(r.derived.PageWidthPx, 5 * 224);
+}
+
 TEST(Layout, FallbackMessageIsShownOnceWhateverTheCellFieldShowed) {
     // Whether or not the cell field already showed the one-column size, the nested runs end with
     // two columns, and only the first failed fit is reported.
