@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <algorithm>
 
 #include "picturefiles/registry.h"
 
@@ -133,6 +134,7 @@ void bindSettings(OptionsPanel& p) {
             s.tileFile = p.TileFile->fileName();
             s.textFont = p.textFont;
             s.resolution = p.Resolution->currentData().toInt();
+            s.mapLinks = static_cast<LinkStyle>(p.MapLinks->currentData().toInt());
             s.filter = filterIndex(p.Filters->currentText().toStdString());
         },
         [&p](const StripSettings& s) {
@@ -145,6 +147,7 @@ void bindSettings(OptionsPanel& p) {
                 index = p.Resolution->count() - 1;
             }
             p.Resolution->setCurrentIndex(index);
+            p.MapLinks->setCurrentIndex(std::max(0, p.MapLinks->findData(int(s.mapLinks))));
             if (s.filter >= 0 && s.filter < p.Filters->count()) {
                 p.Filters->setCurrentIndex(s.filter);
             }
@@ -168,6 +171,17 @@ void buildOptionsPanel(OptionsPanel& p, QWidget* form, DesktopServices& desktop)
     p.RelativeLinks =
         place(new QCheckBox(translated(info("RelativeLinks").caption), form), 600, 530, 190, 20);
     setHint(p.RelativeLinks, info("RelativeLinks").hint);
+    p.MapLinksLabel =
+        place(new QLabel(translated(info("MapLinks").caption), form), 330, 532, 70, 16);
+    p.MapLinks = place(new QComboBox(form), 400, 528, 180, 24);
+    p.MapLinks->addItem(QCoreApplication::translate("TForm1", "File name"),
+                        int(LinkStyle::FileName));
+    p.MapLinks->addItem(QCoreApplication::translate("TForm1", "Relative path"),
+                        int(LinkStyle::Relative));
+    p.MapLinks->addItem(QCoreApplication::translate("TForm1", "Absolute address"),
+                        int(LinkStyle::Absolute));
+    p.MapLinksLabel->setBuddy(p.MapLinks);
+    setHint(p.MapLinks, info("MapLinks").hint);
 
     bindSettings(p);
     p.layoutControls = {p.Resolution};

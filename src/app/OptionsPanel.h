@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -39,6 +40,9 @@ struct OptionsPanel : Panel {
     QPushButton* Print1;
     // A saved PDF links the photographs relative to its folder.
     QCheckBox* RelativeLinks;
+    // How a saved image map links to the photographs.
+    QComboBox* MapLinks;
+    QLabel* MapLinksLabel;
     RasterFont textFont = defaultTextFont();
 };
 

@@ -102,6 +102,7 @@ void PreviewController::show() {
 void PreviewController::showPage(std::optional<ComposedPage> page, bool copyToClipboard) {
     if (page) {
         m_mapAreas = page->mapAreas();
+        m_placed = page->placed;
         m_resolution = page->resolution;
         if (copyToClipboard) {
             m_desktop.copyImage(*page->page);
@@ -205,7 +206,7 @@ void PreviewController::view(bool inWindow) {
     m_desktop.openDocument(file);
 }
 
-void PreviewController::save(bool withImageMap) {
+void PreviewController::save(bool withImageMap, LinkStyle links) {
     if (!hasPicture()) {
         return;
     }
@@ -233,8 +234,11 @@ void PreviewController::save(bool withImageMap) {
         return savePictureOrFail(choice->name, *m_picture, screen, m_resolution);
     });
     if (withImageMap) {
+        const std::vector<std::string> areas =
+            links == LinkStyle::FileName ? m_mapAreas
+                                         : mapAreaLines(m_placed, imageMapFileName(written), links);
         const std::string map =
-            writeImageMap(written, m_picture->width(), m_picture->height(), m_mapAreas);
+            writeImageMap(written, m_picture->width(), m_picture->height(), areas);
         m_desktop.openDocument(map);
     }
 }

@@ -49,7 +49,8 @@ public:
     void writeBack();
     void clear();
     void view(bool inWindow);
-    void save(bool withImageMap);
+    // The image map, when asked, links to the photographs as `links` asks.
+    void save(bool withImageMap, LinkStyle links = LinkStyle::FileName);
     // Writes every page of the run into a PDF file, for Save with a ".pdf" name.
     std::function<void(const std::string& file)> saveRun;
     // Puts the shown picture on the clipboard, if there is one.
@@ -88,6 +89,7 @@ private:
     // A page for print is saved with its resolution.
     std::int32_t m_resolution = 0;
     std::vector<std::string> m_mapAreas;
+    std::vector<PlacedPhoto> m_placed;  // the page's photographs, for maps linking otherwise
     std::string m_lastSaveName;
     std::string m_lastSaveType;
 };

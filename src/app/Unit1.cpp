@@ -93,7 +93,7 @@ void TForm1::Button4Click() {
     d->preview.view(d->ui.run.LocView->isChecked());
 }
 void TForm1::Button5Click() {
-    d->preview.save(d->ui.run.Mapit->isChecked());
+    d->preview.save(d->ui.run.Mapit->isChecked(), d->look().mapLinks);
 }
 void TForm1::Button6Click() {
     d->preview.turn(false);

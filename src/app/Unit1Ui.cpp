@@ -62,6 +62,8 @@ void growWithTheWindow(Unit1Ui& ui) {
     follow(ui.options.frame, 0, 1, 1, 0);
     follow(ui.options.Print1, 0, 1, 0, 0);
     follow(ui.options.RelativeLinks, 0, 1, 0, 0);
+    follow(ui.options.MapLinksLabel, 0, 1, 0, 0);
+    follow(ui.options.MapLinks, 0, 1, 0, 0);
     follow(ui.options.Latest, 1, 0, 0, 0);
     follow(ui.options.SettingsButton, 1, 0, 0, 0);
 }

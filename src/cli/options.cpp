@@ -132,12 +132,18 @@ std::string rowHelp(const SettingRow& row) {
             break;
     }
     if (row.showDefault) {
-        text += " (" + settingText(row, StripSettings{}) + ")";
+        text += " (" + settingText(row, commandLineDefaults()) + ")";
     }
     return text + " [" + std::string(row.key) + "]";
 }
 
 }  // namespace
+
+StripSettings commandLineDefaults() {
+    StripSettings settings;
+    settings.mapLinks = LinkStyle::Relative;
+    return settings;
+}
 
 std::span<const RunOption> runOptions() {
     return kRunOptions;
@@ -158,8 +164,8 @@ ComposeRequest parseComposeArguments(const std::vector<std::string>& args, int p
         if (args[i] == "--settings") {
             request.settingsFile = args[i + 1];
             request.unknownSettings.clear();
-            request.settings =
-                readPresetSettings(request.settingsFile, StripSettings{}, &request.unknownSettings);
+            request.settings = readPresetSettings(request.settingsFile, commandLineDefaults(),
+                                                  &request.unknownSettings);
             ++i;
         }
     }
@@ -281,7 +287,7 @@ std::string usageText() {
     for (const RunOption& o : kRunOptions) {
         addEntry(text, head(o.option, o.alias, o.metavar), std::string(o.help));
     }
-    text += "\nSettings, with the window's defaults and their names in a settings file:\n";
+    text += "\nSettings, with their defaults and their names in a settings file:\n";
     for (const SettingRow& row : settingRows()) {
         if (!row.option.empty()) {
             addEntry(text, head(row.option, row.alias, row.metavar), rowHelp(row));
@@ -301,7 +307,8 @@ std::string usageText() {
     text += "\n";
     text += wrapped(
         "Exit status: 0 when every photograph was placed; 3 when some could not be read (each is "
-        "named on standard error, its cell left empty); 1 when a file cannot be written, "
+        "named on standard error, its cell left empty) or were damaged (each is named with what "
+        "is wrong and placed as far as its data goes); 1 when a file cannot be written, "
         "nothing can be composed or an option is wrong; 2 when the command is missing or "
         "unknown.",
         0, 79);

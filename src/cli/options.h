@@ -25,8 +25,12 @@ struct RunOption {
 };
 std::span<const RunOption> runOptions();
 
+// The settings a run starts from: the window's defaults, except that image maps link to the
+// photographs by their path from the map's folder, as archives written elsewhere need.
+StripSettings commandLineDefaults();
+
 struct ComposeRequest {
-    StripSettings settings;
+    StripSettings settings = commandLineDefaults();
     std::vector<std::string> unknownSettings;  // names in the settings file that are none
     std::string settingsFile;
     std::string output = "strip.jpg";

@@ -93,8 +93,9 @@ PageDone composeOne(const PageRun& run, int page, int photoJobs) {
         if (page < pages) {
             links.next = leaf(imageMapFileName(pageName(run, page + 1)));
         }
-        writeImageMap(done.name, composed->page->width(), composed->page->height(),
-                      composed->mapAreas(), links);
+        writeImageMap(
+            done.name, composed->page->width(), composed->page->height(),
+            mapAreaLines(composed->placed, imageMapFileName(done.name), run.look.mapLinks), links);
         const Raster& full = *composed->page;
         const std::int32_t width = std::min(kThumbnailWidth, full.width());
         const auto height = static_cast<std::int32_t>(std::max<std::int64_t>(

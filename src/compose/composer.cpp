@@ -8,6 +8,7 @@
 
 #include "picturefiles/imagemap.h"
 #include "picturefiles/loader.h"
+#include "picturefiles/pdfdocument.h"
 #include "picturefiles/photograph.h"
 #include "raster/BitmapStuff.h"
 #include "raster/error.h"
@@ -161,10 +162,41 @@ void writeText(Raster& raster, const RasterFont& font, std::int32_t x, std::int3
 
 }  // namespace
 
+std::string photographLink(const std::string& photo, const std::filesystem::path& linkingFile,
+                           LinkStyle style) {
+    switch (style) {
+        case LinkStyle::Relative: {
+            const std::filesystem::path folder =
+                std::filesystem::absolute(linkingFile).lexically_normal().parent_path();
+            std::string link;
+            for (const auto& part :
+                 std::filesystem::absolute(photo).lexically_normal().lexically_relative(folder)) {
+                link += (link.empty() ? "" : "/") + percentEncodedName(part.string());
+            }
+            return link;
+        }
+        case LinkStyle::Absolute:
+            return fileUri(photo);
+        case LinkStyle::FileName:
+            break;
+    }
+    return percentEncodedName(fileNamePart(photo));
+}
+
 std::vector<std::string> ComposedPage::mapAreas() const {
     std::vector<std::string> lines;
     for (const PlacedPhoto& p : placed) {
         lines.push_back(mapAreaLine(p.left, p.top, p.right, p.bottom, fileNamePart(p.path)));
+    }
+    return lines;
+}
+
+std::vector<std::string> mapAreaLines(const std::vector<PlacedPhoto>& placed,
+                                      const std::filesystem::path& mapFile, LinkStyle style) {
+    std::vector<std::string> lines;
+    for (const PlacedPhoto& p : placed) {
+        lines.push_back(
+            mapAreaLink(p.left, p.top, p.right, p.bottom, photographLink(p.path, mapFile, style)));
     }
     return lines;
 }

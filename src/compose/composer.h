@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,11 @@ public:
     virtual void processEvents() {}
 };
 
+// The link to `photo` from a file (an image map, a PDF) written as `linkingFile`: its file name,
+// its path from the linking file's folder, or its file: address; every part percent-encoded.
+std::string photographLink(const std::string& photo, const std::filesystem::path& linkingFile,
+                           LinkStyle style);
+
 // Where a photograph went on its page, right and bottom exclusive.
 struct PlacedPhoto {
     std::int32_t left, top, right, bottom;
@@ -52,7 +58,7 @@ struct ComposedPage {
     std::int32_t damagedPhotos = 0;     // photographs placed as far as their damaged data went
     std::int32_t resolution = 0;        // dots per inch of a page for print; 0 for the screen
 
-    // One image-map area line per photograph placed, in order.
+    // One image-map area line per photograph placed, in order, linking to its file name.
     std::vector<std::string> mapAreas() const;
 };
 
@@ -64,6 +70,11 @@ struct ComposeOptions {
     // files' sizes; one is always decoded, however large.
     std::int64_t aheadBytes = std::int64_t{1} << 30;
 };
+
+// The image-map area lines of photographs placed on a page, for a map written as `mapFile`,
+// linking as `style` asks.
+std::vector<std::string> mapAreaLines(const std::vector<PlacedPhoto>& placed,
+                                      const std::filesystem::path& mapFile, LinkStyle style);
 
 // Composes the next page from the files at the run counter onward and moves the counter past
 // them, back to the first file after the last. Nothing (and the counter unchanged) when the

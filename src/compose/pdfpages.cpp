@@ -26,20 +26,11 @@ PaperPoints paperPoints(const StripSettings& settings) {
 
 std::vector<PdfLink> photoLinks(const std::vector<PlacedPhoto>& placed,
                                 const std::filesystem::path& pdfFile, bool relative) {
-    const std::filesystem::path folder = std::filesystem::absolute(pdfFile).parent_path();
     std::vector<PdfLink> links;
     for (const PlacedPhoto& photo : placed) {
-        std::string uri;
-        if (relative) {
-            for (const auto& part : std::filesystem::absolute(photo.path)
-                                        .lexically_normal()
-                                        .lexically_relative(folder)) {
-                uri += (uri.empty() ? "" : "/") + percentEncodedName(part.string());
-            }
-        } else {
-            uri = fileUri(photo.path);
-        }
-        links.push_back({photo.left, photo.top, photo.right, photo.bottom, uri});
+        links.push_back({photo.left, photo.top, photo.right, photo.bottom,
+                         photographLink(photo.path, pdfFile,
+                                        relative ? LinkStyle::Relative : LinkStyle::Absolute)});
     }
     return links;
 }

@@ -57,10 +57,15 @@ std::string percentEncodedName(std::string_view name) {
 
 std::string mapAreaLine(std::int32_t left, std::int32_t top, std::int32_t right,
                         std::int32_t bottom, std::string_view fileName) {
+    return mapAreaLink(left, top, right, bottom, percentEncodedName(fileName));
+}
+
+std::string mapAreaLink(std::int32_t left, std::int32_t top, std::int32_t right,
+                        std::int32_t bottom, std::string_view link) {
     char coords[96];
     std::snprintf(coords, sizeof coords, "%d,%d,%d,%d", left, top, right, bottom);
     return std::string("<area shape=\"rect\" coords=\"") + coords + "\" href=\"" +
-           percentEncodedName(fileName) + "\" />";
+           std::string(link) + "\" />";
 }
 
 std::string imageMapFileName(std::string_view pictureName) {

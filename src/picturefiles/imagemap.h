@@ -17,6 +17,9 @@ std::string percentEncodedName(std::string_view name);
 // The image-map line of one placed photograph, linking to its file name.
 std::string mapAreaLine(std::int32_t left, std::int32_t top, std::int32_t right,
                         std::int32_t bottom, std::string_view fileName);
+// The same linking to `link`, a link already percent-encoded.
+std::string mapAreaLink(std::int32_t left, std::int32_t top, std::int32_t right,
+                        std::int32_t bottom, std::string_view link);
 
 // The image-map file's name: the picture's name with its extension replaced by ".html", or
 // ".html" appended when it has none.

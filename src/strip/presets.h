@@ -33,8 +33,8 @@ std::string presetText(const StripSettings& settings);
 // line that is none of these and has no "=".
 SettingValues parsePresetText(std::string_view text);
 
-// The named values of a preset file, reading no more than the limits allow a settings file. Throws Error
-// when it cannot be read, is larger, or holds a line that is not a setting.
+// The named values of a preset file, reading no more than the limits allow a settings file. Throws
+// Error when it cannot be read, is larger, or holds a line that is not a setting.
 SettingValues readPresetFile(const std::string& fileName);
 
 // The settings a preset file gives over `base`. Names that are not settings are skipped and

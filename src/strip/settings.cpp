@@ -11,7 +11,7 @@ namespace {
 constexpr std::string_view kBorderHint =
     QT_TRANSLATE_NOOP("TForm1", "Border around each photo image");
 
-constexpr std::array<ControlInfo, 35> kValueControls{{
+constexpr std::array<ControlInfo, 36> kValueControls{{
     {"SBtn", "off", QT_TRANSLATE_NOOP("TForm1", "Single"),
      QT_TRANSLATE_NOOP("TForm1", "Set page size according to column/img width settings")},
     {"LBtn", "on", QT_TRANSLATE_NOOP("TForm1", "A4 Landscape"),
@@ -67,6 +67,11 @@ constexpr std::array<ControlInfo, 35> kValueControls{{
      QT_TRANSLATE_NOOP("TForm1",
                        "A saved PDF links the photographs relative to its folder, for "
                        "sheets shared together with them")},
+    {"MapLinks", "File name", QT_TRANSLATE_NOOP("TForm1", "Map links"),
+     QT_TRANSLATE_NOOP("TForm1",
+                       "How an image map links to the photographs: by file name, for a page "
+                       "published beside them; by a path from the map's folder; or by an "
+                       "absolute file address")},
     // The caption and the text font are chosen with their own "Font" buttons; the caption font
     // changes the page geometry, the text font does not.
     {"Loadfile", "Lucida Sans Unicode", "", ""},

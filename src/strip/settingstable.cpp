@@ -34,6 +34,9 @@ constexpr std::array<SettingChoice, 4> kLabels{{{"nothing", int(PhotoLabel::Noth
                                                 {"serial", int(PhotoLabel::Serial)},
                                                 {"filename", int(PhotoLabel::FileName)},
                                                 {"date", int(PhotoLabel::DateTaken)}}};
+constexpr std::array<SettingChoice, 3> kLinkStyles{{{"name", int(LinkStyle::FileName)},
+                                                    {"relative", int(LinkStyle::Relative)},
+                                                    {"absolute", int(LinkStyle::Absolute)}}};
 constexpr auto kFilters = [] {
     std::array<SettingChoice, kFilterNames.size()> choices{};
     for (std::size_t i = 0; i < kFilterNames.size(); ++i) {
@@ -47,7 +50,7 @@ constexpr auto kFilters = [] {
 constexpr std::int32_t kLargestPageMm = 100000;
 
 // Rows in the order presets list them. Options without a value of their own set `flagValue`.
-const std::array<SettingRow, 26> kRows{{
+const std::array<SettingRow, 27> kRows{{
     {.key = "page",
      .option = "--page",
      .metavar = "MODE",
@@ -207,6 +210,15 @@ const std::array<SettingRow, 26> kRows{{
      .control = "RelativeLinks",
      .showDefault = false,
      .field = &S::relativeLinks},
+    {.key = "map-links",
+     .option = "--map-links",
+     .metavar = "STYLE",
+     .grammar = G::Choice,
+     .choices = kLinkStyles,
+     .help = "how image maps link to the photographs: by file name (for maps published beside "
+             "them), by a path relative to the map's folder, or by an absolute file: address",
+     .control = "MapLinks",
+     .field = &S::mapLinks},
     {.key = "upright",
      .option = "--no-auto-orient",
      .flagValue = "no",

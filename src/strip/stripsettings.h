@@ -13,6 +13,9 @@ namespace quorlen {
 
 enum class PhotoBorder { None, Raised, Sunken, Plain };
 enum class PhotoLabel { Nothing, Serial, FileName, DateTaken };
+// How an image map links to the photographs: by file name (a page published beside them), by a
+// path relative to the map's folder, or by an absolute file: address.
+enum class LinkStyle { FileName, Relative, Absolute };
 
 RasterFont defaultTextFont();
 RasterFont defaultCaptionFont();
@@ -48,6 +51,7 @@ struct StripSettings {
     // A PDF's links to the photographs relative to its folder, for sheets shared together with
     // the photographs; otherwise file: addresses.
     bool relativeLinks = false;
+    LinkStyle mapLinks = LinkStyle::FileName;
 
     bool copyToClipboard = false;  // every new page goes onto the clipboard
     bool viewInWindow = false;     // View shows the page in our own viewer

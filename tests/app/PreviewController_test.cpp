@@ -17,6 +17,7 @@
 #include "picturefiles/test_paths.h"
 #include "raster/BitmapStuff.h"
 #include "raster/error.h"
+#include "temp_folder.h"
 #include "window_fixture.h"
 
 namespace quorlen {
@@ -155,6 +156,23 @@ TEST_F(WindowTest, SaveWritesThePageAndItsImageMap) {
     EXPECT_EQ(m_desktop.opened, (std::vector<std::string>{(m_folder / "strip.html").string(),
                                                           (m_folder / "strip2.html").string()}));
     EXPECT_TRUE(fs::exists(m_folder / "strip2.gif"));
+    // The window links by file name unless asked otherwise; a map saved elsewhere can link
+    // back to the photographs by a path from its folder or by their addresses.
+    EXPECT_NE(html.find("href=\"a.jpg\""), std::string::npos);
+    fs::create_directory(m_folder / "sheets");
+    const struct {
+        int choice;
+        std::string link;
+    } styles[] = {{1, "href=\"../a.jpg\""},
+                  {2, "href=\"file://" + (m_folder / "a.jpg").string() + "\""}};
+    for (const auto& style : styles) {
+        f.ui().options.MapLinks->setCurrentIndex(style.choice);
+        m_desktop.saveAnswers.push_back({(m_folder / "sheets" / "linked.png").string(), 2});
+        f.Button5Click();
+        const std::string linked = testing_support::readFile(m_folder / "sheets" / "linked.html");
+        EXPECT_NE(linked.find(style.link), std::string::npos) << linked;
+    }
+    f.ui().options.MapLinks->setCurrentIndex(0);
 
     // A cancelled dialog writes nothing.
     const auto before = std::distance(fs::directory_iterator(m_folder), fs::directory_iterator());

@@ -89,7 +89,7 @@ TEST(ComposeOptions, HelpListsEveryOptionWithItsSettingsName) {
     }
     EXPECT_NE(help.find("  --spacer N                space between photographs: 1 to 20 (6)"),
               std::string::npos);
-    EXPECT_NE(help.find("2 when the command is\nmissing or unknown"), std::string::npos);
+    EXPECT_NE(help.find("2 when the\ncommand is missing or unknown"), std::string::npos);
     std::istringstream lines(help);
     for (std::string line; std::getline(lines, line);) {
         EXPECT_LE(line.size(), 79u) << line;

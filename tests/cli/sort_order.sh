@@ -10,13 +10,13 @@ cp "$data/formats/date-b.jpg" "$scratch/shoot/2.jpg"
 cp "$data/formats/date-c.jpg" "$scratch/shoot/3.jpg"
 order() { grep -o '<area [^>]*' "$1" | grep -o 'href="[^"]*"' | tr '\n' ' '; }
 "$cli" compose --map --sort date -o "$scratch/taken.png" "$scratch/shoot" > /dev/null || status=1
-[ "$(order "$scratch/taken-1.html")" = 'href="3.jpg" href="2.jpg" href="1.jpg" ' ] || {
+[ "$(order "$scratch/taken-1.html")" = 'href="shoot/3.jpg" href="shoot/2.jpg" href="shoot/1.jpg" ' ] || {
     echo "by date taken: $(order "$scratch/taken-1.html")" >&2
     status=1
 }
 "$cli" compose --map --sort name --reverse -o "$scratch/names.png" "$scratch/shoot" > /dev/null ||
     status=1
-[ "$(order "$scratch/names-1.html")" = 'href="3.jpg" href="2.jpg" href="1.jpg" ' ] || {
+[ "$(order "$scratch/names-1.html")" = 'href="shoot/3.jpg" href="shoot/2.jpg" href="shoot/1.jpg" ' ] || {
     echo "by name, reversed: $(order "$scratch/names-1.html")" >&2
     status=1
 }

@@ -35,6 +35,7 @@ inline StripSettings everySettingChanged() {
     s.upright = false;
     s.resolution = 300;
     s.relativeLinks = true;
+    s.mapLinks = LinkStyle::Absolute;
     s.copyToClipboard = true;
     s.viewInWindow = true;
     s.writeImageMap = true;
