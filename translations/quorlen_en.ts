@@ -431,5 +431,21 @@
         <source>    %1, %2pt, %3</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Relative path</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Absolute address</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Map links</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>How a saved image map links to the photographs</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

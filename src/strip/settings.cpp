@@ -68,10 +68,7 @@ constexpr std::array<ControlInfo, 36> kValueControls{{
                        "A saved PDF links the photographs relative to its folder, for "
                        "sheets shared together with them")},
     {"MapLinks", "File name", QT_TRANSLATE_NOOP("TForm1", "Map links"),
-     QT_TRANSLATE_NOOP("TForm1",
-                       "How an image map links to the photographs: by file name, for a page "
-                       "published beside them; by a path from the map's folder; or by an "
-                       "absolute file address")},
+     QT_TRANSLATE_NOOP("TForm1", "How a saved image map links to the photographs")},
     // The caption and the text font are chosen with their own "Font" buttons; the caption font
     // changes the page geometry, the text font does not.
     {"Loadfile", "Lucida Sans Unicode", "", ""},
