@@ -1,5 +1,9 @@
 #include "picturefiles/loader.h"
 
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -12,12 +16,153 @@
 
 namespace quorlen {
 
-std::vector<std::uint8_t> readPictureFile(std::string_view fileName) {
-    RegularFile file(fileName);
+namespace {
+
+void checkFileSize(const RegularFile& file, std::string_view fileName) {
     if (file.size() > limits().maxFileBytes) {
         throw Error("Cannot open file \"" + std::string(fileName) + "\". The file is too large.");
     }
+}
+
+// Finds where a JPEG's or PNG's picture ends in the bytes read so far, going on where it left
+// off as more arrive: a JPEG ends at its end-of-image marker (segments are skipped by their
+// lengths, so a thumbnail's marker inside one is not taken for it), a PNG after its IEND chunk.
+class PictureEnd {
+public:
+    explicit PictureEnd(std::span<const std::uint8_t> head) {
+        static constexpr std::uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+        if (head.size() >= 2 && head[0] == 0xFF && head[1] == 0xD8) {
+            m_kind = Kind::Jpeg;
+            m_at = 2;
+        } else if (head.size() >= sizeof kPng &&
+                   std::equal(std::begin(kPng), std::end(kPng), head.begin())) {
+            m_kind = Kind::Png;
+            m_at = sizeof kPng;
+        }
+    }
+
+    // The picture's end within `bytes`, once it is there; nothing while more is needed or when
+    // the format does not say (then the whole file is the picture's).
+    std::optional<std::size_t> find(std::span<const std::uint8_t> bytes) {
+        switch (m_kind) {
+            case Kind::Jpeg:
+                return jpegEnd(bytes);
+            case Kind::Png:
+                return pngEnd(bytes);
+            case Kind::Unknown:
+                break;
+        }
+        return std::nullopt;
+    }
+
+private:
+    enum class Kind { Unknown, Jpeg, Png };
+
+    std::optional<std::size_t> jpegEnd(std::span<const std::uint8_t> b) {
+        while (true) {
+            if (m_inScan) {
+                // Coded data: 0xFF is followed by 0 (a stuffed byte) or a restart marker, until
+                // the marker that ends the scan.
+                while (m_at + 1 < b.size()) {
+                    const void* mark = std::memchr(&b[m_at], 0xFF, b.size() - m_at - 1);
+                    if (mark == nullptr) {
+                        m_at = b.size() - 1;
+                        break;
+                    }
+                    m_at =
+                        static_cast<std::size_t>(static_cast<const std::uint8_t*>(mark) - b.data());
+                    const std::uint8_t next = b[m_at + 1];
+                    if (next != 0 && (next < 0xD0 || next > 0xD7)) {
+                        break;
+                    }
+                    ++m_at;
+                }
+                if (m_at + 1 >= b.size()) {
+                    return std::nullopt;
+                }
+                m_inScan = false;
+            }
+            if (m_at + 2 > b.size()) {
+                return std::nullopt;
+            }
+            if (b[m_at] != 0xFF) {
+                m_kind = Kind::Unknown;  // not where a marker must be: leave it to the decoder
+                return std::nullopt;
+            }
+            const std::uint8_t marker = b[m_at + 1];
+            if (marker == 0xFF) {
+                ++m_at;
+                continue;
+            }
+            if (marker == 0xD9) {
+                return m_at + 2;
+            }
+            if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+                m_at += 2;
+                continue;
+            }
+            if (m_at + 4 > b.size()) {
+                return std::nullopt;
+            }
+            m_at += 2 + ((std::size_t{b[m_at + 2]} << 8) | b[m_at + 3]);
+            m_inScan = marker == 0xDA;
+        }
+    }
+
+    std::optional<std::size_t> pngEnd(std::span<const std::uint8_t> b) {
+        while (m_at + 8 <= b.size()) {
+            const std::uint64_t length = (std::uint64_t{b[m_at]} << 24) |
+                                         (std::uint64_t{b[m_at + 1]} << 16) |
+                                         (std::uint64_t{b[m_at + 2]} << 8) | b[m_at + 3];
+            const std::uint64_t next = m_at + 12 + length;
+            if (std::equal(&b[m_at + 4], &b[m_at + 8], "IEND")) {
+                return next <= b.size() ? std::optional<std::size_t>(next) : std::nullopt;
+            }
+            m_at = next;
+        }
+        return std::nullopt;
+    }
+
+    Kind m_kind = Kind::Unknown;
+    std::uint64_t m_at = 0;
+    bool m_inScan = false;
+};
+
+}  // namespace
+
+std::vector<std::uint8_t> readPictureFile(std::string_view fileName) {
+    RegularFile file(fileName);
+    checkFileSize(file, fileName);
     return file.read(file.size());
+}
+
+std::vector<std::uint8_t> readPictureData(std::string_view fileName) {
+    RegularFile file(fileName);
+    checkFileSize(file, fileName);
+    // Read in growing steps, so that what follows the picture (padding, appended previews, a
+    // gigabyte of zeros) is never read or held.
+    constexpr std::size_t kFirstStep = 256 * 1024;
+    std::vector<std::uint8_t> bytes;
+    std::optional<PictureEnd> end;
+    while (bytes.size() < file.size()) {
+        const std::size_t have = bytes.size();
+        const std::size_t step = static_cast<std::size_t>(
+            std::min<std::uint64_t>(file.size() - have, std::max(kFirstStep, have)));
+        bytes.resize(have + step);
+        const std::size_t got = file.readAt(have, bytes.data() + have, step);
+        bytes.resize(have + got);
+        if (got == 0) {
+            break;  // the file shrank
+        }
+        if (!end) {
+            end.emplace(bytes);
+        }
+        if (const auto at = end->find(bytes)) {
+            bytes.resize(*at);
+            break;
+        }
+    }
+    return bytes;
 }
 
 std::unique_ptr<Picture> LoadGraphicFromFile(std::string_view fileName) {
@@ -28,7 +173,7 @@ std::unique_ptr<Picture> LoadGraphicFromFile(std::string_view fileName) {
     if (format == nullptr) {
         throw Error(unknownExtensionMessage(fileName));
     }
-    const std::vector<std::uint8_t> bytes = readPictureFile(fileName);
+    const std::vector<std::uint8_t> bytes = readPictureData(fileName);
     return format->codec->read(bytes);
 }
 
@@ -51,7 +196,7 @@ std::unique_ptr<Raster> readPhotograph(std::string_view fileName, const PhotoOpt
     const PictureCodec* codec = format != nullptr && format->codec->readPhoto != nullptr
                                     ? format->codec
                                     : pictureFormats().FindPictureReader("jpg")->codec;
-    const std::vector<std::uint8_t> bytes = readPictureFile(fileName);
+    const std::vector<std::uint8_t> bytes = readPictureData(fileName);
     DecodedPhoto photo = codec->readPhoto(bytes, options.minSide);
     if (options.damage != nullptr && !photo.damage.empty()) {
         *options.damage = std::move(photo.damage);

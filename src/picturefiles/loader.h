@@ -33,6 +33,9 @@ std::unique_ptr<Raster> readPhotograph(std::string_view fileName, const PhotoOpt
 
 // A picture file's bytes; throws Error "Cannot open file "%s". %s" when it cannot be read.
 std::vector<std::uint8_t> readPictureFile(std::string_view fileName);
+// The same up to the end of the picture where its format marks it (a JPEG's end-of-image
+// marker, a PNG's IEND chunk): whatever follows it is left unread, for the decoders.
+std::vector<std::uint8_t> readPictureData(std::string_view fileName);
 
 // A reader's or writer's message as the user sees it: a message that does not name the file
 // gets the file's name as its first line, above the library's own text.

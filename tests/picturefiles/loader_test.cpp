@@ -332,5 +332,42 @@ TEST(Loader, SpecialFilesNamedLikePicturesAreRefusedWithoutWaiting) {
     EXPECT_FALSE(photographDateTaken(fifo).has_value());
 }
 
+TEST(Loader, PictureDataEndsWhereTheFormatSaysThePictureEnds) {
+    const testing_support::TempFolder folder;
+    const std::string jpeg = testing_support::readFile(dataPath("formats/big_1001x751.jpg"));
+    const std::string png = testing_support::readFile(dataPath("formats/fixture.png"));
+    // A thumbnail in an APP1 segment has an end marker of its own, which is not the file's.
+    const std::string thumb = "\xFF\xD8\xFF\xD9";
+    const std::string withThumbnail = jpeg.substr(0, 2) + "\xFF\xE1" + std::string(1, '\0') +
+                                      char(2 + thumb.size()) + thumb + jpeg.substr(2);
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::uint64_t zeros;  // a hole of zeros after the bytes, taking no disk
+        std::size_t kept;
+    } cases[] = {
+        {"JPEG padded with a gigabyte of zeros", jpeg, 1'000'000'000, jpeg.size()},
+        {"JPEG with a preview appended", jpeg + jpeg, 0, jpeg.size()},
+        {"JPEG with a thumbnail", withThumbnail + "trailer", 0, withThumbnail.size()},
+        {"JPEG without an end", jpeg.substr(0, jpeg.size() - 2) + "xyz", 0, jpeg.size() + 1},
+        {"PNG with bytes after IEND", png + "trailing", 0, png.size()},
+        {"neither", "GIF89a....", 4096, 10 + 4096},
+    };
+    for (const auto& c : cases) {
+        const std::string file = folder.file("picture.jpg");
+        testing_support::writeFile(file, c.bytes);
+        ASSERT_EQ(::truncate(file.c_str(), static_cast<off_t>(c.bytes.size() + c.zeros)), 0);
+        EXPECT_EQ(readPictureData(file).size(), c.kept) << c.what;
+    }
+    // The padded photograph reads as the photograph alone does.
+    const std::string padded = folder.file("padded.jpg");
+    testing_support::writeFile(padded, jpeg);
+    ASSERT_EQ(::truncate(padded.c_str(), static_cast<off_t>(jpeg.size() + 1'000'000'000)), 0);
+    const auto alone = readPhotograph(dataPath("formats/big_1001x751.jpg").string(), {});
+    const auto read = readPhotograph(padded, {});
+    ASSERT_EQ(read->width(), alone->width());
+    EXPECT_EQ(read->pixel(500, 375), alone->pixel(500, 375));
+}
+
 }  // namespace
 }  // namespace quorlen
