@@ -447,5 +447,17 @@
         <source>How a saved image map links to the photographs</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Reset every setting to its default?</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Background picture</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Load settings</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

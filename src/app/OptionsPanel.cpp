@@ -63,12 +63,20 @@ void buildBackgroundAndBorders(OptionsPanel& p, QWidget* form, DesktopServices& 
     // Below the background picture, so that no designed control moves.
     p.Upright = check(options, "Upright", 312, 100, 210);
     p.Upright->setChecked(info("Upright").defaultText == "on");
-    p.TileFile = place(new FileNameField(
-                           [&desktop](const std::string& current) {
-                               return desktop.chooseOpenFile(current, TileFileBeforeDialog());
-                           },
-                           options),
-                       312, 74, 200, 22);
+    p.TileFile =
+        place(new FileNameField(
+                  [&desktop, &p](const std::string& current) {
+                      auto chosen = desktop.chooseOpenFile(
+                          QCoreApplication::translate("TForm1", "Background picture").toStdString(),
+                          current, TileFileBeforeDialog());
+                      // A picture chosen is a picture wanted on the page.
+                      if (chosen) {
+                          p.DoTile->setChecked(true);
+                      }
+                      return chosen;
+                  },
+                  options),
+              312, 74, 200, 22);
     setHint(p.TileFile, info("TileFile").hint);
 
     auto* borders = place(new QGroupBox(translated(kBorderGroupLabel), options), 530, 4, 190, 112);

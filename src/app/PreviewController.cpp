@@ -113,7 +113,7 @@ void PreviewController::showPage(std::optional<ComposedPage> page, bool copyToCl
     emit changed();
 }
 
-void PreviewController::showPhotograph(const std::string& path, int row, int count, bool upright) {
+std::unique_ptr<Raster> PreviewController::loadPhotograph(const std::string& path, bool upright) {
     // Names pasted from another copy of the program may be pictures of any readable format.
     std::string damage;
     auto picture = namingFile(path, [&] {
@@ -121,15 +121,20 @@ void PreviewController::showPhotograph(const std::string& path, int row, int cou
                    ? readPhotograph(path, {.minSide = 0, .upright = upright, .damage = &damage})
                    : LoadPictureAsBitmap(path);
     });
+    if (!damage.empty()) {
+        emit photoDamaged(QString::fromStdString(path + " is damaged: " + damage));
+    }
+    return picture;
+}
+
+void PreviewController::showPhotograph(const std::string& path, int row, int count, bool upright) {
+    auto picture = loadPhotograph(path, upright);
     m_recordedPath = path;
     m_resolution = 0;
     m_upright = upright;
     m_turns = 0;
     setPicture(std::move(picture));
     showFileLabel(QCoreApplication::translate("TForm1", "File: %1/%2").arg(row + 1).arg(count));
-    if (!damage.empty()) {
-        emit photoDamaged(QString::fromStdString(path + " is damaged: " + damage));
-    }
 }
 
 void PreviewController::showFileLabel(const QString& label) {
@@ -181,11 +186,24 @@ void PreviewController::writeBack() {
             file.write(turned->data(), turned->size());
             file.commit();
         });
+    } else {
+        const ScreenMetrics screen = m_desktop.screenMetrics();
+        namingFile(m_recordedPath,
+                   [&] { return savePictureOrFail(m_recordedPath, *m_picture, screen); });
+    }
+    // The file now stands as the preview shows it, upright by its orientation or without one:
+    // a second write-back turns nothing more.
+    m_turns = 0;
+}
+
+void PreviewController::setUpright(bool upright) {
+    if (upright == m_upright || m_recordedPath.empty() || !hasPicture()) {
         return;
     }
-    const ScreenMetrics screen = m_desktop.screenMetrics();
-    namingFile(m_recordedPath,
-               [&] { return savePictureOrFail(m_recordedPath, *m_picture, screen); });
+    auto picture = loadPhotograph(m_recordedPath, upright);
+    m_upright = upright;
+    m_turns = 0;
+    setPicture(std::move(picture));
 }
 
 void PreviewController::clear() {

@@ -47,6 +47,9 @@ public:
     void showFileLabel(const QString& label);
     void turn(bool clockwise);
     void writeBack();
+    // The photograph shown again, turned upright by its orientation or as its pixels lie; the
+    // quarter turns asked for are dropped with it.
+    void setUpright(bool upright);
     void clear();
     void view(bool inWindow);
     // The image map, when asked, links to the photographs as `links` asks.
@@ -70,6 +73,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A photograph of the list as the preview shows it; its damage, if any, is announced.
+    std::unique_ptr<Raster> loadPhotograph(const std::string& path, bool upright);
     void setPicture(std::unique_ptr<Raster> picture);
     // The recorded JPEG file's bytes turned as the preview shows them, without encoding them
     // again; nothing when that cannot be done losslessly.

@@ -57,7 +57,9 @@ void SettingsController::save() {
 }
 
 void SettingsController::load(const std::function<void(const StripSettings&)>& show) {
-    const auto chosen = m_desktop.chooseOpenFile(m_presetName, kPresetFilter);
+    const auto chosen = m_desktop.chooseOpenFile(
+        QCoreApplication::translate("TForm1", "Load settings").toStdString(), m_presetName,
+        kPresetFilter);
     if (!chosen) {
         return;
     }

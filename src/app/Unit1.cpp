@@ -1,5 +1,6 @@
 #include "Unit1.h"
 
+#include <QCoreApplication>
 #include <QShowEvent>
 
 #include "Unit1_p.h"
@@ -155,7 +156,13 @@ void TForm1::loadSettings() {
 }
 
 void TForm1::resetSettings() {
-    d->showSettings(StripSettings{});
+    const std::string question =
+        QCoreApplication::translate("TForm1", "Reset every setting to its default?").toStdString();
+    const std::string title =
+        QCoreApplication::translate("TForm1", "Reset to defaults").toStdString();
+    if (d->desktop.confirm(question, title)) {
+        d->showSettings(StripSettings{});
+    }
 }
 
 Unit1Ui& TForm1::ui() {

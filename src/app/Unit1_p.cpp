@@ -22,7 +22,9 @@ TForm1::Private::Private(TForm1& owner, DesktopServices& services)
       watermarkText(kDefaultWatermark) {}
 
 void TForm1::Private::buildCommands() {
-    const auto photograph = [this] { return !preview.recordedPath().empty(); };
+    const auto photograph = [this] {
+        return preview.hasPicture() && !preview.recordedPath().empty();
+    };
     const auto forward = [this](void (TForm1::*handler)()) {
         return [this, handler] { (form.*handler)(); };
     };
@@ -90,6 +92,8 @@ void TForm1::Private::connectControls() {
                      &StatusController::showHint);
     QObject::connect(&preview, &PreviewController::changed, &wiring,
                      [this] { commands.refresh(); });
+    QObject::connect(ui.options.Upright, &QCheckBox::toggled, &wiring,
+                     [this](bool upright) { runGuarded([&] { preview.setUpright(upright); }); });
     QObject::connect(&preview, &PreviewController::doubleClicked, &wiring,
                      [this] { form.Image1DblClick(); });
     ui.list.FileDrop1->OnDrop = [this](TFileDrop& drop) { form.FileDrop1Drop(drop); };

@@ -30,8 +30,10 @@ public:
     virtual std::optional<RasterFont> chooseFont(const RasterFont& initial) = 0;
     // The colour dialog; nothing on cancel.
     virtual std::optional<Colour> chooseColour(Colour initial) = 0;
-    // A file to open; `filter` is a filter text as the registry makes it ("Desc|*.x|...").
-    virtual std::optional<std::string> chooseOpenFile(const std::string& initial,
+    // A file to open, in a dialog titled with what it opens; `filter` is a filter text as the
+    // registry makes it ("Desc|*.x|...").
+    virtual std::optional<std::string> chooseOpenFile(const std::string& title,
+                                                      const std::string& initial,
                                                       const std::string& filter) = 0;
 
     struct SaveChoice {

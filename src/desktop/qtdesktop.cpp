@@ -165,14 +165,15 @@ std::optional<Colour> QtDesktop::chooseColour(Colour initial) {
                            static_cast<std::uint8_t>(chosen.blue()));
 }
 
-std::optional<std::string> QtDesktop::chooseOpenFile(const std::string& initial,
+std::optional<std::string> QtDesktop::chooseOpenFile(const std::string& title,
+                                                     const std::string& initial,
                                                      const std::string& filter) {
     QStringList filters;
     for (const std::string& f : dialogFilters(filter)) {
         filters << q(f);
     }
     const QString chosen =
-        QFileDialog::getOpenFileName(m_parent, QString(), q(initial), filters.join(";;"));
+        QFileDialog::getOpenFileName(m_parent, q(title), q(initial), filters.join(";;"));
     if (chosen.isEmpty()) {
         return std::nullopt;
     }

@@ -133,6 +133,77 @@ TEST_F(WindowTest, WritingBackAJpegTurnsItLosslesslyKeepingItsExif) {
     }
 }
 
+// The photograph in the file, upright by its orientation, as its width and its top-left colour.
+std::pair<std::int32_t, Rgb> standing(const std::string& path) {
+    const auto photo = readPhotograph(path, {});
+    return {photo->width(), photo->pixel(2, 2)};
+}
+
+TEST_F(WindowTest, AFileWrittenBackStandsAsThePreviewShowsItAndIsNotTurnedAgain) {
+    TForm1& f = *m_form;
+    m_desktop.confirmAnswer = true;
+    const std::string path = (m_folder / "camera.jpg").string();
+    const auto original = testing_support::photographWithExif(64, 48, 6);
+    const auto show = [&] {
+        drop({QString::fromStdString(path)});
+        f.fileList().setCurrentRow(f.fileList().count() - 1);
+        f.FilesListDblClick();
+    };
+    const auto expectFileAsShown = [&](const char* when) {
+        const auto shown = GraphicToBitmap(f.preview());
+        const auto [width, corner] = standing(path);
+        EXPECT_EQ(width, shown->width()) << when;
+        EXPECT_NEAR(corner.b, shown->pixel(2, 2).b, 8) << when;
+        EXPECT_NEAR(corner.r, shown->pixel(2, 2).r, 8) << when;
+    };
+    // Written back twice without a turn between: the second write turns nothing.
+    testing_support::writeFile(path, std::string(original.begin(), original.end()));
+    show();
+    f.Button7Click();
+    f.Button8Click();
+    expectFileAsShown("after the first write-back");
+    f.Button8Click();
+    expectFileAsShown("after the second write-back");
+    // Turn, write, turn, write: each write turns by what was asked since the last.
+    testing_support::writeFile(path, std::string(original.begin(), original.end()));
+    show();
+    f.Button7Click();
+    f.Button8Click();
+    expectFileAsShown("after turn and write");
+    f.Button6Click();
+    f.Button6Click();
+    f.Button8Click();
+    expectFileAsShown("after two turns back and write");
+}
+
+TEST_F(WindowTest, SwitchingUprightShowsThePhotographAgainAndClearingDisablesTheTurns) {
+    TForm1& f = *m_form;
+    const std::string path = (m_folder / "camera.jpg").string();
+    const auto original = testing_support::photographWithExif(64, 48, 6);
+    testing_support::writeFile(path, std::string(original.begin(), original.end()));
+    drop({QString::fromStdString(path)});
+    f.fileList().setCurrentRow(0);
+    f.FilesListDblClick();
+    EXPECT_EQ(f.preview()->width(), 48);
+    f.ui().options.Upright->setChecked(false);
+    EXPECT_EQ(f.preview()->width(), 64);  // as its pixels lie
+    m_desktop.confirmAnswer = true;
+    f.Button8Click();  // nothing turned: the file keeps its pixels and its orientation
+    EXPECT_EQ(exifOrientation(readPictureFile(path)), 6);
+    f.ui().options.Upright->setChecked(true);
+    EXPECT_EQ(f.preview()->width(), 48);
+
+    for (QPushButton* turn :
+         {f.ui().preview.Button6, f.ui().preview.Button7, f.ui().preview.Button8}) {
+        EXPECT_TRUE(turn->isEnabled());
+    }
+    f.Image1DblClick();  // the preview is cleared
+    for (QPushButton* turn :
+         {f.ui().preview.Button6, f.ui().preview.Button7, f.ui().preview.Button8}) {
+        EXPECT_FALSE(turn->isEnabled());
+    }
+}
+
 TEST_F(WindowTest, SaveWritesThePageAndItsImageMap) {
     TForm1& f = *m_form;
     drop({QString::fromStdString(photo("a.jpg", 400, 300)),

@@ -74,6 +74,13 @@ TEST_F(WindowTest, SettingsAreKeptFromOneRunToTheNextAndCanBeReset) {
     EXPECT_EQ(m_desktop.saveAsked.back().initialName, (m_folder / "page.png").string());
     EXPECT_EQ(m_desktop.saveAsked.back().initialType, 2);
 
+    // Nothing is reset unless the user agrees.
+    m_desktop.confirmAnswer = false;
+    next.resetSettings();
+    EXPECT_EQ(m_desktop.confirmations.back(),
+              "Reset to defaults: Reset every setting to its default?");
+    EXPECT_FALSE(next.ui().page.LBtn->isChecked());
+    m_desktop.confirmAnswer = true;
     next.resetSettings();
     EXPECT_TRUE(next.ui().page.LBtn->isChecked());
     EXPECT_EQ(next.ui().page.SpinEdit1->text(), "5");
@@ -142,10 +149,12 @@ TEST_F(WindowTest, PresetFilesAreSavedAndLoaded) {
     EXPECT_NE(text.find("\npage=custom\n"), std::string::npos);
     EXPECT_NE(text.find("\nborder=raised\n"), std::string::npos);
 
+    m_desktop.confirmAnswer = true;
     f.resetSettings();
     EXPECT_TRUE(page.LBtn->isChecked());
     m_desktop.openAnswer = preset;
     f.loadSettings();
+    EXPECT_EQ(m_desktop.openTitle, "Load settings");
     EXPECT_TRUE(page.ZBtn->isChecked());
     EXPECT_EQ(page.S7->text(), "150");
     EXPECT_TRUE(options.RBorder->isChecked());

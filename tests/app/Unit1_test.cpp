@@ -100,8 +100,12 @@ TEST_F(WindowTest, LatestAndTheBackgroundBrowseFilter) {
     ASSERT_EQ(m_desktop.opened.size(), 1u);
     EXPECT_EQ(m_desktop.opened[0].rfind("https://", 0), 0u);
     m_desktop.openAnswer = "/pictures/tile.png";
+    EXPECT_FALSE(m_form->ui().options.DoTile->isChecked());
     m_form->ui().options.TileFile->button()->click();
     EXPECT_EQ(m_form->ui().options.TileFile->fileName(), "/pictures/tile.png");
+    EXPECT_EQ(m_desktop.openTitle, "Background picture");
+    // A picture chosen is one wanted on the page.
+    EXPECT_TRUE(m_form->ui().options.DoTile->isChecked());
     EXPECT_EQ(m_desktop.openFilter.rfind("All (*.mos;", 0), 0u);
     EXPECT_NE(m_desktop.openFilter.find(";*.gif;*.jpc;"), std::string::npos);
 }

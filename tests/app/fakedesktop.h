@@ -42,9 +42,10 @@ public:
         fail("chooseColour");
         return colourAnswer;
     }
-    std::optional<std::string> chooseOpenFile(const std::string&,
+    std::optional<std::string> chooseOpenFile(const std::string& title, const std::string&,
                                               const std::string& filter) override {
         fail("chooseOpenFile");
+        openTitle = title;
         openFilter = filter;
         return openAnswer;
     }
@@ -147,6 +148,7 @@ public:
     std::optional<RasterFont> fontAsked;
     std::optional<Colour> colourAnswer;
     std::optional<std::string> openAnswer;
+    std::string openTitle;
     std::string openFilter;
     std::string temporary = "/tmp";
     int eventRounds = 0;
