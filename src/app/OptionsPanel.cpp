@@ -94,7 +94,8 @@ void buildRightColumn(OptionsPanel& p) {
     p.Latest = place(new QPushButton(QCoreApplication::translate("TForm1", "Latest"), options), 740,
                      90, 100, 26);
     setHint(p.Latest, QT_TRANSLATE_NOOP("TForm1", "View web file on latest version"));
-    place(new QLabel(translated(info("Resolution").caption), options), 740, 6, 100, 16);
+    p.ResolutionLabel =
+        place(new QLabel(translated(info("Resolution").caption), options), 740, 6, 100, 16);
     p.Resolution = place(new QComboBox(options), 740, 24, 100, 22);
     p.Resolution->addItem(QCoreApplication::translate("TForm1", "Screen"), 0);
     for (const int dpi : {150, 300, 600}) {

@@ -33,6 +33,7 @@ struct OptionsPanel : Panel {
     QPushButton* Latest;
     // Pages for the screen or for print at 150, 300 or 600 dots per inch.
     QComboBox* Resolution;
+    QLabel* ResolutionLabel;
     // Settings kept as files: a button of its own with its menu.
     QToolButton* SettingsButton;
     QAction *SaveSettings1, *LoadSettings1, *ResetSettings1;

@@ -59,13 +59,17 @@ void growWithTheWindow(Unit1Ui& ui) {
                                          run.Button4, run.Button5, run.LocView, run.Mapit}) {
         follow(w, 0, 1, 0, 0);
     }
-    follow(ui.options.frame, 0, 1, 1, 0);
-    follow(ui.options.Print1, 0, 1, 0, 0);
-    follow(ui.options.RelativeLinks, 0, 1, 0, 0);
-    follow(ui.options.MapLinksLabel, 0, 1, 0, 0);
-    follow(ui.options.MapLinks, 0, 1, 0, 0);
-    follow(ui.options.Latest, 1, 0, 0, 0);
-    follow(ui.options.SettingsButton, 1, 0, 0, 0);
+    const OptionsPanel& options = ui.options;
+    follow(options.frame, 0, 1, 1, 0);
+    // The right column of the options and the row below it keep to the right edge.
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             options.Latest, options.SettingsButton, options.Resolution, options.ResolutionLabel}) {
+        follow(w, 1, 0, 0, 0);
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{options.Print1, options.RelativeLinks,
+                                                      options.MapLinks, options.MapLinksLabel}) {
+        follow(w, 1, 1, 0, 0);
+    }
 }
 
 }  // namespace

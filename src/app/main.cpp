@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
     // A save under way when the session ends or the window is killed leaves no temporary file.
     quorlen::endSavesCleanlyOnSignals("quorlen", STDERR_FILENO);
     QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Quorlen"));
     QApplication::setApplicationName(QStringLiteral("Quorlen"));
     // No display name: Qt would add it to every title, "Quorlen viewer — Quorlen".
     QApplication::setApplicationVersion(QString::fromUtf8(quorlen::kVersion));

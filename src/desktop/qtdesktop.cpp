@@ -21,6 +21,7 @@
 #include <QSettings>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <memory>
 
 namespace quorlen {
 namespace {
@@ -330,9 +331,35 @@ const SystemColours& QtDesktop::systemColours() {
     return colours;
 }
 
-// In the XDG configuration folder: ~/.config/Quorlen/Quorlen.conf.
+namespace {
+
+// In the XDG configuration folder, ~/.config/Quorlen/Quorlen.conf, whatever names the
+// application was given. Settings that an older version kept under Qt's "Unknown Organization"
+// are carried over the first time.
+std::unique_ptr<QSettings> settingsStore() {
+    const QString window = QStringLiteral("window");
+    auto store = std::make_unique<QSettings>(QStringLiteral("Quorlen"), QStringLiteral("Quorlen"));
+    if (!store->childGroups().contains(window)) {
+        QSettings old(QStringLiteral("Unknown Organization"), QStringLiteral("Quorlen"));
+        old.beginGroup(window);
+        const QStringList keys = old.childKeys();
+        if (!keys.isEmpty()) {
+            store->beginGroup(window);
+            for (const QString& key : keys) {
+                store->setValue(key, old.value(key));
+            }
+            store->endGroup();
+            store->sync();
+        }
+    }
+    return store;
+}
+
+}  // namespace
+
 std::vector<std::pair<std::string, std::string>> QtDesktop::storedSettings() {
-    QSettings store;
+    const auto owned = settingsStore();
+    QSettings& store = *owned;
     store.beginGroup(QStringLiteral("window"));
     std::vector<std::pair<std::string, std::string>> values;
     for (const QString& key : store.childKeys()) {
@@ -342,7 +369,8 @@ std::vector<std::pair<std::string, std::string>> QtDesktop::storedSettings() {
 }
 
 void QtDesktop::storeSettings(const std::vector<std::pair<std::string, std::string>>& values) {
-    QSettings store;
+    const auto owned = settingsStore();
+    QSettings& store = *owned;
     store.remove(QStringLiteral("window"));
     store.beginGroup(QStringLiteral("window"));
     for (const auto& [key, value] : values) {

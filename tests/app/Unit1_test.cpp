@@ -309,6 +309,14 @@ TEST_F(WindowTest, ALargerWindowGivesTheListAndThePreviewTheRoom) {
     EXPECT_EQ(moved(f.ui().preview.Button7), QPoint(200, 75));
     EXPECT_EQ(moved(f.ui().options.Latest),
               QPoint(200, 0));  // within the options panel, moved down
+    // The controls added beside the designed ones go where their neighbours go.
+    const OptionsPanel& o = f.ui().options;
+    EXPECT_EQ(moved(o.Resolution), moved(o.Latest));
+    EXPECT_EQ(moved(o.ResolutionLabel), moved(o.Latest));
+    for (QWidget* w : {static_cast<QWidget*>(o.Print1), static_cast<QWidget*>(o.RelativeLinks),
+                       static_cast<QWidget*>(o.MapLinks), static_cast<QWidget*>(o.MapLinksLabel)}) {
+        EXPECT_EQ(moved(w), QPoint(200, 150));
+    }
     EXPECT_EQ(f.ui().StatusBarGr1->geometry().bottom(), 589 + 150 - 1);
     f.resize(890, 589);
     for (const Unit1Ui::Growth& g : f.ui().growth) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QPrinter>
+#include <QSettings>
 
 #include "desktop/qtdesktop.h"
 #include "picturefiles/registry.h"
@@ -58,6 +59,25 @@ TEST(DesktopHelpers, AFaceShownThroughItsSubstituteKeepsItsName) {
     for (const auto& c : cases) {
         EXPECT_EQ(chosenFace("Arial", c.shown, c.chosen), c.kept) << c.chosen;
     }
+}
+
+TEST(DesktopSettings, KeptInTheProgramsFolderAndCarriedOverFromTheOldPlace) {
+    testing_support::TempFolder home;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QString::fromStdString(home.path().string()));
+    {
+        QSettings old(QStringLiteral("Unknown Organization"), QStringLiteral("Quorlen"));
+        old.setValue(QStringLiteral("window/columns"), QStringLiteral("7"));
+    }
+    QtDesktop desktop;
+    const auto carried = desktop.storedSettings();
+    EXPECT_EQ(carried, (std::vector<std::pair<std::string, std::string>>{{"columns", "7"}}));
+    desktop.storeSettings({{"columns", "4"}});
+    EXPECT_NE(testing_support::readFile(home.path() / "Quorlen" / "Quorlen.conf").find("columns=4"),
+              std::string::npos);
+    // The old place is read only while the new one holds nothing.
+    EXPECT_EQ(desktop.storedSettings(),
+              (std::vector<std::pair<std::string, std::string>>{{"columns", "4"}}));
 }
 
 }  // namespace
