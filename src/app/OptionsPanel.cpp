@@ -191,6 +191,10 @@ void buildOptionsPanel(OptionsPanel& p, QWidget* form, DesktopServices& desktop)
                         int(LinkStyle::Absolute));
     p.MapLinksLabel->setBuddy(p.MapLinks);
     setHint(p.MapLinks, info("MapLinks").hint);
+    for (QWidget* added : std::initializer_list<QWidget*>{p.Resolution, p.SettingsButton, p.Print1,
+                                                          p.RelativeLinks, p.MapLinks, p.Upright}) {
+        giveWholeHint(added);
+    }
 
     bindSettings(p);
     p.layoutControls = {p.Resolution};

@@ -83,6 +83,7 @@ void buildPagePanel(PagePanel& p, QWidget* form) {
     p.PaperButton->setPopupMode(QToolButton::InstantPopup);
     p.PaperButton->setArrowType(Qt::DownArrow);
     setHint(p.PaperButton, QT_TRANSLATE_NOOP("TForm1", "Fill in the size of a paper"));
+    giveWholeHint(p.PaperButton);
     buildPaperMenu(p, form);
     p.S7->setText(text(info("S7").defaultText));
     p.S8->setText(text(info("S8").defaultText));

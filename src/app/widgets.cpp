@@ -21,6 +21,10 @@ void setHint(QWidget* widget, std::string_view hint) {
                              : QCoreApplication::translate("TForm1", std::string(hint).c_str()));
 }
 
+void giveWholeHint(QWidget* widget) {
+    widget->setToolTip(widget->property("hint").toString());
+}
+
 QString hintFor(const QWidget* widget) {
     for (; widget != nullptr; widget = widget->parentWidget()) {
         const QVariant hint = widget->property("hint");

@@ -18,6 +18,9 @@
 namespace quorlen {
 
 void setHint(QWidget* widget, std::string_view hint);
+// The hint of a control that newer versions added: also its tooltip, so that a hint longer
+// than the panel can be read whole where the pointer is.
+void giveWholeHint(QWidget* widget);
 // The hint shown for a widget: its own, or that of its nearest enclosing widget with one.
 QString hintFor(const QWidget* widget);
 

@@ -36,5 +36,16 @@ TEST_F(WindowTest, PointerOverControlsShowsTheirHintsDisabledOnesToo) {
     EXPECT_EQ(f.ui().StatusBarGr1->panelText(1), "");
 }
 
+TEST_F(WindowTest, ControlsAddedBesideTheDesignedOnesShowTheirWholeHintAsATooltip) {
+    TForm1& f = *m_form;
+    const OptionsPanel& o = f.ui().options;
+    for (QWidget* added :
+         std::initializer_list<QWidget*>{o.Resolution, o.SettingsButton, o.Print1, o.RelativeLinks,
+                                         o.MapLinks, o.Upright, f.ui().page.PaperButton}) {
+        EXPECT_FALSE(added->toolTip().isEmpty()) << added->metaObject()->className();
+        EXPECT_EQ(added->toolTip(), hintFor(added));
+    }
+}
+
 }  // namespace
 }  // namespace quorlen
