@@ -1,5 +1,6 @@
 #include "Unit2.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QPixmap>
 #include <QScreen>
@@ -48,7 +49,18 @@ void TForm2::FormShow() {
     // The picture at its own size where the screen has room for it; a larger one scrolls in a
     // window that fits the screen, centred, with its title bar and close button in reach.
     const QRect area = screen->availableGeometry();
-    const QSize decorations = frameGeometry().size() - geometry().size();
+    QSize decorations = frameGeometry().size() - geometry().size();
+    if (decorations.isNull()) {
+        // Shown for the first time, the window has no frame yet: the window manager adds it
+        // after. It will be as wide as the frame of the windows it already framed.
+        for (const QWidget* other : QApplication::topLevelWidgets()) {
+            const QSize frame = other->frameGeometry().size() - other->geometry().size();
+            if (other != this && other->isVisible() && !frame.isNull()) {
+                decorations = frame;
+                break;
+            }
+        }
+    }
     const QSize room = area.size() - decorations;
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
     if (wanted.width() > room.width()) {
