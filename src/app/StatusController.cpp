@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QEvent>
 
+#include "strip/settingstable.h"
 #include "widgets.h"
 
 namespace quorlen {
@@ -18,7 +19,10 @@ void StatusController::showFont(const RasterFont& font, bool afterDialog) {
     const QString format = afterDialog
                                ? QCoreApplication::translate("TForm1", "    Font: %1, %2pt, %3")
                                : QCoreApplication::translate("TForm1", "    %1, %2pt, %3");
-    m_bar.setPanelText(0, format.arg(QString::fromStdString(font.face))
+    // A style other than the regular one is named after the face.
+    const std::string style = fontStyleText(font);
+    const std::string face = style.empty() ? font.face : font.face + " " + style;
+    m_bar.setPanelText(0, format.arg(QString::fromStdString(face))
                               .arg(font.size())
                               .arg(QString::fromStdString(ColorToString(font.colour))));
 }

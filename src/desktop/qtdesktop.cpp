@@ -7,8 +7,11 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QFontDialog>
 #include <QIcon>
+#include <QKeyEvent>
+#include <QListView>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
@@ -21,6 +24,7 @@
 #include <QSettings>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 namespace quorlen {
@@ -96,6 +100,55 @@ bool QtDesktop::confirm(const std::string& text, const std::string& caption) {
                                 QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
+namespace {
+
+// Accepts the dialog that owns it on Enter from the widgets it watches.
+class EnterAccepts final : public QObject {
+public:
+    explicit EnterAccepts(QDialog* dialog) : QObject(dialog), m_dialog(dialog) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_dialog->accept();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDialog* m_dialog;
+};
+
+// A family's regular style: upright, of normal weight and width ("Regular", "Book", "Roman").
+QString regularStyle(const QString& family) {
+    static const QStringList kRegularNames{"Regular", "Normal", "Book", "Roman", "Plain"};
+    static const QStringList kWidths{"Condensed", "Expanded", "Narrow", "Wide", "Compressed"};
+    QString best;
+    for (const QString& style : QFontDatabase::styles(family)) {
+        if (kRegularNames.contains(style, Qt::CaseInsensitive)) {
+            return style;
+        }
+        // Neither italic nor oblique, of normal weight.
+        const QFont font = QFontDatabase::font(family, style, 12);
+        if (font.style() != QFont::StyleNormal || font.weight() != QFont::Normal) {
+            continue;
+        }
+        const bool narrowOrWide =
+            std::any_of(kWidths.begin(), kWidths.end(),
+                        [&](const QString& w) { return style.contains(w, Qt::CaseInsensitive); });
+        if (best.isEmpty() && !narrowOrWide) {
+            best = style;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
 std::optional<RasterFont> QtDesktop::chooseFont(const RasterFont& initial) {
     // Qt's font dialog, with a colour choice beside it as the text needs one.
     QDialog dialog(m_parent);
@@ -106,9 +159,37 @@ std::optional<RasterFont> QtDesktop::chooseFont(const RasterFont& initial) {
     fonts->setOptions(QFontDialog::NoButtons);
     fonts->setWindowFlags(Qt::Widget);
     layout->addWidget(fonts);
-    // Enter and Escape in the font part answer the whole dialog.
+    // Enter and Escape in the font part answer the whole dialog; without buttons of its own
+    // the font part would swallow Enter (in the size field, say).
     QObject::connect(fonts, &QDialog::accepted, &dialog, &QDialog::accept);
     QObject::connect(fonts, &QDialog::rejected, &dialog, &QDialog::reject);
+    auto* enter = new EnterAccepts(&dialog);
+    fonts->installEventFilter(enter);
+    // A face chosen starts from its regular style, not from the first its style list shows
+    // (Qt takes the first when the face has no style of the previous one's name). Only the
+    // style list's row is moved, after the dialog has settled, so typing a face goes on.
+    QObject::connect(
+        fonts, &QFontDialog::currentFontChanged, &dialog,
+        [fonts, family = fonts->currentFont().family()](const QFont& font) mutable {
+            if (font.family() == family) {
+                return;
+            }
+            family = font.family();
+            const QStringList styles = QFontDatabase::styles(family);
+            const QString regular = regularStyle(family);
+            for (QListView* list : fonts->findChildren<QListView*>()) {
+                const QAbstractItemModel* model = list->model();
+                if (model == nullptr || model->rowCount() != styles.size() || regular.isEmpty() ||
+                    model->index(0, 0).data().toString() != styles.value(0)) {
+                    continue;
+                }
+                const int row = static_cast<int>(styles.indexOf(regular));
+                if (row >= 0 && list->currentIndex().row() != row) {
+                    list->setCurrentIndex(model->index(row, 0));
+                }
+            }
+        },
+        Qt::QueuedConnection);
     const Rgb first = resolveColour(initial.colour, systemColours());
     QColor colour(first.r, first.g, first.b);
     auto* colourButton = new QPushButton(QApplication::translate("TForm1", "Colour..."), &dialog);
@@ -127,6 +208,10 @@ std::optional<RasterFont> QtDesktop::chooseFont(const RasterFont& initial) {
     });
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->addButton(colourButton, QDialogButtonBox::ResetRole);
+    // Enter accepts the dialog, also after the colour was chosen (the colour button keeps the
+    // focus then).
+    colourButton->setAutoDefault(false);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);

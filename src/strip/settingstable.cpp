@@ -513,13 +513,18 @@ std::optional<RasterFont> readFontText(std::string_view text, RasterFont font) {
     return font;
 }
 
-std::string fontText(const RasterFont& font) {
+std::string fontStyleText(const RasterFont& font) {
     std::string style;
     for (const auto& [word, flag] : kStyles) {
         if (font.*flag) {
             style += (style.empty() ? "" : " ") + std::string(word);
         }
     }
+    return style;
+}
+
+std::string fontText(const RasterFont& font) {
+    const std::string style = fontStyleText(font);
     return font.face + ":" + std::to_string(font.size()) + ":" +
            (style.empty() ? "regular" : style) + ":" + ColorToString(font.colour);
 }

@@ -95,6 +95,8 @@ const Shorthand* findShorthand(std::string_view option);
 std::optional<Colour> readColourText(std::string_view text);
 std::optional<RasterFont> readFontText(std::string_view text, RasterFont base);
 std::string fontText(const RasterFont& font);
+// The style words of a font ("bold italic"); empty for the regular style.
+std::string fontStyleText(const RasterFont& font);
 
 // Font sizes in points, everywhere a font is typed.
 inline constexpr std::int32_t kSmallestFontPoints = 1;
