@@ -244,7 +244,7 @@ class Item:
 def heif(brand, items, primary, references=(), extra_items=0, extras_are_thumbnails=False):
     """A HEIF file: `items`, each with its properties (boxes, all marked essential), and the
     references as (type, from, [to, ...]). `extra_items` adds that many hidden HEVC pictures
-    with the last item's properties and no data of their own, numbered after the others, and
+    with the last item's properties and data, numbered after the others, and
     with `extras_are_thumbnails` each a thumbnail of the primary: libheif looks up the
     properties and references of every picture in its lists of all of them."""
     properties, associations = [], []
@@ -294,6 +294,9 @@ def heif(brand, items, primary, references=(), extra_items=0, extras_are_thumbna
                 offset = mdat_start + sum(len(p) for p in
                                           mdat_pieces[:mdat_pieces.index(item.data)])
                 entries.append(struct.pack(">HHHHII", item.id, 0, 0, 1, offset, len(item.data)))
+        # The extra pictures share the last item's data.
+        entries += [struct.pack(">H", first_extra + n) + entries[-1][2:]
+                    for n in range(extra_items)]
         iloc = full_box(b"iloc", 1, 0, struct.pack(">HH", 0x4400, len(entries)) + b"".join(entries))
         hdlr = full_box(b"hdlr", 0, 0, b"\0" * 4 + b"pict" + b"\0" * 13)
         pitm = full_box(b"pitm", 0, 0, struct.pack(">H", primary))
