@@ -1,5 +1,6 @@
 #!/bin/bash
-# Wall time and peak memory of reading each hostile input (bench/hostile_files.cpp), and of
+# Wall time and peak memory of reading each hostile input (bench/hostile_files.cpp and the HEIF
+# files of tests/data/corrupt/make_heif_bounds.py), and of
 # writing the largest page the layout allows in every format. Prints one line per case; a
 # refusal shows the message. QUORLEN_BENCH_LARGEST_PAGE=0 leaves the pages out.
 set -u
@@ -23,6 +24,11 @@ measure "progressive JPEG, 500 scans" "$cli" compose -o "$work/p.bmp" "$work/in/
 measure "progressive JPEG, 600 scans" "$cli" compose -o "$work/p.bmp" "$work/in/progressive_600_scans.jpg"
 for f in deflate_16384.tif claims_16384.tif transparent_1bit_16384.emf ellipses_100000.emf; do
     measure "$f (background)" "$cli" compose --tile "$work/in/$f" -o "$work/p.bmp" "$photo"
+done
+# HEIF and AVIF files whose streams, grids or item tables ask for far more than their size.
+python3 tests/data/corrupt/make_heif_bounds.py --large "$work/heif"
+for f in "$work"/heif/*; do
+    measure "$(basename "$f")" "$cli" convert "$f" "$work/heif.png"
 done
 if [ "${QUORLEN_BENCH_LARGEST_PAGE:-1}" = 1 ]; then
     for ext in bmp emf png tga gif jpg jp2; do

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <span>
+#include <vector>
 
 #include "picturefiles/photograph.h"
 #include "picturefiles/readers/readers.h"
@@ -79,6 +81,94 @@ inline int fuzzOne(const std::uint8_t* data, std::size_t size,
     const auto entries = registry().entries();
     const PictureCodec* codec = entries[data[0] % entries.size()].codec;
     return drawPicture([&] { return codec->read(Bytes(data + 1, size - 1)); });
+}
+
+// The HEIF reader on a seed whose container is edited first, so that the fuzzer reaches sizes,
+// grids and counts that random bytes would rarely give a valid container: the first byte is
+// the shorter side asked for, the next kHeifEditBytes say what to write where, the rest is the
+// file. Every 'ispe' gets the new size, the first 'idat' (where grids keep their layout) the
+// new rows, columns and canvas, 'iinf' and each 'dimg' reference the new counts.
+struct HeifContainerEdits {};
+inline constexpr HeifContainerEdits heifContainerEdits{};
+inline constexpr std::size_t kHeifEditBytes = 12;
+
+inline void putBe16(std::uint8_t* at, unsigned v) {
+    at[0] = static_cast<std::uint8_t>(v >> 8);
+    at[1] = static_cast<std::uint8_t>(v);
+}
+inline void putBe32(std::uint8_t* at, std::uint32_t v) {
+    putBe16(at, v >> 16);
+    putBe16(at + 2, v & 0xFFFF);
+}
+
+inline std::vector<std::uint8_t> editHeif(const std::uint8_t* edit,
+                                          std::vector<std::uint8_t> file) {
+    const unsigned which = edit[0];
+    // Sides on a doubling scale reach both tiny and beyond-the-limits sizes.
+    const std::uint32_t width = std::uint32_t(edit[1] | 1) << (edit[2] & 15);
+    const std::uint32_t height = std::uint32_t(edit[3] | 1) << (edit[4] & 15);
+    const auto places = [&](const char* type) {
+        std::vector<std::size_t> at;
+        for (std::size_t i = 4; i + 4 <= file.size(); ++i) {
+            if (std::memcmp(file.data() + i, type, 4) == 0) {
+                at.push_back(i + 4);  // the payload, after the type
+            }
+        }
+        return at;
+    };
+    if ((which & 1) != 0) {
+        for (const std::size_t at : places("ispe")) {
+            if (at + 12 <= file.size()) {
+                putBe32(&file[at + 4], width);
+                putBe32(&file[at + 8], height);
+            }
+        }
+    }
+    if ((which & 2) != 0) {
+        const auto idat = places("idat");
+        if (!idat.empty() && idat[0] + 8 <= file.size()) {
+            std::uint8_t* grid = &file[idat[0]];
+            grid[2] = edit[5];  // rows - 1
+            grid[3] = edit[6];  // columns - 1
+            if ((grid[1] & 1) == 0) {
+                putBe16(grid + 4, std::min<std::uint32_t>(width, 0xFFFF));
+                putBe16(grid + 6, std::min<std::uint32_t>(height, 0xFFFF));
+            }
+        }
+    }
+    if ((which & 4) != 0) {
+        for (const std::size_t at : places("iinf")) {
+            if (at + 6 <= file.size() && file[at] == 0) {
+                putBe16(&file[at + 4], (edit[7] << 8) | edit[8]);
+            }
+        }
+    }
+    if ((which & 8) != 0) {
+        for (const std::size_t at : places("dimg")) {
+            if (at + 4 <= file.size()) {
+                putBe16(&file[at + 2], (edit[9] << 8) | edit[10]);
+            }
+        }
+    }
+    if ((which & 16) != 0) {
+        for (const std::size_t at : places("irot")) {
+            if (at < file.size()) {
+                file[at] = edit[11] & 3;
+            }
+        }
+    }
+    return file;
+}
+
+inline int fuzzOne(const std::uint8_t* data, std::size_t size, HeifContainerEdits) {
+    if (size < 1 + kHeifEditBytes) {
+        return 0;
+    }
+    const std::vector<std::uint8_t> file =
+        editHeif(data + 1, std::vector<std::uint8_t>(data + 1 + kHeifEditBytes, data + size));
+    std::vector<std::uint8_t> input{data[0]};
+    input.insert(input.end(), file.begin(), file.end());
+    return fuzzOne(input.data(), input.size(), decodeHeifPhoto);
 }
 
 }  // namespace quorlen::fuzzing

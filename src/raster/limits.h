@@ -49,6 +49,17 @@ struct Limits {
     // Encoding a page as JPEG 2000 takes some 21 bytes a pixel at its peak, the page included;
     // larger pages would need more than 4 GB.
     std::int64_t jpeg2000MaxWritePixels = 160'000'000;
+    // HEIF and AVIF. A camera's file has a few hundred items at most (the tiles of the picture
+    // and of its gain map, thumbnails, depth, metadata); libheif's reading of the item table
+    // takes time in the square of their number.
+    std::int64_t heifMaxItems = 2048;
+    // The coded pictures one picture is made of: a camera's grid has at most a few hundred
+    // tiles (a 48-megapixel photograph has 192 of 512 x 512).
+    std::int64_t heifMaxTiles = 1024;
+    // The pixels a picture's decoding may go through, counting each coded picture, canvas,
+    // turn and crop: libheif and its decoders manage some 20 million a second on one core, so
+    // this is about the 10 seconds a read may take.
+    std::int64_t heifMaxDecodedPixels = std::int64_t{1} << 27;
     // Paint Shop Pro channels: the most an unpacked channel may be per packed byte.
     std::int64_t runLengthExpansion = 128;
     std::int64_t deflateExpansion = 1032;

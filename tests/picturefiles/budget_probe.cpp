@@ -1,8 +1,11 @@
 // Reads one hostile file in a process of its own, so that its caller can measure the peak
 // memory of that one read: budget_probe CASE prints the reader's message, or nothing when the
-// picture was read and drawn as expected.
+// picture was read and drawn as expected; budget_probe file PATH reads a file.
 #include <QGuiApplication>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -45,6 +48,14 @@ std::string stripes(std::uint32_t side) {
     return "";
 }
 
+// A file read by the reader of its extension.
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    const testing_support::FileBytes bytes((std::istreambuf_iterator<char>(in)),
+                                           std::istreambuf_iterator<char>());
+    return read(path.extension().string().substr(1).c_str(), bytes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -57,6 +68,8 @@ int main(int argc, char** argv) {
             message = read("tif", testing_support::tiffClaimingSize(16384, 16384, 16384u * 16384u));
         } else if (which == "tiff-deflate") {
             message = read("tif", testing_support::deflateTiff(8192, 16));
+        } else if (which == "file" && argc > 2) {
+            message = readFile(argv[2]);
         } else if (which == "emf-bitmap") {
             message = stripes(8184);  // a multiple of 24: the frame maps to it exactly
         } else {

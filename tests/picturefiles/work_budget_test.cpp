@@ -30,14 +30,15 @@ struct Outcome {
 
 // Runs the probe on one case and measures its peak resident memory; a probe still running
 // after a minute is stopped and fails the test.
-Outcome probe(const char* which) {
+Outcome probe(const char* which, const char* path = nullptr) {
     int channel[2];
     EXPECT_EQ(pipe(channel), 0);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, channel[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, channel[0]);
-    char* argv[] = {const_cast<char*>(QUORLEN_BUDGET_PROBE), const_cast<char*>(which), nullptr};
+    char* argv[] = {const_cast<char*>(QUORLEN_BUDGET_PROBE), const_cast<char*>(which),
+                    const_cast<char*>(path), nullptr};
     pid_t child = 0;
     EXPECT_EQ(posix_spawn(&child, QUORLEN_BUDGET_PROBE, &actions, nullptr, argv, environ), 0);
     posix_spawn_file_actions_destroy(&actions);
@@ -128,6 +129,21 @@ TEST(WorkBudget, AMetafileBitmapIsDrawnWithoutAFullCopy) {
     // The 32-bit canvas and the 24-bit raster drawn from it; one more full copy of the bitmap
     // would not fit.
     EXPECT_LT(outcome.peakMb, kProbeMb + canvasMb + canvasMb * 3 / 4 + canvasMb / 2);
+}
+
+TEST(WorkBudget, HeifFilesAskingForGigabytesAreRefusedBeforeDecoding) {
+    // Each asks libheif for a picture of 1 to 10 GB behind a small declared size; read, the
+    // first alone took 1.5 GB. Refused from their boxes, they take no more than the probe
+    // (which counts the memory of the process that started it). Their messages are checked in
+    // heif_test.
+    for (const char* name :
+         {"heif_ispe_smaller_than_stream.heic", "heif_clap_crop_of_huge_stream.heic",
+          "heif_irot_of_huge_stream.heic", "heif_grid_output_over_picture_limits.heic"}) {
+        const std::string path = std::string(QUORLEN_TEST_DATA) + "/corrupt/" + name;
+        const Outcome outcome = probe("file", path.c_str());
+        EXPECT_NE(outcome.message, "") << name;
+        EXPECT_LT(outcome.peakMb, kProbeMb + 256) << name;
+    }
 }
 
 }  // namespace

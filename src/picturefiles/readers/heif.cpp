@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "picturefiles/colourprofile.h"
+#include "picturefiles/readers/heifbounds.h"
 #include "picturefiles/readers/readers.h"
 #include "raster/limits.h"
+#include "raster/processors.h"
 #include "raster/raster.h"
 #include "raster/regularfile.h"
 
@@ -65,18 +67,23 @@ std::vector<std::uint8_t> colourProfile(const heif_image_handle* handle) {
     return profileFromPrimaries(primaries, white);
 }
 
+struct Thumbnail {
+    Handle handle;
+    heif_item_id id = 0;
+};
+
 // The smallest thumbnail whose shorter side is at least `minSide`, if any.
-Handle thumbnailFor(const heif_image_handle* primary, std::int32_t minSide) {
+Thumbnail thumbnailFor(const heif_image_handle* primary, std::int32_t minSide) {
     if (minSide <= 0) {
-        return nullptr;
+        return {};
     }
     const int count = heif_image_handle_get_number_of_thumbnails(primary);
     if (count <= 0 || count > 64) {
-        return nullptr;
+        return {};
     }
     std::vector<heif_item_id> ids(static_cast<std::size_t>(count));
     heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), count);
-    Handle best;
+    Thumbnail best;
     for (const heif_item_id id : ids) {
         heif_image_handle* raw = nullptr;
         const heif_error error = heif_image_handle_get_thumbnail(primary, id, &raw);
@@ -87,9 +94,9 @@ Handle thumbnailFor(const heif_image_handle* primary, std::int32_t minSide) {
         const int side =
             std::min(heif_image_handle_get_width(raw), heif_image_handle_get_height(raw));
         if (side >= minSide &&
-            (!best || side < std::min(heif_image_handle_get_width(best.get()),
-                                      heif_image_handle_get_height(best.get())))) {
-            best = std::move(thumbnail);
+            (!best.handle || side < std::min(heif_image_handle_get_width(best.handle.get()),
+                                             heif_image_handle_get_height(best.handle.get())))) {
+            best = {std::move(thumbnail), id};
         }
     }
     return best;
@@ -134,17 +141,24 @@ DecodedPhoto decodeHeifPhoto(Bytes bytes, std::int32_t minSide) {
     if (bytes.size() < 12) {
         invalidFormat("HEIF");
     }
+    // The item table is checked before libheif reads it, the picture's work before it decodes.
+    const HeifBounds bounds(bytes);
     const std::unique_ptr<heif_context, ContextFreer> context(heif_context_alloc());
     heif_context_set_maximum_image_size_limit(context.get(), static_cast<int>(limits().maxSide));
+    heif_context_set_max_decoding_threads(context.get(), availableProcessors());
     check(heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(),
                                                      nullptr));
     heif_image_handle* raw = nullptr;
     const heif_error error = heif_context_get_primary_image_handle(context.get(), &raw);
     const Handle primary(raw);
     check(error);
-    const Handle thumbnail = thumbnailFor(primary.get(), minSide);
+    heif_item_id primaryId = 0;
+    check(heif_context_get_primary_image_ID(context.get(), &primaryId));
+    const Thumbnail thumbnail = thumbnailFor(primary.get(), minSide);
+    const heif_image_handle* chosen = thumbnail.handle ? thumbnail.handle.get() : primary.get();
+    bounds.checkDecode(thumbnail.handle ? thumbnail.id : primaryId);
     // Transformations are applied as the image is decoded: it comes out upright.
-    return {decodeHandle(thumbnail ? thumbnail.get() : primary.get()), 1};
+    return {decodeHandle(chosen), 1};
 }
 
 std::unique_ptr<Picture> readHeif(Bytes bytes) {

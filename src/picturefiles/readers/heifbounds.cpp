@@ -1,0 +1,777 @@
+#include "picturefiles/readers/heifbounds.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "raster/limits.h"
+
+namespace quorlen {
+namespace {
+
+constexpr std::uint32_t fourcc(const char (&s)[5]) {
+    return (std::uint32_t(std::uint8_t(s[0])) << 24) | (std::uint32_t(std::uint8_t(s[1])) << 16) |
+           (std::uint32_t(std::uint8_t(s[2])) << 8) | std::uint32_t(std::uint8_t(s[3]));
+}
+
+// Codecs round a picture up to whole coding blocks, 64 pixels at most.
+constexpr std::int64_t kCodingBlock = 64;
+// Grids of grids and the like: real files nest two deep (a turned grid of tiles).
+constexpr int kMaxNesting = 8;
+
+[[noreturn]] void fail() {
+    invalidFormat("HEIF");
+}
+
+[[noreturn]] void overWorkLimit(const std::string& what, std::int64_t count, std::int64_t most) {
+    throw Error("Cannot load image. The HEIF image exceeds the work limit for a picture: " + what +
+                " " + std::to_string(count) + ", at most " + std::to_string(most) + ".");
+}
+
+struct Box {
+    std::uint32_t type = 0;
+    Bytes payload;
+};
+
+// The boxes that fill `bytes`; one that runs past its parent makes the file invalid, as it
+// does for libheif.
+std::vector<Box> childBoxes(Bytes bytes) {
+    std::vector<Box> boxes;
+    ByteReader r(bytes, "HEIF");
+    while (r.remaining() >= 8) {
+        std::uint64_t size = r.u32be();
+        const std::uint32_t type = r.u32be();
+        std::uint64_t header = 8;
+        if (size == 1) {
+            size = (std::uint64_t{r.u32be()} << 32) | r.u32be();
+            header = 16;
+        } else if (size == 0) {
+            size = r.remaining() + header;
+        }
+        if (size < header || size - header > r.remaining()) {
+            fail();
+        }
+        boxes.push_back({type, r.take(size - header)});
+    }
+    return boxes;
+}
+
+// The payload of a full box after its version and flags.
+Bytes fullBoxBody(Bytes payload) {
+    if (payload.size() < 4) {
+        fail();
+    }
+    return payload.subspan(4);
+}
+
+std::uint64_t readSized(ByteReader& r, int bytes) {
+    switch (bytes) {
+        case 0:
+            return 0;
+        case 4:
+            return r.u32be();
+        case 8:
+            return (std::uint64_t{r.u32be()} << 32) | r.u32be();
+        default:
+            fail();
+    }
+}
+
+// Bits of a codec's parameters; in HEVC the emulation-prevention bytes (0x03 after two zero
+// bytes) are left out as the decoder leaves them out. Reading past the end gives nullopt.
+class BitReader {
+public:
+    BitReader(Bytes bytes, bool hevc) : m_bytes(bytes), m_hevc(hevc) {}
+
+    std::optional<std::uint32_t> bits(int count) {
+        std::uint32_t value = 0;
+        for (int i = 0; i < count; ++i) {
+            if (m_bit == 8) {
+                if (!nextByte()) {
+                    return std::nullopt;
+                }
+            }
+            value = (value << 1) | ((m_current >> (7 - m_bit)) & 1u);
+            ++m_bit;
+        }
+        return value;
+    }
+    // Exp-Golomb (HEVC ue(v)).
+    std::optional<std::uint32_t> ue() {
+        int zeros = 0;
+        for (;;) {
+            const auto bit = bits(1);
+            if (!bit) {
+                return std::nullopt;
+            }
+            if (*bit == 1) {
+                break;
+            }
+            if (++zeros > 31) {
+                return std::nullopt;
+            }
+        }
+        const auto rest = bits(zeros);
+        if (!rest) {
+            return std::nullopt;
+        }
+        return static_cast<std::uint32_t>((std::uint64_t{1} << zeros) - 1 + *rest);
+    }
+    // AV1 uvlc().
+    bool skipUvlc() {
+        int zeros = 0;
+        for (;;) {
+            const auto bit = bits(1);
+            if (!bit) {
+                return false;
+            }
+            if (*bit == 1) {
+                break;
+            }
+            ++zeros;
+        }
+        return zeros >= 32 || bits(zeros).has_value();
+    }
+
+private:
+    bool nextByte() {
+        if (m_position >= m_bytes.size()) {
+            return false;
+        }
+        std::uint8_t byte = m_bytes[m_position++];
+        if (m_hevc && m_zeros >= 2 && byte == 3) {
+            m_zeros = 0;
+            if (m_position >= m_bytes.size()) {
+                return false;
+            }
+            byte = m_bytes[m_position++];
+        }
+        m_zeros = byte == 0 ? m_zeros + 1 : 0;
+        m_current = byte;
+        m_bit = 0;
+        return true;
+    }
+
+    Bytes m_bytes;
+    bool m_hevc;
+    std::size_t m_position = 0;
+    std::uint8_t m_current = 0;
+    int m_bit = 8;
+    int m_zeros = 0;
+};
+
+// What a coded stream asks of its decoder: the largest picture its parameters code (the size
+// a frame could take, for work; the size it names, for comparing with the declared size) and
+// how many pictures it holds.
+struct Coded {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    std::int64_t namedWidth = 0;
+    std::int64_t namedHeight = 0;
+    std::int64_t pictures = 0;
+
+    void addSize(std::int64_t w, std::int64_t h, std::int64_t namedW, std::int64_t namedH) {
+        width = std::max(width, w);
+        height = std::max(height, h);
+        namedWidth = std::max(namedWidth, namedW);
+        namedHeight = std::max(namedHeight, namedH);
+    }
+};
+
+// pic_width_in_luma_samples and pic_height_in_luma_samples of an HEVC sequence parameter set
+// (its two-byte NAL header already skipped); nullopt when the set is cut short, which the
+// decoder refuses as well.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> hevcSpsSize(Bytes rbsp) {
+    BitReader r(rbsp, true);
+    if (!r.bits(4)) {  // sps_video_parameter_set_id
+        return std::nullopt;
+    }
+    const auto subLayersMinus1 = r.bits(3);
+    if (!subLayersMinus1 || !r.bits(1)) {
+        return std::nullopt;
+    }
+    // profile_tier_level: the general profile and level, then each sub-layer's if present.
+    if (!r.bits(32) || !r.bits(32) || !r.bits(32)) {
+        return std::nullopt;
+    }
+    int profileBits = 0;
+    for (std::uint32_t i = 0; i < *subLayersMinus1; ++i) {
+        const auto profilePresent = r.bits(1);
+        const auto levelPresent = r.bits(1);
+        if (!profilePresent || !levelPresent) {
+            return std::nullopt;
+        }
+        profileBits += (*profilePresent ? 88 : 0) + (*levelPresent ? 8 : 0);
+    }
+    if (*subLayersMinus1 > 0) {
+        profileBits += 2 * (8 - static_cast<int>(*subLayersMinus1));
+    }
+    for (; profileBits > 0; profileBits -= 16) {
+        if (!r.bits(std::min(profileBits, 16))) {
+            return std::nullopt;
+        }
+    }
+    if (!r.ue()) {  // sps_seq_parameter_set_id
+        return std::nullopt;
+    }
+    const auto chroma = r.ue();
+    if (!chroma || (*chroma == 3 && !r.bits(1))) {
+        return std::nullopt;
+    }
+    const auto width = r.ue();
+    const auto height = r.ue();
+    if (!width || !height) {
+        return std::nullopt;
+    }
+    return std::make_pair(*width, *height);
+}
+
+// Every NAL unit of HEVC data with four-byte lengths, as libheif hands them to libde265.
+void scanHevc(Bytes data, Coded& coded) {
+    std::size_t at = 0;
+    while (data.size() - at >= 4) {
+        const std::uint32_t length = (std::uint32_t{data[at]} << 24) |
+                                     (std::uint32_t{data[at + 1]} << 16) |
+                                     (std::uint32_t{data[at + 2]} << 8) | data[at + 3];
+        at += 4;
+        if (length > data.size() - at) {
+            return;  // libheif refuses the data before decoding any of it
+        }
+        const Bytes nal = data.subspan(at, length);
+        at += length;
+        if (nal.size() < 3) {
+            continue;
+        }
+        const int type = (nal[0] >> 1) & 0x3F;
+        if (type == 33) {
+            if (const auto size = hevcSpsSize(nal.subspan(2))) {
+                coded.addSize(size->first, size->second, size->first, size->second);
+            }
+        } else if (type < 32 && (nal[2] & 0x80) != 0) {
+            ++coded.pictures;  // first_slice_segment_in_pic_flag
+        }
+    }
+}
+
+// The frame size an AV1 sequence header allows. A reduced still-picture header fixes the frame
+// at its maximum; any other lets each frame header code a size in the header's number of bits,
+// which the decoder does not hold to the maximum, so that is what the work is bounded by.
+void av1SequenceHeader(Bytes payload, Coded& coded) {
+    BitReader r(payload, false);
+    const auto profile = r.bits(3);
+    const auto still = r.bits(1);
+    const auto reduced = r.bits(1);
+    if (!profile || !still || !reduced) {
+        return;
+    }
+    if (*reduced) {
+        if (!r.bits(5)) {
+            return;
+        }
+    } else {
+        const auto timing = r.bits(1);
+        if (!timing) {
+            return;
+        }
+        bool decoderModel = false;
+        std::uint32_t bufferDelayLength = 0;
+        if (*timing) {
+            if (!r.bits(32) || !r.bits(32)) {
+                return;
+            }
+            const auto equalInterval = r.bits(1);
+            if (!equalInterval || (*equalInterval && !r.skipUvlc())) {
+                return;
+            }
+            const auto model = r.bits(1);
+            if (!model) {
+                return;
+            }
+            decoderModel = *model != 0;
+            if (decoderModel) {
+                const auto delayLength = r.bits(5);
+                if (!delayLength || !r.bits(32) || !r.bits(5) || !r.bits(5)) {
+                    return;
+                }
+                bufferDelayLength = *delayLength + 1;
+            }
+        }
+        const auto initialDelay = r.bits(1);
+        const auto operatingPoints = r.bits(5);
+        if (!initialDelay || !operatingPoints) {
+            return;
+        }
+        for (std::uint32_t i = 0; i <= *operatingPoints; ++i) {
+            const auto idc = r.bits(12);
+            const auto level = r.bits(5);
+            if (!idc || !level || (*level > 7 && !r.bits(1))) {
+                return;
+            }
+            if (decoderModel) {
+                const auto present = r.bits(1);
+                if (!present) {
+                    return;
+                }
+                if (*present && (!r.bits(static_cast<int>(bufferDelayLength)) ||
+                                 !r.bits(static_cast<int>(bufferDelayLength)) || !r.bits(1))) {
+                    return;
+                }
+            }
+            if (*initialDelay) {
+                const auto present = r.bits(1);
+                if (!present || (*present && !r.bits(4))) {
+                    return;
+                }
+            }
+        }
+    }
+    const auto widthBits = r.bits(4);
+    const auto heightBits = r.bits(4);
+    if (!widthBits || !heightBits) {
+        return;
+    }
+    const auto widthMinus1 = r.bits(static_cast<int>(*widthBits) + 1);
+    const auto heightMinus1 = r.bits(static_cast<int>(*heightBits) + 1);
+    if (!widthMinus1 || !heightMinus1) {
+        return;
+    }
+    const std::int64_t namedW = std::int64_t{*widthMinus1} + 1;
+    const std::int64_t namedH = std::int64_t{*heightMinus1} + 1;
+    if (*reduced) {
+        coded.addSize(namedW, namedH, namedW, namedH);
+    } else {
+        coded.addSize(std::int64_t{1} << (*widthBits + 1), std::int64_t{1} << (*heightBits + 1),
+                      namedW, namedH);
+    }
+}
+
+// Every OBU of AV1 data, as libheif hands them to the decoder.
+void scanAv1(Bytes data, Coded& coded) {
+    ByteReader r(data, "HEIF");
+    while (r.remaining() > 0) {
+        const std::uint8_t header = r.u8();
+        const int type = (header >> 3) & 0xF;
+        if ((header & 0x04) != 0) {
+            if (r.remaining() == 0) {
+                return;
+            }
+            r.u8();
+        }
+        std::uint64_t size = r.remaining();
+        if ((header & 0x02) != 0) {
+            size = 0;
+            for (int i = 0;; ++i) {
+                if (i == 8 || r.remaining() == 0) {
+                    return;  // the decoder refuses the data
+                }
+                const std::uint8_t byte = r.u8();
+                size |= std::uint64_t{byte & 0x7Fu} << (7 * i);
+                if ((byte & 0x80) == 0) {
+                    break;
+                }
+            }
+        }
+        if (size > r.remaining()) {
+            return;
+        }
+        const Bytes payload = r.take(size);
+        if (type == 1) {
+            av1SequenceHeader(payload, coded);
+        } else if (type == 3 || type == 6) {
+            ++coded.pictures;
+        }
+    }
+}
+
+// Sums of work saturate: a file may count the same tile thousands of times over.
+std::int64_t add(std::int64_t a, std::int64_t b) {
+    constexpr std::int64_t most = std::int64_t{1} << 62;
+    return std::min(most, std::min(a, most) + std::min(b, most));
+}
+
+std::int64_t checkedPixels(std::int64_t w, std::int64_t h) {
+    checkImageSize(w, h);
+    return w * h;
+}
+
+}  // namespace
+
+HeifBounds::HeifBounds(Bytes file) : m_file(file) {
+    const Limits& l = limits();
+    Bytes meta;
+    bool found = false;
+    for (const Box& box : childBoxes(file)) {
+        if (box.type == fourcc("meta") && !found) {
+            meta = fullBoxBody(box.payload);
+            found = true;
+        }
+    }
+    if (!found) {
+        fail();
+    }
+    Bytes iinf, iloc, iprp, iref;
+    for (const Box& box : childBoxes(meta)) {
+        switch (box.type) {
+            case fourcc("iinf"):
+                iinf = box.payload;
+                break;
+            case fourcc("iloc"):
+                iloc = box.payload;
+                break;
+            case fourcc("iprp"):
+                iprp = box.payload;
+                break;
+            case fourcc("iref"):
+                iref = box.payload;
+                break;
+            case fourcc("idat"):
+                m_idat = box.payload;
+                break;
+            default:
+                break;
+        }
+    }
+
+    // Items. Their number is checked as declared, before anything is made for them.
+    if (!iinf.empty()) {
+        ByteReader r(iinf, "HEIF");
+        const std::uint8_t version = r.u8();
+        r.skip(3);
+        const std::uint32_t count = version == 0 ? r.u16be() : r.u32be();
+        if (count > static_cast<std::uint64_t>(l.heifMaxItems)) {
+            overWorkLimit("items", count, l.heifMaxItems);
+        }
+        for (const Box& infe : childBoxes(iinf.subspan(r.position()))) {
+            if (infe.type != fourcc("infe")) {
+                continue;
+            }
+            ByteReader e(infe.payload, "HEIF");
+            const std::uint8_t v = e.u8();
+            e.skip(3);
+            std::uint32_t id = 0;
+            std::uint32_t type = 0;
+            if (v >= 2) {
+                id = v == 2 ? e.u16be() : e.u32be();
+                e.skip(2);
+                type = e.u32be();
+            } else {
+                id = e.u16be();
+            }
+            m_items.emplace(id, Item{type, {}, 0, 0, {}, false});
+            if (m_items.size() > static_cast<std::size_t>(l.heifMaxItems)) {
+                overWorkLimit("items", static_cast<std::int64_t>(m_items.size()), l.heifMaxItems);
+            }
+        }
+    }
+
+    // Where each item's data lies, read as libheif 1.15 reads it.
+    if (!iloc.empty()) {
+        ByteReader r(iloc, "HEIF");
+        const std::uint8_t version = r.u8();
+        r.skip(3);
+        const std::uint16_t sizes = r.u16be();
+        const int offsetSize = (sizes >> 12) & 0xF;
+        const int lengthSize = (sizes >> 8) & 0xF;
+        const int baseSize = (sizes >> 4) & 0xF;
+        const int indexSize = version > 1 ? (sizes & 0xF) : 0;
+        const std::uint32_t count = version < 2 ? r.u16be() : r.u32be();
+        if (count > static_cast<std::uint64_t>(l.heifMaxItems)) {
+            overWorkLimit("located items", count, l.heifMaxItems);
+        }
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint32_t id = version < 2 ? r.u16be() : r.u32be();
+            int method = 0;
+            if (version >= 1) {
+                method = r.u16be() & 0xF;
+            }
+            r.skip(2);  // data_reference_index
+            const std::uint64_t base = baseSize == 4 || baseSize == 8 ? readSized(r, baseSize) : 0;
+            const std::uint16_t extents = r.u16be();
+            Item located;
+            located.constructionMethod = method;
+            located.baseOffset = base;
+            located.located = true;
+            for (std::uint16_t e = 0; e < extents; ++e) {
+                if (indexSize == 4 || indexSize == 8) {
+                    readSized(r, indexSize);
+                }
+                Extent extent;
+                extent.offset = offsetSize == 4 || offsetSize == 8 ? readSized(r, offsetSize) : 0;
+                extent.length = lengthSize == 4 || lengthSize == 8 ? readSized(r, lengthSize) : 0;
+                located.extents.push_back(extent);
+            }
+            const auto it = m_items.find(id);
+            if (it != m_items.end() && !it->second.located) {
+                it->second.constructionMethod = located.constructionMethod;
+                it->second.baseOffset = located.baseOffset;
+                it->second.extents = std::move(located.extents);
+                it->second.located = true;
+            }
+        }
+    }
+
+    // Properties and which items have them.
+    for (const Box& box : childBoxes(iprp)) {
+        if (box.type == fourcc("ipco")) {
+            for (const Box& property : childBoxes(box.payload)) {
+                m_properties.push_back({property.type, property.payload});
+            }
+        }
+    }
+    for (const Box& box : childBoxes(iprp)) {
+        if (box.type != fourcc("ipma")) {
+            continue;
+        }
+        ByteReader r(box.payload, "HEIF");
+        const std::uint8_t version = r.u8();
+        r.skip(2);
+        const bool wideIndex = (r.u8() & 1) != 0;
+        const std::uint32_t count = r.u32be();
+        if (count > static_cast<std::uint64_t>(l.heifMaxItems)) {
+            overWorkLimit("items with properties", count, l.heifMaxItems);
+        }
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::uint32_t id = version < 1 ? r.u16be() : r.u32be();
+            const std::uint8_t associations = r.u8();
+            const auto it = m_items.find(id);
+            for (std::uint8_t a = 0; a < associations; ++a) {
+                const std::uint32_t index = wideIndex ? (r.u16be() & 0x7FFFu) : (r.u8() & 0x7Fu);
+                if (index == 0 || it == m_items.end()) {
+                    continue;
+                }
+                if (index > m_properties.size()) {
+                    fail();
+                }
+                it->second.properties.push_back(index - 1);
+            }
+        }
+    }
+
+    // References between items.
+    if (!iref.empty()) {
+        ByteReader r(iref, "HEIF");
+        const std::uint8_t version = r.u8();
+        r.skip(3);
+        for (const Box& box : childBoxes(iref.subspan(r.position()))) {
+            ByteReader b(box.payload, "HEIF");
+            Reference reference;
+            reference.type = box.type;
+            reference.from = version == 0 ? b.u16be() : b.u32be();
+            const std::uint16_t count = b.u16be();
+            for (std::uint16_t i = 0; i < count; ++i) {
+                reference.to.push_back(version == 0 ? b.u16be() : b.u32be());
+            }
+            m_references.push_back(std::move(reference));
+            if (m_references.size() > static_cast<std::size_t>(l.heifMaxItems)) {
+                overWorkLimit("item references", static_cast<std::int64_t>(m_references.size()),
+                              l.heifMaxItems);
+            }
+        }
+    }
+}
+
+const HeifBounds::Property* HeifBounds::property(const Item& item, std::uint32_t type) const {
+    for (const std::uint32_t index : item.properties) {
+        if (m_properties[index].type == type) {
+            return &m_properties[index];
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::uint32_t> HeifBounds::references(std::uint32_t from, std::uint32_t type) const {
+    std::vector<std::uint32_t> to;
+    for (const Reference& reference : m_references) {
+        if (reference.from == from && reference.type == type) {
+            to.insert(to.end(), reference.to.begin(), reference.to.end());
+        }
+    }
+    return to;
+}
+
+// The item's data as libheif gathers it; data outside the file or its idat makes libheif
+// refuse the item, so it counts as none.
+std::vector<std::uint8_t> HeifBounds::itemData(const Item& item) const {
+    std::vector<std::uint8_t> data;
+    if (!item.located || item.constructionMethod > 1) {
+        return data;
+    }
+    const Bytes source = item.constructionMethod == 0 ? m_file : m_idat;
+    for (const Extent& extent : item.extents) {
+        const std::uint64_t start = item.baseOffset + extent.offset;
+        if (start < item.baseOffset || start > source.size() ||
+            extent.length > source.size() - start) {
+            return {};
+        }
+        // Extents may repeat the same bytes; more than the file holds is no picture's data.
+        if (data.size() + extent.length > m_file.size()) {
+            fail();
+        }
+        data.insert(data.end(), source.begin() + static_cast<std::ptrdiff_t>(start),
+                    source.begin() + static_cast<std::ptrdiff_t>(start + extent.length));
+    }
+    return data;
+}
+
+// One coded picture: its size checked against the picture limits and against the size the item
+// declares, its decoding and colour conversion counted once per picture its data holds.
+HeifBounds::Work HeifBounds::codedWork(const Item& item) const {
+    Coded coded;
+    const bool hevc = item.type == fourcc("hvc1");
+    const Property* configuration = property(item, hevc ? fourcc("hvcC") : fourcc("av1C"));
+    if (configuration == nullptr) {
+        return {};  // libheif refuses an item without its decoder configuration
+    }
+    const std::vector<std::uint8_t> data = itemData(item);
+    if (hevc) {
+        // hvcC: 22 bytes of configuration, then arrays of parameter sets with two-byte lengths,
+        // which libheif hands over with four-byte ones.
+        ByteReader r(configuration->payload, "HEIF");
+        r.skip(22);
+        const std::uint8_t arrays = r.u8();
+        std::vector<std::uint8_t> sets;
+        for (std::uint8_t a = 0; a < arrays; ++a) {
+            r.skip(1);
+            const std::uint16_t count = r.u16be();
+            for (std::uint16_t i = 0; i < count; ++i) {
+                const std::uint16_t length = r.u16be();
+                const Bytes nal = r.take(length);
+                sets.insert(sets.end(), {0, 0, static_cast<std::uint8_t>(length >> 8),
+                                         static_cast<std::uint8_t>(length)});
+                sets.insert(sets.end(), nal.begin(), nal.end());
+            }
+        }
+        scanHevc(sets, coded);
+        scanHevc(data, coded);
+    } else {
+        if (configuration->payload.size() > 4) {
+            scanAv1(configuration->payload.subspan(4), coded);
+        }
+        scanAv1(data, coded);
+    }
+    if (coded.width == 0 || coded.height == 0) {
+        return {};  // no parameters: the decoder has nothing to decode
+    }
+    const std::int64_t pixels = checkedPixels(coded.width, coded.height);
+
+    std::int64_t declaredW = 0;
+    std::int64_t declaredH = 0;
+    if (const Property* ispe = property(item, fourcc("ispe")); ispe != nullptr) {
+        ByteReader r(fullBoxBody(ispe->payload), "HEIF");
+        declaredW = r.u32be();
+        declaredH = r.u32be();
+    }
+    if (coded.namedWidth > declaredW + kCodingBlock ||
+        coded.namedHeight > declaredH + kCodingBlock) {
+        throw Error("Cannot load image. The HEIF image codes " + std::to_string(coded.namedWidth) +
+                    " x " + std::to_string(coded.namedHeight) + " pixels where it declares " +
+                    std::to_string(declaredW) + " x " + std::to_string(declaredH) + ".");
+    }
+    return {pixels * std::max<std::int64_t>(coded.pictures, 1), 1};
+}
+
+HeifBounds::Work HeifBounds::itemWork(std::uint32_t id, int depth,
+                                      std::map<std::uint32_t, Work>& known) const {
+    if (const auto it = known.find(id); it != known.end()) {
+        if (it->second.decodes < 0) {
+            fail();  // an item made of itself
+        }
+        return it->second;
+    }
+    const auto found = m_items.find(id);
+    if (found == m_items.end() || depth > kMaxNesting) {
+        fail();
+    }
+    const Item& item = found->second;
+    known[id] = {0, -1};
+    const Limits& l = limits();
+
+    Work work;
+    if (item.type == fourcc("hvc1") || item.type == fourcc("av01")) {
+        work = codedWork(item);
+    } else if (item.type == fourcc("grid") || item.type == fourcc("iovl") ||
+               item.type == fourcc("iden")) {
+        const std::vector<std::uint32_t> parts = references(id, fourcc("dimg"));
+        if (static_cast<std::int64_t>(parts.size()) > l.heifMaxTiles) {
+            overWorkLimit("tiles", static_cast<std::int64_t>(parts.size()), l.heifMaxTiles);
+        }
+        if (item.type != fourcc("iden")) {
+            // The canvas that the parts are pasted on.
+            const std::vector<std::uint8_t> data = itemData(item);
+            ByteReader r(data, "HEIF");
+            r.skip(1);
+            const bool large = (r.u8() & 1) != 0;
+            if (item.type == fourcc("grid")) {
+                // libheif refuses a grid whose rows and columns do not match its tiles before
+                // decoding any; tiles outside the canvas are decoded and left out.
+                const int rows = r.u8() + 1;
+                const int columns = r.u8() + 1;
+                if (static_cast<std::int64_t>(parts.size()) != std::int64_t{rows} * columns) {
+                    fail();
+                }
+            } else {
+                r.skip(8);  // the fill colour
+            }
+            const std::int64_t w = large ? r.u32be() : r.u16be();
+            const std::int64_t h = large ? r.u32be() : r.u16be();
+            work.pixels = checkedPixels(w, h);
+        }
+        for (const std::uint32_t part : parts) {
+            const Work partWork = itemWork(part, depth + 1, known);
+            work.pixels = add(work.pixels, partWork.pixels);
+            work.decodes = add(work.decodes, partWork.decodes);
+        }
+    }
+
+    // Each turn, mirroring and crop is one more pass over the decoded picture.
+    std::int64_t passes = 0;
+    for (const std::uint32_t index : item.properties) {
+        const std::uint32_t type = m_properties[index].type;
+        passes += type == fourcc("irot") || type == fourcc("imir") || type == fourcc("clap");
+    }
+    work.pixels = add(work.pixels, std::min<std::int64_t>(passes, 1024) *
+                                       std::min(work.pixels, std::int64_t{1} << 52));
+
+    // An alpha plane is decoded with the picture.
+    for (const Reference& reference : m_references) {
+        if (reference.type != fourcc("auxl") || reference.from == id ||
+            std::find(reference.to.begin(), reference.to.end(), id) == reference.to.end()) {
+            continue;
+        }
+        const auto alpha = m_items.find(reference.from);
+        if (alpha == m_items.end()) {
+            continue;
+        }
+        const Property* auxC = property(alpha->second, fourcc("auxC"));
+        if (auxC == nullptr || auxC->payload.size() < 5) {
+            continue;
+        }
+        const std::string_view urn(reinterpret_cast<const char*>(auxC->payload.data() + 4),
+                                   auxC->payload.size() - 4);
+        if (urn.starts_with("urn:mpeg:hevc:2015:auxid:1") ||
+            urn.starts_with("urn:mpeg:avc:2015:auxid:1") ||
+            urn.starts_with("urn:mpeg:mpegB:cicp:systems:auxiliary:alpha")) {
+            const Work alphaWork = itemWork(reference.from, depth + 1, known);
+            work.pixels = add(work.pixels, alphaWork.pixels);
+            work.decodes = add(work.decodes, alphaWork.decodes);
+        }
+    }
+    known[id] = work;
+    return work;
+}
+
+void HeifBounds::checkDecode(std::uint32_t item) const {
+    std::map<std::uint32_t, Work> known;
+    const Work work = itemWork(item, 0, known);
+    const Limits& l = limits();
+    if (work.decodes > l.heifMaxTiles) {
+        overWorkLimit("coded pictures", work.decodes, l.heifMaxTiles);
+    }
+    if (work.pixels > l.heifMaxDecodedPixels) {
+        overWorkLimit("pixels decoded", work.pixels, l.heifMaxDecodedPixels);
+    }
+}
+
+}  // namespace quorlen

@@ -1,0 +1,70 @@
+#pragma once
+
+// What decoding a HEIF or AVIF picture would cost, worked out from the file's boxes and the
+// codecs' sequence parameters before libheif decodes a single pixel. libheif 1.15 trusts the
+// item's declared size ('ispe') and decodes whatever size the coded stream asks for, so a file
+// of a few kilobytes could otherwise ask for gigabytes and minutes.
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "picturefiles/readers/readers.h"
+
+namespace quorlen {
+
+class HeifBounds {
+public:
+    // Reads the item table of a HEIF file; refuses a file with more items than the limits allow
+    // (libheif's own reading of such a file takes time in the square of their number) and a
+    // file whose boxes do not hold together.
+    explicit HeifBounds(Bytes file);
+
+    // Refuses the item, as libheif would decode it (grid tiles, derived and overlaid images,
+    // alpha planes and transformations included), when its coded pictures are over the picture
+    // limits or much larger than the sizes the file declares for them, or when all it decodes
+    // together is over the work limit of a HEIF picture.
+    void checkDecode(std::uint32_t item) const;
+
+    struct Property {
+        std::uint32_t type = 0;
+        Bytes payload;
+    };
+    struct Extent {
+        std::uint64_t offset = 0;
+        std::uint64_t length = 0;
+    };
+    struct Item {
+        std::uint32_t type = 0;
+        std::vector<std::uint32_t> properties;  // indices into m_properties
+        int constructionMethod = 0;
+        std::uint64_t baseOffset = 0;
+        std::vector<Extent> extents;
+        bool located = false;
+    };
+    struct Reference {
+        std::uint32_t type = 0;
+        std::uint32_t from = 0;
+        std::vector<std::uint32_t> to;
+    };
+
+private:
+    struct Work {
+        std::int64_t pixels = 0;  // pixels decoded, converted and transformed, counted per pass
+        std::int64_t decodes = 0;
+    };
+
+    Work itemWork(std::uint32_t id, int depth, std::map<std::uint32_t, Work>& known) const;
+    Work codedWork(const Item& item) const;
+    std::vector<std::uint8_t> itemData(const Item& item) const;
+    const Property* property(const Item& item, std::uint32_t type) const;
+    std::vector<std::uint32_t> references(std::uint32_t from, std::uint32_t type) const;
+
+    Bytes m_file;
+    Bytes m_idat;
+    std::map<std::uint32_t, Item> m_items;
+    std::vector<Property> m_properties;
+    std::vector<Reference> m_references;
+};
+
+}  // namespace quorlen
