@@ -38,6 +38,14 @@ struct Limits {
     std::int64_t maxJpegScanBlocks = std::int64_t{1} << 28;
     long maxJpegDecoderMemory = 1L << 30;
     std::int64_t jpegPixelsPerByte = 1024;
+    // JPEG XL: the samples (pixels times channels) of the frames decoded for a picture (the
+    // layers of a still, those of an animation's first frame), each counted at least at the
+    // canvas it is blended on and at least at the smallest amount here. libjxl decodes some 30
+    // million samples a second on one processor; one RGB frame of 89 megapixels fills this.
+    std::int64_t jxlWorkSamples = std::int64_t{1} << 28;
+    std::int64_t jxlFrameSamples = std::int64_t{1} << 16;
+    // What libjxl may allocate through our memory manager, and what blending layers may need.
+    std::uint64_t maxJxlDecoderMemory = std::uint64_t{1} << 30;
     // GIF: one byte of LZW data stands for a few thousand pixels at most.
     std::int64_t gifPixelsPerByte = 4096 * 8 / 9;
     // GIF files store their sides in 16 bits.
