@@ -33,11 +33,15 @@ struct Limits {
     // few hundred).
     int maxJpegScans = 500;
     // Every scan makes the decoder pass over each block it covers, so a small file of many
-    // scans can ask for hours: the blocks of all scans together are bounded. A usual scan script
-    // at the largest picture needs a quarter of this.
+    // scans can ask for hours: the blocks of all scans together are bounded, a refinement of AC
+    // coefficients counting several times over for the coefficients it visits. A usual scan
+    // script at the largest picture needs half of this.
     std::int64_t maxJpegScanBlocks = std::int64_t{1} << 28;
     long maxJpegDecoderMemory = 1L << 30;
     std::int64_t jpegPixelsPerByte = 1024;
+    // Arithmetic coding takes a flat picture down to a few bytes, but a photograph still needs a
+    // byte for every few hundred pixels and a smooth gradient one for a few thousand.
+    std::int64_t jpegArithmeticPixelsPerByte = 16384;
     // JPEG XL: the samples (pixels times channels) of the frames decoded for a picture (the
     // layers of a still, those of an animation's first frame), each counted at least at the
     // canvas it is blended on and at least at the smallest amount here. libjxl decodes some 30
