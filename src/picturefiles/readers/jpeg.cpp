@@ -220,6 +220,11 @@ std::int32_t JpegPicture::height() const {
     return scaled(m_fullHeight, m_scale);
 }
 
+std::unique_ptr<Raster> JpegPicture::takeDecoded() {
+    decoded();
+    return std::move(m_decoded);
+}
+
 const Raster& JpegPicture::decoded() const {
     if (!m_decoded) {
         auto raster = std::make_unique<Raster>(width(), height());
@@ -255,7 +260,7 @@ int jpegScaleFor(std::int32_t w, std::int32_t h, std::int32_t minSide) {
 DecodedPhoto decodeJpegPhoto(Bytes bytes, std::int32_t minSide) {
     JpegPicture picture(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     picture.setScale(jpegScaleFor(picture.fullWidth(), picture.fullHeight(), minSide));
-    return {std::make_unique<Raster>(picture.decoded()), exifOrientation(bytes)};
+    return {picture.takeDecoded(), exifOrientation(bytes)};
 }
 
 std::unique_ptr<Picture> readJpeg(Bytes bytes) {
