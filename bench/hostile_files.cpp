@@ -1,7 +1,7 @@
 // Writes the hostile inputs of the work-budget measurements into a folder:
 //   hostile_files FOLDER
 // or, from the repository's root, the small ones kept as fixtures (tests/data/corrupt) and the
-// JPEG XL seeds of the fuzz corpus:
+// JPEG XL seeds of the fuzz corpora (the JPEG XL harness and the one over every entry):
 //   hostile_files --fixtures .
 #include "picturefiles/hostile_files.h"
 
@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string_view>
+
+#include "picturefiles/registry.h"
 
 namespace {
 
@@ -38,6 +40,14 @@ void fixtures(const std::filesystem::path& root) {
     save(corpus / "layers-jxl-0", seed(0, jxlFile({64, 3, 16})));
     save(corpus / "animation-jxl-12", seed(12, jxlFile({48, 3, 48, true})));
     save(corpus / "extra-channels-jxl-0", seed(0, jxlFile({32, 2, 32, false, 2})));
+    // The harness over every registry entry takes the entry from the first byte.
+    const auto entries = quorlen::pictureFormats().entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].extension == "jxl") {
+            save(root / "fuzz" / "corpus" / "loader" / "jxl",
+                 seed(static_cast<std::uint8_t>(i), jxlFile({64, 3, 16})));
+        }
+    }
 }
 
 }  // namespace
