@@ -1,31 +1,74 @@
 // Writes the hostile inputs of the work-budget measurements into a folder:
 //   hostile_files FOLDER
+// or, from the repository's root, the small ones kept as fixtures (tests/data/corrupt) and the
+// JPEG XL seeds of the fuzz corpora (the JPEG XL harness and the one over every entry):
+//   hostile_files --fixtures .
 #include "picturefiles/hostile_files.h"
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
+
+#include "picturefiles/registry.h"
 
 namespace {
 
-void save(const std::filesystem::path& path, const quorlen::testing_support::FileBytes& bytes) {
+using namespace quorlen::testing_support;
+
+void save(const std::filesystem::path& path, const FileBytes& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
 }
 
+// A photograph harness's input: the shorter side asked for, then the file.
+FileBytes seed(std::uint8_t minSide, const FileBytes& file) {
+    FileBytes out{minSide};
+    out.insert(out.end(), file.begin(), file.end());
+    return out;
+}
+
+void fixtures(const std::filesystem::path& root) {
+    const std::filesystem::path corrupt = root / "tests" / "data" / "corrupt";
+    save(corrupt / "jxl_many_layers.jxl", jxlFile({16384, 20, 8}));
+    save(corrupt / "jxl_many_extra_channels.jxl", jxlFile({8192, 1, 8, false, 2}));
+    save(corrupt / "jpeg_arithmetic_huge_claim.jpg",
+         encodedJpeg(16384, 16384, {.arithmetic = true}));
+    save(corrupt / "jpeg_refinement_scans.jpg", refinementJpeg(4096, 498));
+    const std::filesystem::path corpus = root / "fuzz" / "corpus" / "jxl";
+    save(corpus / "layers-jxl-0", seed(0, jxlFile({64, 3, 16})));
+    save(corpus / "animation-jxl-12", seed(12, jxlFile({48, 3, 48, true})));
+    save(corpus / "extra-channels-jxl-0", seed(0, jxlFile({32, 2, 32, false, 2})));
+    // The harness over every registry entry takes the entry from the first byte.
+    const auto entries = quorlen::pictureFormats().entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].extension == "jxl") {
+            save(root / "fuzz" / "corpus" / "loader" / "jxl",
+                 seed(static_cast<std::uint8_t>(i), jxlFile({64, 3, 16})));
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string_view(argv[1]) == "--fixtures") {
+        fixtures(argv[2]);
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: hostile_files FOLDER\n");
+        std::fprintf(stderr, "usage: hostile_files FOLDER | hostile_files --fixtures ROOT\n");
         return 2;
     }
-    using namespace quorlen::testing_support;
     const std::filesystem::path folder = argv[1];
     std::filesystem::create_directories(folder);
     save(folder / "progressive_500_scans.jpg", progressiveJpeg(16384, 499));
     save(folder / "progressive_600_scans.jpg", progressiveJpeg(16384, 599));
+    save(folder / "refinement_500_scans.jpg", refinementJpeg(16384, 498));
+    save(folder / "arithmetic_claims_16384.jpg", encodedJpeg(16384, 16384, {.arithmetic = true}));
+    save(folder / "jxl_16384_20_layers.jxl", jxlFile({16384, 20, 8}));
+    save(folder / "jxl_4096_200_layers.jxl", jxlFile({4096, 200, 8}));
     save(folder / "deflate_16384.tif", deflateTiff(16384, 16));
     save(folder / "claims_16384.tif", tiffClaimingSize(16384, 16384, 16384u * 16384u));
     save(folder / "transparent_1bit_16384.emf", emfTransparentBitmap(16384));

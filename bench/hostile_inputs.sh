@@ -22,6 +22,10 @@ measure() {  # LABEL COMMAND...
 
 measure "progressive JPEG, 500 scans" "$cli" compose -o "$work/p.bmp" "$work/in/progressive_500_scans.jpg"
 measure "progressive JPEG, 600 scans" "$cli" compose -o "$work/p.bmp" "$work/in/progressive_600_scans.jpg"
+measure "JPEG, 500 refinement scans" "$cli" compose -o "$work/p.bmp" "$work/in/refinement_500_scans.jpg"
+measure "arithmetic JPEG claiming 268 MP" "$cli" compose -o "$work/p.bmp" "$work/in/arithmetic_claims_16384.jpg"
+measure "JPEG XL 16384^2, 20 layers" "$cli" compose -o "$work/p.bmp" "$work/in/jxl_16384_20_layers.jxl"
+measure "JPEG XL 4096^2, 200 layers" "$cli" compose -o "$work/p.bmp" "$work/in/jxl_4096_200_layers.jxl"
 for f in deflate_16384.tif claims_16384.tif transparent_1bit_16384.emf ellipses_100000.emf; do
     measure "$f (background)" "$cli" compose --tile "$work/in/$f" -o "$work/p.bmp" "$photo"
 done

@@ -31,6 +31,9 @@ public:
 
     // The decoded raster at the current scale; decoding errors surface here as "JPEG error #%d".
     const Raster& decoded() const;
+    // The decoded raster handed over, so that a caller that keeps it needs no copy; the picture
+    // decodes again if it is drawn afterwards.
+    std::unique_ptr<Raster> takeDecoded();
 
     void drawOnto(Raster& target, std::int32_t x, std::int32_t y) const override;
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "picturefiles/jpegpicture.h"
 #include "picturefiles/photograph.h"
 #include "picturefiles/registry.h"
 #include "raster/BitmapStuff.h"
@@ -178,7 +179,16 @@ std::unique_ptr<Picture> LoadGraphicFromFile(std::string_view fileName) {
 }
 
 std::unique_ptr<Raster> LoadPictureAsBitmap(std::string_view fileName) {
-    const std::unique_ptr<Picture> picture = LoadGraphicFromFile(fileName);
+    std::unique_ptr<Picture> picture = LoadGraphicFromFile(fileName);
+    // A picture that is a decoded raster already is handed over rather than drawn into a copy;
+    // a transparent one is drawn, which whitens its transparent colour.
+    if (auto* jpeg = dynamic_cast<JpegPicture*>(picture.get())) {
+        return jpeg->takeDecoded();
+    }
+    if (auto* raster = dynamic_cast<Raster*>(picture.get()); raster && !raster->transparent()) {
+        picture.release();
+        return std::unique_ptr<Raster>(raster);
+    }
     return GraphicToBitmap(picture.get());
 }
 

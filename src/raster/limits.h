@@ -33,11 +33,23 @@ struct Limits {
     // few hundred).
     int maxJpegScans = 500;
     // Every scan makes the decoder pass over each block it covers, so a small file of many
-    // scans can ask for hours: the blocks of all scans together are bounded. A usual scan script
-    // at the largest picture needs a quarter of this.
+    // scans can ask for hours: the blocks of all scans together are bounded, a refinement of AC
+    // coefficients counting several times over for the coefficients it visits. A usual scan
+    // script at the largest picture needs half of this.
     std::int64_t maxJpegScanBlocks = std::int64_t{1} << 28;
     long maxJpegDecoderMemory = 1L << 30;
     std::int64_t jpegPixelsPerByte = 1024;
+    // Arithmetic coding takes a flat picture down to a few bytes, but a photograph still needs a
+    // byte for every few hundred pixels and a smooth gradient one for a few thousand.
+    std::int64_t jpegArithmeticPixelsPerByte = 16384;
+    // JPEG XL: the samples (pixels times channels) of the frames decoded for a picture (the
+    // layers of a still, those of an animation's first frame), each counted at least at the
+    // canvas it is blended on and at least at the smallest amount here. libjxl decodes some 30
+    // million samples a second on one processor; one RGB frame of 89 megapixels fills this.
+    std::int64_t jxlWorkSamples = std::int64_t{1} << 28;
+    std::int64_t jxlFrameSamples = std::int64_t{1} << 16;
+    // What libjxl may allocate through our memory manager, and what blending layers may need.
+    std::uint64_t maxJxlDecoderMemory = std::uint64_t{1} << 30;
     // GIF: one byte of LZW data stands for a few thousand pixels at most.
     std::int64_t gifPixelsPerByte = 4096 * 8 / 9;
     // GIF files store their sides in 16 bits.
@@ -56,10 +68,11 @@ struct Limits {
     // The coded pictures one picture is made of: a camera's grid has at most a few hundred
     // tiles (a 48-megapixel photograph has 192 of 512 x 512).
     std::int64_t heifMaxTiles = 1024;
-    // The pixels a picture's decoding may go through, counting each coded picture, canvas,
-    // turn and crop: libheif and its decoders manage some 20 million a second on one core, so
-    // this is about the 10 seconds a read may take.
-    std::int64_t heifMaxDecodedPixels = std::int64_t{1} << 27;
+    // The pixels a picture's decoding may go through: each coded picture, and a quarter of the
+    // picture for each canvas, turn and crop (copies, cheaper than decoding). As many as the
+    // largest picture: a turned 108-megapixel phone photograph passes, a turned or cropped
+    // picture coded at the largest size does not.
+    std::int64_t heifMaxDecodedPixels = std::int64_t{1} << 28;
     // Paint Shop Pro channels: the most an unpacked channel may be per packed byte.
     std::int64_t runLengthExpansion = 128;
     std::int64_t deflateExpansion = 1032;

@@ -1,6 +1,8 @@
 // Reads one hostile file in a process of its own, so that its caller can measure the peak
 // memory of that one read: budget_probe CASE prints the reader's message, or nothing when the
 // picture was read and drawn as expected; budget_probe file PATH reads a file.
+#include <unistd.h>
+
 #include <QGuiApplication>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +12,7 @@
 #include <string_view>
 
 #include "hostile_files.h"
+#include "picturefiles/loader.h"
 #include "picturefiles/registry.h"
 #include "raster/BitmapStuff.h"
 #include "raster/error.h"
@@ -28,6 +31,26 @@ using namespace quorlen;
 std::string read(const char* extension, const testing_support::FileBytes& bytes) {
     const auto picture = pictureFormats().FindPictureReader(extension)->codec->read(bytes);
     return picture->width() > 0 ? "" : "empty picture";
+}
+
+// Writes the bytes to a file of the temporary folder and loads it as convert does.
+std::string convert(const testing_support::FileBytes& bytes) {
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() /
+        ("quorlen-budget-probe-" + std::to_string(::getpid()) + ".jpg");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
+    }
+    std::string message;
+    try {
+        message = LoadPictureAsBitmap(path.string())->width() == 8192 ? "" : "wrong size";
+    } catch (const Error& e) {
+        message = e.what();
+    }
+    std::filesystem::remove(path);
+    return message;
 }
 
 // Stripes drawn in bands: odd rows (even rows of the bottom-up bitmap) keep pixels 0 to 3 of
@@ -70,6 +93,13 @@ int main(int argc, char** argv) {
             message = read("tif", testing_support::deflateTiff(8192, 16));
         } else if (which == "file" && argc > 2) {
             message = readFile(argv[2]);
+        } else if (which == "jpeg-photo") {
+            const auto bytes = testing_support::encodedJpeg(8192, 8192, {});
+            const auto photo =
+                pictureFormats().FindPictureReader("jpg")->codec->readPhoto(bytes, 0);
+            message = photo.raster->width() == 8192 ? "" : "wrong size";
+        } else if (which == "jpeg-convert") {
+            message = convert(testing_support::encodedJpeg(8192, 8192, {}));
         } else if (which == "emf-bitmap") {
             message = stripes(8184);  // a multiple of 24: the frame maps to it exactly
         } else {

@@ -57,11 +57,11 @@ TEST(Heif, FilesAskingForHugeWorkAreRefusedWithTheirReason) {
          "Picture size 24576 x 24576 is out of range"},
         // A crop keeps 64 x 64 pixels, but the whole coded picture is decoded first.
         {"heif_clap_crop_of_huge_stream.heic", 0, "Picture size 24576 x 24576 is out of range"},
-        // Within the picture limits, but decoding and turning it is twice the work of the
-        // largest picture.
+        // Within the picture limits, but decoding and turning it is more work than the largest
+        // picture's.
         {"heif_irot_of_huge_stream.heic", 0,
          "Cannot load image. The HEIF image exceeds the work limit for a picture: pixels decoded "
-         "536870912, at most 134217728."},
+         "335544320, at most 268435456."},
         {"heif_grid_output_over_picture_limits.heic", 0,
          "Picture size 65534 x 65534 is out of range"},
         {"avif_grid_output_over_picture_limits.avif", 0,
@@ -98,8 +98,8 @@ TEST(Heif, OnlyThePictureDecodedIsChecked) {
 
 TEST(Heif, TheWorkOfAGridCountsEveryTileAndTheCanvas) {
     // fixture.heic is a grid of one 64 x 64 tile on a 32 x 20 canvas; the tile is decoded and
-    // pasted into the canvas, which is then handed over.
-    const std::int64_t work = 64 * 64 + 32 * 20;
+    // pasted into the canvas, a copy that counts a quarter of its pixels.
+    const std::int64_t work = 64 * 64 + 32 * 20 / 4;
     const struct {
         std::int64_t budget;
         bool read;
@@ -112,7 +112,7 @@ TEST(Heif, TheWorkOfAGridCountsEveryTileAndTheCanvas) {
         if (c.read) {
             EXPECT_EQ(message, "") << c.budget;
         } else {
-            EXPECT_NE(message.find("work limit for a picture: pixels decoded 4736"),
+            EXPECT_NE(message.find("work limit for a picture: pixels decoded 4256"),
                       std::string::npos)
                 << message;
         }

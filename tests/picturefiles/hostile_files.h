@@ -3,12 +3,19 @@
 // Files built to cost a reader as much work or memory as their format lets them ask for, while
 // staying small on disk. Made at run time: the big ones would be megabytes in the repository.
 
+#include <jxl/encode.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
+// clang-format off
+#include <jpeglib.h>
+// clang-format on
 
 namespace quorlen::testing_support {
 
@@ -59,12 +66,12 @@ private:
     int m_count = 0;
 };
 
-// A grey progressive JPEG of side x side pixels: one DC scan, then `acScans` scans that each
-// cover every block with end-of-band runs, which cost the decoder a pass over every block for a
-// few hundred bytes each.
-inline FileBytes progressiveJpeg(unsigned side, int acScans) {
-    FileBytes out{0xFF, 0xD8};
-    out.insert(out.end(), {0xFF, 0xDB});  // one quantisation table of ones
+// The start of a grey progressive JPEG of side x side pixels: a quantisation table of ones, the
+// frame, the DC code that gives every block the difference 0 in one bit, and the AC code of the
+// fifteen end-of-band runs, four bits each.
+inline void progressiveJpegHead(FileBytes& out, unsigned side) {
+    out.insert(out.end(), {0xFF, 0xD8});
+    out.insert(out.end(), {0xFF, 0xDB});
     putBe16(out, 67);
     out.push_back(0);
     out.insert(out.end(), 64, 1);
@@ -74,14 +81,14 @@ inline FileBytes progressiveJpeg(unsigned side, int acScans) {
     putBe16(out, side);
     putBe16(out, side);
     out.insert(out.end(), {1, 1, 0x11, 0});
-    out.insert(out.end(), {0xFF, 0xC4});  // DC: the difference 0 as the one-bit code 0
+    out.insert(out.end(), {0xFF, 0xC4});
     putBe16(out, 20);
     out.push_back(0x00);
     FileBytes counts(16, 0);
     counts[0] = 1;
     out.insert(out.end(), counts.begin(), counts.end());
     out.push_back(0);
-    out.insert(out.end(), {0xFF, 0xC4});  // AC: the fifteen end-of-band runs, four bits each
+    out.insert(out.end(), {0xFF, 0xC4});
     putBe16(out, 2 + 1 + 16 + 15);
     out.push_back(0x10);
     counts.assign(16, 0);
@@ -90,36 +97,209 @@ inline FileBytes progressiveJpeg(unsigned side, int acScans) {
     for (unsigned r = 0; r < 15; ++r) {
         out.push_back(static_cast<std::uint8_t>(r << 4));
     }
-    const std::uint64_t blocks = std::uint64_t{(side + 7) / 8} * ((side + 7) / 8);
-    auto startScan = [&](unsigned ss, unsigned se) {
-        out.insert(out.end(), {0xFF, 0xDA});
-        putBe16(out, 8);
-        out.insert(out.end(),
-                   {1, 1, 0x00, static_cast<std::uint8_t>(ss), static_cast<std::uint8_t>(se), 0});
-    };
-    startScan(0, 0);
-    out.insert(out.end(), blocks / 8, 0);  // every block's difference is 0
-    {
-        JpegBits bits(out);
-        bits.put(0, static_cast<int>(blocks % 8));
-        bits.flush();
-    }
-    for (int scan = 0; scan < acScans; ++scan) {
-        startScan(1, 63);
-        JpegBits bits(out);
-        for (std::uint64_t left = blocks; left > 0;) {
-            const std::uint64_t run = left < 32767 ? left : 32767;
-            int r = 0;
-            while ((std::uint64_t{2} << r) <= run) {
-                ++r;
-            }
-            bits.put(static_cast<std::uint32_t>(r), 4);
-            bits.put(static_cast<std::uint32_t>(run - (std::uint64_t{1} << r)), r);
-            left -= run;
+}
+
+inline std::uint64_t jpegBlocks(unsigned side) {
+    return std::uint64_t{(side + 7) / 8} * ((side + 7) / 8);
+}
+
+// A scan header of the one component: spectral band ss..se, successive approximation ah, al.
+inline void jpegScanHeader(FileBytes& out, unsigned ss, unsigned se, unsigned ah, unsigned al) {
+    out.insert(out.end(), {0xFF, 0xDA});
+    putBe16(out, 8);
+    out.insert(out.end(), {1, 1, 0x00, static_cast<std::uint8_t>(ss), static_cast<std::uint8_t>(se),
+                           static_cast<std::uint8_t>(ah << 4 | al)});
+}
+
+// The DC scan: every block's difference is 0.
+inline void jpegFlatDcScan(FileBytes& out, unsigned side) {
+    const std::uint64_t blocks = jpegBlocks(side);
+    jpegScanHeader(out, 0, 0, 0, 0);
+    out.insert(out.end(), blocks / 8, 0);
+    JpegBits bits(out);
+    bits.put(0, static_cast<int>(blocks % 8));
+    bits.flush();
+}
+
+// An AC scan's data that passes over every block with end-of-band runs and codes nothing else.
+inline void jpegEndOfBandRuns(FileBytes& out, unsigned side) {
+    JpegBits bits(out);
+    for (std::uint64_t left = jpegBlocks(side); left > 0;) {
+        const std::uint64_t run = left < 32767 ? left : 32767;
+        int r = 0;
+        while ((std::uint64_t{2} << r) <= run) {
+            ++r;
         }
-        bits.flush();
+        bits.put(static_cast<std::uint32_t>(r), 4);
+        bits.put(static_cast<std::uint32_t>(run - (std::uint64_t{1} << r)), r);
+        left -= run;
+    }
+    bits.flush();
+}
+
+// A grey progressive JPEG of side x side pixels: one DC scan, then `acScans` scans that each
+// cover every block with end-of-band runs, which cost the decoder a pass over every block for a
+// few hundred bytes each.
+inline FileBytes progressiveJpeg(unsigned side, int acScans) {
+    FileBytes out;
+    progressiveJpegHead(out, side);
+    jpegFlatDcScan(out, side);
+    for (int scan = 0; scan < acScans; ++scan) {
+        jpegScanHeader(out, 1, 63, 0, 0);
+        jpegEndOfBandRuns(out, side);
     }
     out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+}
+
+// As progressiveJpeg, but after the first AC scan (to the last bit but one) come
+// `refinementScans` scans that refine the last bit of every coefficient of every block. A
+// refinement scan visits each coefficient of a block for its correction bit, so each costs the
+// decoder far more than a first scan of the same size. Repeating the same refinement is a
+// warning for the decoder, not an error.
+inline FileBytes refinementJpeg(unsigned side, int refinementScans) {
+    FileBytes out;
+    progressiveJpegHead(out, side);
+    jpegFlatDcScan(out, side);
+    jpegScanHeader(out, 1, 63, 0, 1);
+    jpegEndOfBandRuns(out, side);
+    for (int scan = 0; scan < refinementScans; ++scan) {
+        jpegScanHeader(out, 1, 63, 1, 0);
+        jpegEndOfBandRuns(out, side);
+    }
+    out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+}
+
+// How encodedJpeg codes its picture.
+struct JpegCoding {
+    bool arithmetic = false;
+    bool progressive = false;
+    // A colour picture with gradients and grain, as photographs have; otherwise flat grey.
+    bool photo = false;
+};
+
+// A JPEG of w x h pixels made by libjpeg with its default tables (and, when progressive, its
+// usual scan script). A flat grey picture arithmetic-coded is a few hundred bytes whatever its
+// size.
+inline FileBytes encodedJpeg(unsigned w, unsigned h, JpegCoding coding) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr errors;
+    cinfo.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&cinfo);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &buffer, &size);
+    cinfo.image_width = w;
+    cinfo.image_height = h;
+    cinfo.input_components = coding.photo ? 3 : 1;
+    cinfo.in_color_space = coding.photo ? JCS_RGB : JCS_GRAYSCALE;
+    jpeg_set_defaults(&cinfo);
+    if (coding.photo) {  // full-size chroma: the most blocks a scan script can cover
+        for (int c = 0; c < cinfo.num_components; ++c) {
+            cinfo.comp_info[c].h_samp_factor = 1;
+            cinfo.comp_info[c].v_samp_factor = 1;
+        }
+    }
+    cinfo.arith_code = coding.arithmetic ? TRUE : FALSE;
+    if (coding.progressive) {
+        jpeg_simple_progression(&cinfo);
+    }
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<JSAMPLE> row(std::size_t{w} * cinfo.input_components, 128);
+    JSAMPROW rows[1] = {row.data()};
+    std::uint32_t grain = 1;
+    while (cinfo.next_scanline < cinfo.image_height) {
+        const unsigned y = cinfo.next_scanline;
+        for (unsigned x = 0; coding.photo && x < w; ++x) {
+            for (unsigned c = 0; c < 3; ++c) {
+                grain = grain * 1103515245u + 12345u;
+                const unsigned base = (x * (c + 1) + y * (3 - c)) * 255 / (3 * (w + h));
+                row[3 * x + c] = static_cast<JSAMPLE>(std::min(255u, base + (grain >> 16) % 24));
+            }
+        }
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    FileBytes out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
+// A JPEG XL picture of side x side pixels in `frames` frames of layerSide x layerSide pixels
+// each, flat and lossless, so that the file stays small whatever the sides. A still picture's
+// frames are layers that the decoder blends into the one picture (each on a canvas of the full
+// size); an animation's frames are shown one after another. `extraChannels` adds that many
+// extra channels to every frame.
+struct JxlLayout {
+    unsigned side = 64;
+    unsigned frames = 1;
+    unsigned layerSide = 64;
+    bool animation = false;
+    unsigned extraChannels = 0;
+};
+
+inline FileBytes jxlFile(const JxlLayout& layout) {
+    JxlEncoder* encoder = JxlEncoderCreate(nullptr);
+    JxlBasicInfo info;
+    JxlEncoderInitBasicInfo(&info);
+    info.xsize = layout.side;
+    info.ysize = layout.side;
+    info.bits_per_sample = 8;
+    info.num_color_channels = 3;
+    info.num_extra_channels = layout.extraChannels;
+    info.uses_original_profile = JXL_TRUE;
+    info.have_animation = layout.animation ? JXL_TRUE : JXL_FALSE;
+    info.animation.tps_numerator = 10;
+    info.animation.tps_denominator = 1;
+    JxlEncoderSetBasicInfo(encoder, &info);
+    for (unsigned c = 0; c < layout.extraChannels; ++c) {
+        JxlExtraChannelInfo channel;
+        JxlEncoderInitExtraChannelInfo(JXL_CHANNEL_OPTIONAL, &channel);
+        channel.bits_per_sample = 8;
+        JxlEncoderSetExtraChannelInfo(encoder, c, &channel);
+    }
+    JxlColorEncoding colour;
+    JxlColorEncodingSetToSRGB(&colour, JXL_FALSE);
+    JxlEncoderSetColorEncoding(encoder, &colour);
+    JxlEncoderFrameSettings* settings = JxlEncoderFrameSettingsCreate(encoder, nullptr);
+    JxlEncoderSetFrameLossless(settings, JXL_TRUE);
+    JxlEncoderFrameSettingsSetOption(settings, JXL_ENC_FRAME_SETTING_EFFORT, 1);
+    const JxlPixelFormat format{3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+    const JxlPixelFormat plane{1, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+    const unsigned room = layout.side - layout.layerSide + 1;
+    for (unsigned i = 0; i < layout.frames; ++i) {
+        JxlFrameHeader header;
+        JxlEncoderInitFrameHeader(&header);
+        header.duration = layout.animation ? 1 : 0;
+        header.layer_info.have_crop = layout.layerSide < layout.side ? JXL_TRUE : JXL_FALSE;
+        header.layer_info.crop_x0 = static_cast<std::int32_t>((i * 997) % room);
+        header.layer_info.crop_y0 = static_cast<std::int32_t>((i * 1231) % room);
+        header.layer_info.xsize = layout.layerSide;
+        header.layer_info.ysize = layout.layerSide;
+        header.layer_info.blend_info.blendmode = JXL_BLEND_REPLACE;
+        JxlEncoderSetFrameHeader(settings, &header);
+        const std::size_t pixels = std::size_t{layout.layerSide} * layout.layerSide;
+        const std::vector<std::uint8_t> colours(3 * pixels, static_cast<std::uint8_t>(i * 37));
+        JxlEncoderAddImageFrame(settings, &format, colours.data(), colours.size());
+        const std::vector<std::uint8_t> extra(pixels, static_cast<std::uint8_t>(i * 11));
+        for (unsigned c = 0; c < layout.extraChannels; ++c) {
+            JxlEncoderSetExtraChannelBuffer(settings, &plane, extra.data(), extra.size(), c);
+        }
+    }
+    JxlEncoderCloseInput(encoder);
+    FileBytes out(4096);
+    std::uint8_t* next = out.data();
+    std::size_t available = out.size();
+    while (JxlEncoderProcessOutput(encoder, &next, &available) == JXL_ENC_NEED_MORE_OUTPUT) {
+        const std::size_t used = static_cast<std::size_t>(next - out.data());
+        out.resize(out.size() * 2);
+        next = out.data() + used;
+        available = out.size() - used;
+    }
+    out.resize(static_cast<std::size_t>(next - out.data()));
+    JxlEncoderDestroy(encoder);
     return out;
 }
 

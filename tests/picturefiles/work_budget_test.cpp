@@ -9,14 +9,19 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "hostile_files.h"
+#include "picturefiles/photograph.h"
 #include "picturefiles/registry.h"
 #include "raster/BitmapStuff.h"
 #include "raster/error.h"
 #include "raster/limits.h"
+#include "test_paths.h"
 
 extern char** environ;
 
@@ -98,6 +103,169 @@ TEST(WorkBudget, ProgressiveJpegScansAreBoundedByTheBlocksTheyCover) {
         } else {
             EXPECT_EQ(message, "") << c.acScans << " scans";
         }
+    }
+}
+
+TEST(WorkBudget, RefinementScansAreChargedForTheCoefficientsTheyVisit) {
+    // The same budget: 16384 blocks a scan, 2^22 in all. Counted as first scans, 60 refinements
+    // would pass; each visits the 63 coefficients of every block.
+    Limits small;
+    small.maxJpegScanBlocks = std::int64_t{1} << 22;
+    const ScopedLimits scoped(small);
+    const struct {
+        int refinements;
+        bool refused;
+    } cases[] = {{30, false}, {60, true}};
+    for (const auto& c : cases) {
+        const std::string message =
+            readAndDraw("jpg", testing_support::refinementJpeg(1024, c.refinements));
+        if (c.refused) {
+            EXPECT_NE(message.find(kWorkLimit), std::string::npos)
+                << c.refinements << ": " << message;
+        } else {
+            EXPECT_EQ(message, "") << c.refinements << " refinements";
+        }
+    }
+}
+
+TEST(WorkBudget, AUsualProgressivePhotographAtTheLargestSizeFitsTheScanBudget) {
+    // libjpeg's usual scan script with full-size chroma, on a picture 1/1024 of the largest, with
+    // the budget shrunk as much.
+    Limits scaled;
+    scaled.maxJpegScanBlocks = Limits{}.maxJpegScanBlocks / 1024;
+    const ScopedLimits scoped(scaled);
+    EXPECT_EQ(readAndDraw("jpg", testing_support::encodedJpeg(
+                                     512, 512, {.progressive = true, .photo = true})),
+              "");
+}
+
+TEST(WorkBudget, ArithmeticCodedJpegMustHoldThePictureItClaims) {
+    using testing_support::encodedJpeg;
+    Limits noFreePixels;
+    noFreePixels.freeDeclaredPixels = 0;
+    const struct {
+        const char* what;
+        testing_support::FileBytes file;
+        bool freePixels;
+        bool refused;
+    } cases[] = {
+        {"a photograph", encodedJpeg(1024, 1024, {.arithmetic = true, .photo = true}), false,
+         false},
+        {"a progressive photograph",
+         encodedJpeg(1024, 1024, {.arithmetic = true, .progressive = true, .photo = true}), false,
+         false},
+        {"a flat picture within the free pixels", encodedJpeg(1024, 1024, {.arithmetic = true}),
+         true, false},
+        {"a flat picture beyond them", encodedJpeg(4096, 4096, {.arithmetic = true}), true, true},
+        {"the same picture Huffman-coded", encodedJpeg(4096, 4096, {}), true, false},
+    };
+    for (const auto& c : cases) {
+        std::optional<ScopedLimits> scoped;
+        if (!c.freePixels) {
+            scoped.emplace(noFreePixels);
+        }
+        const std::string message = readAndDraw("jpg", c.file);
+        if (c.refused) {
+            EXPECT_NE(message.find(kWorkLimit), std::string::npos) << c.what << ": " << message;
+        } else {
+            EXPECT_EQ(message, "") << c.what << " (" << c.file.size() << " bytes)";
+        }
+    }
+}
+
+TEST(WorkBudget, JpegXlLayersAndChannelsAreBoundedBeforeDecoding) {
+    using testing_support::JxlLayout;
+    // 2^16 samples: five RGB frames of 64 x 64, each counting at least its canvas.
+    Limits small;
+    small.jxlWorkSamples = std::int64_t{1} << 16;
+    small.jxlFrameSamples = 1024;
+    constexpr const char* kMemoryLimit = "exceeds the memory limit for a picture";
+    const struct {
+        const char* what;
+        JxlLayout layout;
+        std::uint64_t memory;
+        const char* refusal;  // nullptr: read
+    } cases[] = {
+        {"one frame", {64, 1, 64}, small.maxJxlDecoderMemory, nullptr},
+        {"five small layers", {64, 5, 16}, small.maxJxlDecoderMemory, nullptr},
+        {"six small layers", {64, 6, 16}, small.maxJxlDecoderMemory, kWorkLimit},
+        {"an animation, of which only the first frame is decoded",
+         {64, 40, 64, true},
+         small.maxJxlDecoderMemory,
+         nullptr},
+        {"one frame with extra channels",
+         {64, 1, 64, false, 13},
+         small.maxJxlDecoderMemory,
+         nullptr},
+        {"one frame with more extra channels",
+         {64, 1, 64, false, 14},
+         small.maxJxlDecoderMemory,
+         kWorkLimit},
+        // Blending layers keeps twelve bytes a sample of the canvas.
+        {"layers with room to blend", {64, 2, 16}, 64 * 64 * 3 * 12, nullptr},
+        {"layers without", {64, 2, 16}, 64 * 64 * 3 * 12 - 1, kMemoryLimit},
+        // The decoder itself cannot be made in a kilobyte: its manager refuses cleanly.
+        {"a decoder without memory", {64, 1, 64}, 1024, kMemoryLimit},
+    };
+    for (const auto& c : cases) {
+        Limits limits = small;
+        limits.maxJxlDecoderMemory = c.memory;
+        const ScopedLimits scoped(limits);
+        const std::string message = readAndDraw("jxl", testing_support::jxlFile(c.layout));
+        if (c.refusal != nullptr) {
+            EXPECT_NE(message.find(c.refusal), std::string::npos) << c.what << ": " << message;
+        } else {
+            EXPECT_EQ(message, "") << c.what;
+        }
+    }
+}
+
+TEST(WorkBudget, JpegXlLayersWithinTheBudgetAreBlendedIntoOnePicture) {
+    // Each layer of 16 x 16 is flat in grey 37 * i at its place; a later one covers an earlier.
+    const auto bytes = testing_support::jxlFile({64, 3, 16});
+    const auto picture = pictureFormats().FindPictureReader("jxl")->codec->read(bytes);
+    const auto raster = GraphicToBitmap(picture.get());
+    ASSERT_EQ(raster->width(), 64);
+    const struct {
+        std::int32_t x, y;
+        std::uint8_t grey;
+    } samples[] = {{0, 0, 0}, {15, 15, 0}, {997 % 49, 1231 % 49, 37}, {1994 % 49, 2462 % 49, 74}};
+    for (const auto& s : samples) {
+        const Rgb pixel = raster->pixel(s.x, s.y);
+        EXPECT_EQ(pixel.r, s.grey) << s.x << "," << s.y;
+        EXPECT_EQ(pixel.b, s.grey) << s.x << "," << s.y;
+    }
+}
+
+// The files kept in tests/data/corrupt for these defects (bench/hostile_files --fixtures makes
+// them) are refused with the limit named, under the limits in force.
+TEST(WorkBudget, HostileFixturesAreRefusedNamingTheLimit) {
+    const struct {
+        const char* file;
+        const char* extension;
+        const char* message;
+    } cases[] = {
+        {"jxl_many_layers.jxl", "jxl", "The JPEG XL image exceeds the work limit"},
+        {"jxl_many_extra_channels.jxl", "jxl", "The JPEG XL image exceeds the work limit"},
+        {"jpeg_arithmetic_huge_claim.jpg", "jpg", "The JPEG image exceeds the work limit"},
+        {"jpeg_refinement_scans.jpg", "jpg", "The JPEG image exceeds the work limit"},
+    };
+    for (const auto& c : cases) {
+        std::ifstream in(testing_support::dataPath("corrupt") / c.file, std::ios::binary);
+        const testing_support::FileBytes bytes((std::istreambuf_iterator<char>(in)),
+                                               std::istreambuf_iterator<char>());
+        ASSERT_FALSE(bytes.empty()) << c.file;
+        EXPECT_NE(readAndDraw(c.extension, bytes).find(c.message), std::string::npos) << c.file;
+    }
+}
+
+TEST(WorkBudget, AFullSizeJpegIsHeldOnce) {
+    // A flat 8192 x 8192 photograph: 192 MB of pixels, read as a photograph and converted.
+    constexpr long pictureMb = 3L * 8192 * 8192 / (1024 * 1024);
+    for (const char* which : {"jpeg-photo", "jpeg-convert"}) {
+        const Outcome outcome = probe(which);
+        EXPECT_EQ(outcome.message, "") << which;
+        EXPECT_LT(outcome.peakMb, kProbeMb + pictureMb + pictureMb / 2) << which;
     }
 }
 

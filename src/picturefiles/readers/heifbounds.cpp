@@ -672,6 +672,10 @@ HeifBounds::Work HeifBounds::codedWork(const Item& item) const {
     return {pixels * std::max<std::int64_t>(coded.pictures, 1), 1};
 }
 
+// A pass that copies a picture (pasting tiles into a canvas, a turn, a crop) costs about a
+// quarter of decoding it.
+constexpr std::int64_t kPassesPerDecode = 4;
+
 HeifBounds::Work HeifBounds::itemWork(std::uint32_t id, int depth,
                                       std::map<std::uint32_t, Work>& known) const {
     if (const auto it = known.find(id); it != known.end()) {
@@ -689,8 +693,11 @@ HeifBounds::Work HeifBounds::itemWork(std::uint32_t id, int depth,
     const Limits& l = limits();
 
     Work work;
+    // The pixels of the picture this item gives, which its canvas, turns and crops pass over.
+    std::int64_t own = 0;
     if (item.type == fourcc("hvc1") || item.type == fourcc("av01")) {
         work = codedWork(item);
+        own = work.pixels;
     } else if (item.type == fourcc("grid") || item.type == fourcc("iovl") ||
                item.type == fourcc("iden")) {
         const std::vector<std::uint32_t> parts = references(id, fourcc("dimg"));
@@ -716,23 +723,28 @@ HeifBounds::Work HeifBounds::itemWork(std::uint32_t id, int depth,
             }
             const std::int64_t w = large ? r.u32be() : r.u16be();
             const std::int64_t h = large ? r.u32be() : r.u16be();
-            work.pixels = checkedPixels(w, h);
+            own = checkedPixels(w, h);
+            // Pasting is a copy, a fraction of the work of decoding the same pixels.
+            work.pixels = own / kPassesPerDecode;
         }
         for (const std::uint32_t part : parts) {
             const Work partWork = itemWork(part, depth + 1, known);
             work.pixels = add(work.pixels, partWork.pixels);
             work.decodes = add(work.decodes, partWork.decodes);
         }
+        if (item.type == fourcc("iden")) {
+            own = work.pixels;
+        }
     }
 
-    // Each turn, mirroring and crop is one more pass over the decoded picture.
+    // Each turn, mirroring and crop is one more pass over the picture, a copy as pasting is.
     std::int64_t passes = 0;
     for (const std::uint32_t index : item.properties) {
         const std::uint32_t type = m_properties[index].type;
         passes += type == fourcc("irot") || type == fourcc("imir") || type == fourcc("clap");
     }
     work.pixels = add(work.pixels, std::min<std::int64_t>(passes, 1024) *
-                                       std::min(work.pixels, std::int64_t{1} << 52));
+                                       (std::min(own, std::int64_t{1} << 52) / kPassesPerDecode));
 
     // An alpha plane is decoded with the picture.
     for (const Reference& reference : m_references) {

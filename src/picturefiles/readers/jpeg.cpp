@@ -56,6 +56,17 @@ struct Progress {
     std::int64_t scanBlocks = 0;
 };
 
+// What a scan costs the decoder for each block it covers, in blocks of a first scan. A
+// refinement of AC coefficients visits every coefficient of its band in every block for a
+// correction bit, even in an end-of-band run; libjpeg-turbo spends about as much on twelve of
+// those visits as on the whole of a block in a first scan.
+std::int64_t scanCostPerBlock(const jpeg_decompress_struct& d) {
+    if (d.Ah == 0 || d.Ss == 0) {
+        return 1;
+    }
+    return 1 + (std::int64_t{d.Se} - d.Ss + 1) / 12;
+}
+
 void onProgress(j_common_ptr cinfo) {
     if (!cinfo->is_decompressor) {
         return;
@@ -67,8 +78,8 @@ void onProgress(j_common_ptr cinfo) {
     }
     progress->scan = d->input_scan_number;
     if (d->comps_in_scan > 0) {
-        progress->scanBlocks +=
-            std::int64_t{d->MCUs_per_row} * d->MCU_rows_in_scan * std::max(d->blocks_in_MCU, 1);
+        progress->scanBlocks += std::int64_t{d->MCUs_per_row} * d->MCU_rows_in_scan *
+                                std::max(d->blocks_in_MCU, 1) * scanCostPerBlock(*d);
     }
     if (progress->scan > limits().maxJpegScans ||
         progress->scanBlocks > limits().maxJpegScanBlocks) {
@@ -205,13 +216,19 @@ JpegPicture::JpegPicture(std::vector<std::uint8_t> bytes) : m_bytes(std::move(by
     }
     // A tiny file that claims a huge picture is refused before a raster of that size is made.
     // Huffman coding spends at least a bit on every block of every scan that covers it, so a
-    // byte stands for a bounded number of pixels; arithmetic coding can code a flat picture in
-    // almost nothing, so there only the picture limits apply.
+    // byte stands for a bounded number of pixels. Arithmetic coding can code a flat picture in
+    // a few bytes, so its bound comes from what photographs need, not from what the coding
+    // allows, and a file beyond it is refused as too much work for its size.
     checkImageSize(header.width, header.height);
     if (!header.arithmetic &&
         !declaredSizeFits(header.width, header.height, m_bytes.size(), limits().jpegPixelsPerByte,
                           limits().freeDeclaredPixels)) {
         invalidFormat("JPEG");
+    }
+    if (header.arithmetic &&
+        !declaredSizeFits(header.width, header.height, m_bytes.size(),
+                          limits().jpegArithmeticPixelsPerByte, limits().freeDeclaredPixels)) {
+        workLimitExceeded("JPEG");
     }
     m_fullWidth = header.width;
     m_fullHeight = header.height;
@@ -232,6 +249,11 @@ std::int32_t JpegPicture::width() const {
 }
 std::int32_t JpegPicture::height() const {
     return scaled(m_fullHeight, m_scale);
+}
+
+std::unique_ptr<Raster> JpegPicture::takeDecoded() {
+    decoded();
+    return std::move(m_decoded);
 }
 
 const Raster& JpegPicture::decoded() const {
@@ -273,7 +295,8 @@ int jpegScaleFor(std::int32_t w, std::int32_t h, std::int32_t minSide) {
 DecodedPhoto decodeJpegPhoto(Bytes bytes, std::int32_t minSide) {
     JpegPicture picture(std::vector<std::uint8_t>(bytes.begin(), bytes.end()));
     picture.setScale(jpegScaleFor(picture.fullWidth(), picture.fullHeight(), minSide));
-    return {std::make_unique<Raster>(picture.decoded()), exifOrientation(bytes), picture.damage()};
+    // Braced initialisers run in order: the damage is known once the picture is decoded.
+    return {picture.takeDecoded(), exifOrientation(bytes), picture.damage()};
 }
 
 std::unique_ptr<Picture> readJpeg(Bytes bytes) {

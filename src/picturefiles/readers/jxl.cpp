@@ -1,7 +1,16 @@
 // JPEG XL photographs with libjxl: the first frame in 8 bits, pixels as stored with the
 // orientation from the codestream header; colour taken to sRGB unless it is sRGB already.
+//
+// libjxl 0.7 allocates its image planes outside any memory manager and traps when such an
+// allocation fails, and a few bytes of layers can ask it for minutes of work. So the frames'
+// headers are read first, without decoding any pixel, and a file whose frames would need more
+// work or memory than the limits allow is refused before decoding starts. The decoder's own
+// allocations go through a manager that refuses past the memory limit.
 #include <jxl/decode.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -13,9 +22,118 @@
 namespace quorlen {
 namespace {
 
+// Layers blended into one picture keep floating-point copies of the whole canvas: the canvas
+// they are blended onto, the layer being decoded and the blend, four bytes a sample each.
+constexpr std::int64_t kBlendBytesPerSample = 12;
+
+// Counts what libjxl allocates through it and refuses (returns null) past the memory limit.
+struct MemoryBudget {
+    std::size_t used = 0;
+    std::size_t limit = 0;
+};
+
+// Each block carries its size in front, so that freeing it can give the size back.
+constexpr std::size_t kBlockHead = alignof(std::max_align_t);
+
+void* allocate(void* opaque, std::size_t size) {
+    auto* budget = static_cast<MemoryBudget*>(opaque);
+    if (size > budget->limit || size + kBlockHead > budget->limit - budget->used) {
+        return nullptr;
+    }
+    void* block = std::malloc(size + kBlockHead);
+    if (block == nullptr) {
+        return nullptr;
+    }
+    *static_cast<std::size_t*>(block) = size + kBlockHead;
+    budget->used += size + kBlockHead;
+    return static_cast<std::byte*>(block) + kBlockHead;
+}
+
+void release(void* opaque, void* address) {
+    if (address == nullptr) {
+        return;
+    }
+    void* block = static_cast<std::byte*>(address) - kBlockHead;
+    static_cast<MemoryBudget*>(opaque)->used -= *static_cast<std::size_t*>(block);
+    std::free(block);
+}
+
 struct DecoderFreer {
     void operator()(JxlDecoder* d) const { JxlDecoderDestroy(d); }
 };
+using Decoder = std::unique_ptr<JxlDecoder, DecoderFreer>;
+
+// A decoder whose allocations count against `budget`, reading the whole of `bytes`.
+Decoder makeDecoder(Bytes bytes, MemoryBudget& budget, int events) {
+    const JxlMemoryManager manager{&budget, allocate, release};
+    Decoder decoder(JxlDecoderCreate(&manager));
+    if (!decoder) {
+        memoryLimitExceeded("JPEG XL");
+    }
+    if (JxlDecoderSubscribeEvents(decoder.get(), events) != JXL_DEC_SUCCESS ||
+        JxlDecoderSetInput(decoder.get(), bytes.data(), bytes.size()) != JXL_DEC_SUCCESS) {
+        invalidFormat("JPEG XL");
+    }
+    JxlDecoderCloseInput(decoder.get());
+    return decoder;
+}
+
+std::int64_t saturatingProduct(std::int64_t a, std::int64_t b) {
+    constexpr std::int64_t kMost = std::int64_t{1} << 62;
+    return a != 0 && b > kMost / a ? kMost : a * b;
+}
+
+// Reads the headers of the frames that make up the first displayed frame (the layers of a
+// still picture, or those of an animation's first frame) without decoding them, and refuses the
+// file when decoding them would take more work or memory than the limits allow. Every frame
+// costs at least its canvas, on which it is blended, and at least a fixed amount besides.
+void checkFrames(Bytes bytes, MemoryBudget& budget) {
+    const Decoder decoder = makeDecoder(bytes, budget, JXL_DEC_BASIC_INFO | JXL_DEC_FRAME);
+    if (JxlDecoderSetCoalescing(decoder.get(), JXL_FALSE) != JXL_DEC_SUCCESS) {
+        invalidFormat("JPEG XL");
+    }
+    const Limits& l = limits();
+    JxlBasicInfo info{};
+    std::int64_t channels = 0;
+    std::int64_t canvas = 0;
+    std::int64_t work = 0;
+    for (int frames = 1;; ++frames) {
+        JxlDecoderStatus status = JxlDecoderProcessInput(decoder.get());
+        if (status == JXL_DEC_BASIC_INFO) {
+            if (JxlDecoderGetBasicInfo(decoder.get(), &info) != JXL_DEC_SUCCESS) {
+                invalidFormat("JPEG XL");
+            }
+            checkImageSize(info.xsize, info.ysize);
+            channels = std::int64_t{info.num_color_channels} + info.num_extra_channels;
+            canvas = std::int64_t{info.xsize} * info.ysize * channels;
+            status = JxlDecoderProcessInput(decoder.get());
+        }
+        if (status == JXL_DEC_SUCCESS) {
+            return;  // no more frames
+        }
+        JxlFrameHeader header{};
+        if (status != JXL_DEC_FRAME ||
+            JxlDecoderGetFrameHeader(decoder.get(), &header) != JXL_DEC_SUCCESS) {
+            invalidFormat("JPEG XL");
+        }
+        const std::int64_t layer = saturatingProduct(
+            std::int64_t{header.layer_info.xsize} * header.layer_info.ysize, channels);
+        work += std::max({canvas, layer, l.jxlFrameSamples});
+        if (work > l.jxlWorkSamples) {
+            workLimitExceeded("JPEG XL");
+        }
+        const bool shown = header.is_last || (info.have_animation && header.duration > 0);
+        if (frames > 1 || !shown) {
+            if (saturatingProduct(std::max(canvas, layer), kBlendBytesPerSample) >
+                static_cast<std::int64_t>(l.maxJxlDecoderMemory)) {
+                memoryLimitExceeded("JPEG XL");
+            }
+        }
+        if (shown) {
+            return;
+        }
+    }
+}
 
 bool isSrgb(const JxlColorEncoding& c) {
     return c.color_space == JXL_COLOR_SPACE_RGB && c.white_point == JXL_WHITE_POINT_D65 &&
@@ -47,15 +165,13 @@ std::vector<std::uint8_t> dataProfile(const JxlDecoder* decoder, const JxlPixelF
 }  // namespace
 
 DecodedPhoto decodeJxlPhoto(Bytes bytes, std::int32_t /*minSide*/) {
-    const std::unique_ptr<JxlDecoder, DecoderFreer> decoder(JxlDecoderCreate(nullptr));
-    if (!decoder ||
-        JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING |
-                                                     JXL_DEC_FULL_IMAGE) != JXL_DEC_SUCCESS ||
-        JxlDecoderSetKeepOrientation(decoder.get(), JXL_TRUE) != JXL_DEC_SUCCESS ||
-        JxlDecoderSetInput(decoder.get(), bytes.data(), bytes.size()) != JXL_DEC_SUCCESS) {
+    MemoryBudget budget{0, static_cast<std::size_t>(limits().maxJxlDecoderMemory)};
+    checkFrames(bytes, budget);
+    const Decoder decoder = makeDecoder(
+        bytes, budget, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE);
+    if (JxlDecoderSetKeepOrientation(decoder.get(), JXL_TRUE) != JXL_DEC_SUCCESS) {
         invalidFormat("JPEG XL");
     }
-    JxlDecoderCloseInput(decoder.get());
 
     // Rows of the raster are padded to four bytes, as the decoder's alignment gives them.
     const JxlPixelFormat format{3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 4};

@@ -56,7 +56,7 @@ std::unique_ptr<Raster> preview(libraw_data_t* raw, std::int32_t minSide) {
             return nullptr;
         }
         jpeg.setScale(jpegScaleFor(jpeg.fullWidth(), jpeg.fullHeight(), minSide));
-        return std::make_unique<Raster>(jpeg.decoded());
+        return jpeg.takeDecoded();
     } catch (const Error&) {
         return nullptr;  // a damaged preview: the raw data may still do
     }

@@ -30,6 +30,12 @@ using Bytes = std::span<const std::uint8_t>;
                 " image exceeds the work limit for a picture.");
 }
 
+// A file whose decoding would need more memory than the decoder may have.
+[[noreturn]] inline void memoryLimitExceeded(const char* shortName) {
+    throw Error(std::string("Cannot load image. The ") + shortName +
+                " image exceeds the memory limit for a picture.");
+}
+
 std::unique_ptr<Picture> readJpeg(Bytes bytes);
 // Photographs: decoded at a reduced size where the format allows, with their orientation.
 DecodedPhoto decodeJpegPhoto(Bytes bytes, std::int32_t minSide);
