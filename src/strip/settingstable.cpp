@@ -215,8 +215,8 @@ const std::array<SettingRow, 27> kRows{{
      .metavar = "STYLE",
      .grammar = G::Choice,
      .choices = kLinkStyles,
-     .help = "how image maps link to the photographs: by file name (for maps published beside "
-             "them), by a path relative to the map's folder, or by an absolute file: address",
+     .help = "how image maps link to the photographs, by file name (for maps beside them), "
+             "by path from the map's folder or by file address",
      .control = "MapLinks",
      .field = &S::mapLinks},
     {.key = "upright",
