@@ -101,7 +101,6 @@ void PreviewController::show() {
 
 void PreviewController::showPage(std::optional<ComposedPage> page, bool copyToClipboard) {
     if (page) {
-        m_mapAreas = page->mapAreas();
         m_placed = page->placed;
         m_resolution = page->resolution;
         if (copyToClipboard) {
@@ -253,8 +252,7 @@ void PreviewController::save(bool withImageMap, LinkStyle links) {
     });
     if (withImageMap) {
         const std::vector<std::string> areas =
-            links == LinkStyle::FileName ? m_mapAreas
-                                         : mapAreaLines(m_placed, imageMapFileName(written), links);
+            mapAreaLines(m_placed, imageMapFileName(written), links);
         const std::string map =
             writeImageMap(written, m_picture->width(), m_picture->height(), areas);
         m_desktop.openDocument(map);

@@ -30,7 +30,10 @@ public:
     bool hasPicture() const { return m_picture && !m_picture->empty(); }
     // The photograph file that the preview shows, empty for a page.
     const std::string& recordedPath() const { return m_recordedPath; }
-    const std::vector<std::string>& mapAreas() const { return m_mapAreas; }
+    // The last page's image-map lines, linking to the photographs' file names.
+    std::vector<std::string> mapAreas() const {
+        return mapAreaLines(m_placed, {}, LinkStyle::FileName);
+    }
     // The name and type the save dialog opens with: the last ones written. The type is kept by
     // its extension ("pdf"), which stays right when the dialog gains types.
     const std::string& lastSaveName() const { return m_lastSaveName; }
@@ -93,8 +96,7 @@ private:
     int m_turns = 0;
     // A page for print is saved with its resolution.
     std::int32_t m_resolution = 0;
-    std::vector<std::string> m_mapAreas;
-    std::vector<PlacedPhoto> m_placed;  // the page's photographs, for maps linking otherwise
+    std::vector<PlacedPhoto> m_placed;  // the last page's photographs, for its image map
     std::string m_lastSaveName;
     std::string m_lastSaveType;
 };

@@ -174,7 +174,7 @@ const DerivedLayout& TForm1::layout() const {
 const RunCounter& TForm1::counter() const {
     return d->run.counter();
 }
-const std::vector<std::string>& TForm1::MapAreas() const {
+std::vector<std::string> TForm1::MapAreas() const {
     return d->preview.mapAreas();
 }
 const std::string& TForm1::WatermarkText() const {

@@ -65,7 +65,7 @@ public:
     Unit1Ui& ui();
     const DerivedLayout& layout() const;
     const RunCounter& counter() const;
-    const std::vector<std::string>& MapAreas() const;
+    std::vector<std::string> MapAreas() const;
     const std::string& WatermarkText() const;
     const Raster* preview() const;
     const std::string& recordedPath() const;

@@ -183,14 +183,6 @@ std::string photographLink(const std::string& photo, const std::filesystem::path
     return percentEncodedName(fileNamePart(photo));
 }
 
-std::vector<std::string> ComposedPage::mapAreas() const {
-    std::vector<std::string> lines;
-    for (const PlacedPhoto& p : placed) {
-        lines.push_back(mapAreaLine(p.left, p.top, p.right, p.bottom, fileNamePart(p.path)));
-    }
-    return lines;
-}
-
 std::vector<std::string> mapAreaLines(const std::vector<PlacedPhoto>& placed,
                                       const std::filesystem::path& mapFile, LinkStyle style) {
     std::vector<std::string> lines;
@@ -199,6 +191,10 @@ std::vector<std::string> mapAreaLines(const std::vector<PlacedPhoto>& placed,
             mapAreaLink(p.left, p.top, p.right, p.bottom, photographLink(p.path, mapFile, style)));
     }
     return lines;
+}
+
+std::vector<std::string> ComposedPage::mapAreas() const {
+    return mapAreaLines(placed, {}, LinkStyle::FileName);
 }
 
 int runPageCount(const DerivedLayout& layout, std::size_t files) {
@@ -307,15 +303,15 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
             const std::int32_t i = counter.next();
             const std::string& path = files[static_cast<std::size_t>(i)];
             PreparedPhoto photo = queue.take(static_cast<std::size_t>(i));
+            const std::string named = formatted("File: [%lld] ", i + 1LL, path);
             if (photo.failed) {
                 ++result.failedPhotos;
                 result.failures.push_back(std::move(photo.failure));
-                observer.showMessage(formatted("File: [%lld] ", i + 1LL, path) + " failed to load");
+                observer.showMessage(named + " failed to load");
             }
             if (!photo.damage.empty()) {
                 ++result.damagedPhotos;
-                observer.noteDamage(formatted("File: [%lld] ", i + 1LL, path) +
-                                    " is damaged: " + photo.damage);
+                observer.noteDamage(named + " is damaged: " + photo.damage);
             }
             observer.setTitle(formatted("[%lld] ", i + 1LL, path));
             // A photograph that failed to load leaves its cell empty and adds no area line.

@@ -55,11 +55,6 @@ std::string percentEncodedName(std::string_view name) {
     return out;
 }
 
-std::string mapAreaLine(std::int32_t left, std::int32_t top, std::int32_t right,
-                        std::int32_t bottom, std::string_view fileName) {
-    return mapAreaLink(left, top, right, bottom, percentEncodedName(fileName));
-}
-
 std::string mapAreaLink(std::int32_t left, std::int32_t top, std::int32_t right,
                         std::int32_t bottom, std::string_view link) {
     char coords[96];

@@ -14,10 +14,7 @@ std::string escapeHtmlText(std::string_view text);
 // link (or the HTML around it) percent-encoded.
 std::string percentEncodedName(std::string_view name);
 
-// The image-map line of one placed photograph, linking to its file name.
-std::string mapAreaLine(std::int32_t left, std::int32_t top, std::int32_t right,
-                        std::int32_t bottom, std::string_view fileName);
-// The same linking to `link`, a link already percent-encoded.
+// The image-map line of one placed photograph, linking to `link`, already percent-encoded.
 std::string mapAreaLink(std::int32_t left, std::int32_t top, std::int32_t right,
                         std::int32_t bottom, std::string_view link);
 

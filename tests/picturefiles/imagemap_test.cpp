@@ -42,13 +42,13 @@ std::string percentDecoded(const std::string& text) {
 }
 
 TEST(ImageMap, AreaLinksLeadToTheFileWhateverItsName) {
-    EXPECT_EQ(mapAreaLine(3, 90, 221, 254, "IMG_0001.jpg"),
+    EXPECT_EQ(mapAreaLink(3, 90, 221, 254, percentEncodedName("IMG_0001.jpg")),
               "<area shape=\"rect\" coords=\"3,90,221,254\" href=\"IMG_0001.jpg\" />");
     const std::regex area(R"re(^<area shape="rect" coords="0,0,1,1" href="([^"<>&\s]*)" />$)re");
     for (const std::string name :
          {"hash#frag.jpg", "pct%20q?x=1.jpg", "back\\slash.jpg", "new\nline.jpg", "tab\t.jpg",
           "a&b\"<c>.jpg", "c:colon.jpg", "K\xC3\xB6ln (2).jpg", "plain-name_1.jpg"}) {
-        const std::string line = mapAreaLine(0, 0, 1, 1, name);
+        const std::string line = mapAreaLink(0, 0, 1, 1, percentEncodedName(name));
         std::smatch match;
         ASSERT_TRUE(std::regex_match(line, match, area)) << line;
         // Nothing is left that would end the path, start a scheme or split the line.

@@ -300,6 +300,12 @@ TEST(Photograph, HeifDatesAreReadFromTheirItemWhereverItLies) {
     EXPECT_EQ(taken->micros, 1556953687LL * 1'000'000);
     EXPECT_EQ(taken->offsetSeconds, 7200);
     EXPECT_FALSE(photographDateTaken(fixture("fixture.heic")).has_value());
+    // The item table is bounded before libheif reads it, as when the picture is read.
+    EXPECT_FALSE(photographDateTaken(dataPath("corrupt/heif_too_many_items.heic").string()));
+    Limits fewItems = small;
+    fewItems.heifMaxItems = 2;  // the dated file has a grid, its tile and its EXIF item
+    const ScopedLimits fewer(fewItems);
+    EXPECT_FALSE(photographDateTaken(fixture("date-d.heic")).has_value());
 }
 
 // The raw fixture with the value of its main directory's Orientation entry replaced.

@@ -3,6 +3,7 @@
 // size asked for; its colour profile or colour description taken to sRGB.
 #include <libheif/heif.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -208,7 +209,54 @@ heif_reader fileReader() {
 
 }  // namespace
 
+// The file's top-level meta box, where the item table is, read on its own: empty when there is
+// none or it is larger than any EXIF block could make it.
+std::vector<std::uint8_t> metaBox(RegularFile& file) {
+    constexpr int kMostBoxes = 1024;  // a HEIF file has a handful at its top level
+    std::uint64_t at = 0;
+    for (int boxes = 0; boxes < kMostBoxes && at + 8 <= file.size(); ++boxes) {
+        std::uint8_t header[16];
+        if (file.readAt(at, header, sizeof header) < 8) {
+            return {};
+        }
+        const auto u32 = [&header](int i) {
+            return (std::uint32_t{header[i]} << 24) | (std::uint32_t{header[i + 1]} << 16) |
+                   (std::uint32_t{header[i + 2]} << 8) | header[i + 3];
+        };
+        std::uint64_t size = u32(0);
+        if (size == 1) {
+            size = (std::uint64_t{u32(8)} << 32) | u32(12);
+        } else if (size == 0) {
+            size = file.size() - at;
+        }
+        if (size < 8 || size > file.size() - at) {
+            return {};
+        }
+        if (std::equal(header + 4, header + 8, "meta")) {
+            if (size > limits().maxExifBytes) {
+                return {};
+            }
+            std::vector<std::uint8_t> box(size);
+            box.resize(file.readAt(at, box.data(), box.size()));
+            return box;
+        }
+        at += size;
+    }
+    return {};
+}
+
 std::vector<std::uint8_t> heifExifBlock(RegularFile& file) {
+    // libheif's reading of the item table takes time in the square of its items: the table is
+    // checked first, from the meta box alone, as a picture's reading checks it.
+    try {
+        const std::vector<std::uint8_t> meta = metaBox(file);
+        if (meta.empty()) {
+            return {};
+        }
+        const HeifBounds table(meta);
+    } catch (const Error&) {
+        return {};
+    }
     const std::unique_ptr<heif_context, ContextFreer> context(heif_context_alloc());
     FileReading reading{file};
     const heif_reader reader = fileReader();
