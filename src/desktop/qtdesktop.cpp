@@ -123,18 +123,19 @@ private:
     QDialog* m_dialog;
 };
 
-// A family's regular style: upright, of normal weight and width ("Regular", "Book", "Roman").
-QString regularStyle(const QString& family) {
+// A family's style of the weight and slant asked for, of normal width; for the regular one
+// a style named so ("Regular", "Book", "Roman") first. Empty when the family has none.
+QString styleFor(const QString& family, bool bold, bool italic) {
     static const QStringList kRegularNames{"Regular", "Normal", "Book", "Roman", "Plain"};
     static const QStringList kWidths{"Condensed", "Expanded", "Narrow", "Wide", "Compressed"};
     QString best;
     for (const QString& style : QFontDatabase::styles(family)) {
-        if (kRegularNames.contains(style, Qt::CaseInsensitive)) {
+        if (!bold && !italic && kRegularNames.contains(style, Qt::CaseInsensitive)) {
             return style;
         }
-        // Neither italic nor oblique, of normal weight.
         const QFont font = QFontDatabase::font(family, style, 12);
-        if (font.style() != QFont::StyleNormal || font.weight() != QFont::Normal) {
+        if ((font.style() != QFont::StyleNormal) != italic ||
+            (font.weight() >= QFont::Bold) != bold || (!bold && font.weight() != QFont::Normal)) {
             continue;
         }
         const bool narrowOrWide =
@@ -159,6 +160,17 @@ std::optional<RasterFont> QtDesktop::chooseFont(const RasterFont& initial) {
     fonts->setOptions(QFontDialog::NoButtons);
     fonts->setWindowFlags(Qt::Widget);
     layout->addWidget(fonts);
+    // Qt looks the style up by a name ("Normal", "Bold") that many faces do not use, and then
+    // shows the face's first style, italic or condensed as it may be: start from the style
+    // that matches the font's weight and slant.
+    if (const QString family = fonts->currentFont().family(),
+        style = styleFor(family, initial.bold, initial.italic);
+        !style.isEmpty()) {
+        QFont matching = QFontDatabase::font(family, style, initial.size());
+        matching.setUnderline(initial.underline);
+        matching.setStrikeOut(initial.strikeOut);
+        fonts->setCurrentFont(matching);
+    }
     // Enter and Escape in the font part answer the whole dialog; without buttons of its own
     // the font part would swallow Enter (in the size field, say).
     QObject::connect(fonts, &QDialog::accepted, &dialog, &QDialog::accept);
@@ -170,21 +182,31 @@ std::optional<RasterFont> QtDesktop::chooseFont(const RasterFont& initial) {
     // style list's row is moved, after the dialog has settled, so typing a face goes on.
     QObject::connect(
         fonts, &QFontDialog::currentFontChanged, &dialog,
-        [fonts, family = fonts->currentFont().family()](const QFont& font) mutable {
-            if (font.family() == family) {
+        [fonts, family = fonts->currentFont().family()]() mutable {
+            // The face the dialog shows now: signals queued while a name was typed may be
+            // for faces passed on the way.
+            const QString now = fonts->currentFont().family();
+            const QString regular = styleFor(now, false, false);
+            if (now == family || regular.isEmpty()) {
+                family = now;
                 return;
             }
-            family = font.family();
-            const QStringList styles = QFontDatabase::styles(family);
-            const QString regular = regularStyle(family);
+            family = now;
+            const QStringList styles = QFontDatabase::styles(now);
             for (QListView* list : fonts->findChildren<QListView*>()) {
+                // The style list is the one that holds exactly the face's styles.
                 const QAbstractItemModel* model = list->model();
-                if (model == nullptr || model->rowCount() != styles.size() || regular.isEmpty() ||
-                    model->index(0, 0).data().toString() != styles.value(0)) {
+                if (model == nullptr || model->rowCount() != styles.size()) {
                     continue;
                 }
-                const int row = static_cast<int>(styles.indexOf(regular));
-                if (row >= 0 && list->currentIndex().row() != row) {
+                int row = -1;
+                bool styleList = true;
+                for (int r = 0; r < model->rowCount() && styleList; ++r) {
+                    const QString text = model->index(r, 0).data().toString();
+                    styleList = styles.contains(text);
+                    row = text == regular ? r : row;
+                }
+                if (styleList && row >= 0 && list->currentIndex().row() != row) {
                     list->setCurrentIndex(model->index(row, 0));
                 }
             }
