@@ -459,5 +459,17 @@
         <source>Load settings</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source> mm</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Margin</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Millimetres inside the paper&apos;s edges kept clear, for printers that cannot print to the edge</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

@@ -6,6 +6,7 @@
 #include <QMenu>
 
 #include "strip/papers.h"
+#include "strip/settingstable.h"
 
 namespace quorlen {
 namespace {
@@ -17,15 +18,17 @@ void buildPaperMenu(PagePanel& p, QWidget* form) {
     auto* papers = new QMenu(p.PaperButton);
     for (const Paper& paper : paperSizes()) {
         for (const bool landscape : {false, true}) {
-            const int w = landscape ? paper.heightMm : paper.widthMm;
-            const int h = landscape ? paper.widthMm : paper.heightMm;
+            const std::string name = std::string(paper.name) + (landscape ? "-landscape" : "");
+            const int w = landscape ? paper.size.heightMm() : paper.size.widthMm();
+            const int h = landscape ? paper.size.widthMm() : paper.size.heightMm();
             QAction* item = papers->addAction(
                 (landscape ? QCoreApplication::translate("TForm1", "%1 landscape (%2 x %3 mm)")
                            : QCoreApplication::translate("TForm1", "%1 (%2 x %3 mm)"))
                     .arg(text(paper.label))
                     .arg(w)
                     .arg(h));
-            QObject::connect(item, &QAction::triggered, form, [&p, w, h] {
+            QObject::connect(item, &QAction::triggered, form, [&p, name, w, h] {
+                p.paper = name;
                 p.S7->setValue(w);
                 p.S8->setValue(h);
                 p.ZBtn->setChecked(true);
@@ -46,6 +49,7 @@ void bindSettings(PagePanel& p) {
         [&p](StripSettings& s) {
             s.customWidthMm = p.S7->value();
             s.customHeightMm = p.S8->value();
+            s.paper = p.paper;
             s.columnsText = p.SpinEdit1->text().toStdString();
             s.cellText = p.SpinEdit2->text().toStdString();
             s.spacer = p.SpinEdit3->value();
@@ -55,12 +59,17 @@ void bindSettings(PagePanel& p) {
         [&p](const StripSettings& s) {
             p.S7->setValueQuietly(s.customWidthMm);
             p.S8->setValueQuietly(s.customHeightMm);
+            p.paper = s.paper;
             p.SpinEdit1->setTextQuietly(QString::fromStdString(s.columnsText));
             p.SpinEdit2->setTextQuietly(QString::fromStdString(s.cellText));
             p.SpinEdit3->setTextQuietly(QString::number(kSpacerRule.clamp(s.spacer)));
             p.captionFont = s.captionFont;
             p.Edit1->setText(QString::fromStdString(s.caption));
         },
+    });
+    p.settings.push_back({
+        [&p](StripSettings& s) { s.marginMm = p.Margin->value(); },
+        [&p](const StripSettings& s) { p.Margin->setValue(s.marginMm); },
     });
     bindCheck(p, p.singrow, &StripSettings::singleRow);
     bindCheck(p, p.AddCap, &StripSettings::addCaption);
@@ -82,7 +91,7 @@ void buildPagePanel(PagePanel& p, QWidget* form) {
     p.PaperButton = place(new QToolButton(setup), 421, 10, 22, 20);
     p.PaperButton->setPopupMode(QToolButton::InstantPopup);
     p.PaperButton->setArrowType(Qt::DownArrow);
-    setHint(p.PaperButton, QT_TRANSLATE_NOOP("TForm1", "Fill in the size of a paper"));
+    setHint(p.PaperButton, info("PaperButton").hint);
     giveWholeHint(p.PaperButton);
     buildPaperMenu(p, form);
     p.S7->setText(text(info("S7").defaultText));
@@ -126,9 +135,19 @@ void buildPagePanel(PagePanel& p, QWidget* form) {
                        120, 57, 25);
     setHint(p.Button11, QT_TRANSLATE_NOOP("TForm1", "Caption font"));
 
+    // On the row below the options, where there was room: the paper's group has none.
+    p.MarginLabel = place(new QLabel(translated(info("Margin").caption), form), 24, 532, 50, 16);
+    p.Margin = place(new QSpinBox(form), 76, 528, 80, 24);
+    p.Margin->setRange(0, findSettingByKey("margin")->highest);
+    p.Margin->setSuffix(QCoreApplication::translate("TForm1", " mm"));
+    p.MarginLabel->setBuddy(p.Margin);
+    setHint(p.Margin, info("Margin").hint);
+    giveWholeHint(p.Margin);
+
     bindSettings(p);
-    p.layoutControls = {p.SBtn,      p.LBtn,      p.PBtn,      p.ZBtn,    p.S7,     p.S8,
-                        p.SpinEdit1, p.SpinEdit2, p.SpinEdit3, p.singrow, p.AddCap, p.Edit1};
+    p.layoutControls = {p.SBtn,   p.LBtn,      p.PBtn,      p.ZBtn,      p.S7,
+                        p.S8,     p.SpinEdit1, p.SpinEdit2, p.SpinEdit3, p.singrow,
+                        p.AddCap, p.Edit1,     p.Margin};
 }
 
 }  // namespace quorlen

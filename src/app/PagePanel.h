@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QToolButton>
 
 #include "Panel.h"
@@ -20,6 +22,9 @@ struct PagePanel : Panel {
     IntField *S7, *S8;  // the custom page's millimetres
     // Paper sizes for the custom page, beside its millimetre fields.
     QToolButton* PaperButton;
+    // The paper last chosen there ("letter-landscape"), kept with the settings: while the
+    // millimetre fields still hold its size, pages for print take its exact size.
+    std::string paper;
     IntField* S6;  // the file count; its change recalculates too
     SpinField *SpinEdit1, *SpinEdit2, *SpinEdit3;
     QCheckBox* singrow;
@@ -27,6 +32,9 @@ struct PagePanel : Panel {
     QCheckBox* AddCap;
     QLineEdit* Edit1;
     QPushButton* Button11;  // the caption font
+    // Millimetres inside the paper's edges kept clear, below the options.
+    QLabel* MarginLabel;
+    QSpinBox* Margin;
     RasterFont captionFont = defaultCaptionFont();
 };
 

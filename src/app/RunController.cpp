@@ -109,7 +109,14 @@ void RunController::print(const PageLook& look, const std::vector<std::string>& 
     }
     const std::vector<std::string> list = files;  // commands may change the list meanwhile
     const bool landscape = m_layout.PageWidthPx > m_layout.PageHeightPx;
-    m_desktop.printPages(runTitle(look, list), pages, landscape,
+    // Pages with a margin are made to be printed at their paper's size; others are fitted to
+    // what the printer can reach.
+    DesktopServices::PrintPaper paper;
+    if (m_layout.MarginX > 0 || m_layout.MarginY > 0) {
+        const PaperPoints points = paperPoints(look);
+        paper = {points.width * 25.4 / 72, points.height * 25.4 / 72};
+    }
+    m_desktop.printPages(runTitle(look, list), pages, landscape, paper,
                          [&](int page) -> std::unique_ptr<Raster> {
                              // A photograph that fails leaves its cell empty, as on a page.
                              ComposeObserver quiet;

@@ -2,6 +2,7 @@
 
 #include <QFont>
 #include <QLocale>
+#include <QSpinBox>
 #include <QTranslator>
 #include <array>
 #include <memory>
@@ -31,6 +32,8 @@ void connectChange(QWidget* control, QObject* context, const std::function<void(
         QObject::connect(spin, &SpinField::changed, context, recalculate);
     } else if (auto* edit = qobject_cast<QLineEdit*>(control)) {
         QObject::connect(edit, &QLineEdit::textChanged, context, recalculate);
+    } else if (auto* number = qobject_cast<QSpinBox*>(control)) {
+        QObject::connect(number, &QSpinBox::valueChanged, context, recalculate);
     } else if (auto* list = qobject_cast<QComboBox*>(control)) {
         QObject::connect(list, &QComboBox::currentIndexChanged, context, recalculate);
     } else {
@@ -53,6 +56,8 @@ void growWithTheWindow(Unit1Ui& ui) {
     follow(preview.Button7, 1, 0.5, 0, 0);
     follow(preview.Button8, 0.5, 1, 0, 0);
     follow(preview.Label2, 0, 1, 0, 0);
+    follow(ui.page.MarginLabel, 0, 1, 0, 0);
+    follow(ui.page.Margin, 0, 1, 0, 0);
     const RunPanel& run = ui.run;
     for (QWidget* w :
          std::initializer_list<QWidget*>{run.Button1, run.Button3, run.Button9, run.Button10,
@@ -89,6 +94,8 @@ Unit1Ui::Unit1Ui(QWidget* form, DesktopServices& desktop) {
     buildPreviewPanel(preview, form);
     buildRunPanel(run, form);
     buildOptionsPanel(options, form, desktop);
+    // The margin sits on the bottom row with the controls added there, and is reached with them.
+    QWidget::setTabOrder(options.MapLinks, page.Margin);
     growWithTheWindow(*this);
 
     StatusBarGr1 = new TStatusBarGr(form);

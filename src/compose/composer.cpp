@@ -286,6 +286,7 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
     }
 
     const std::int32_t cell = layout.CellSize;
+    // Centred on the page, the cells are centred inside its margins too.
     const std::int32_t mx = (layout.PageWidthPx - layout.ColumnCount * cell) / 2;
     const std::int32_t my = (layout.PageHeightPx - layout.RowsPerPage * cell) / 2;
     const std::int32_t edge = cell - layout.SpacerPx;
@@ -344,12 +345,13 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
 
     if (look.addCaption) {
         writeText(page, printFont(look.captionFont, resolution),
-                  (layout.PageWidthPx - layout.CaptionWidth) / 2, px(1), look.caption);
+                  (layout.PageWidthPx - layout.CaptionWidth) / 2, layout.MarginY + px(1),
+                  look.caption);
     }
     if (look.pageNumber && layout.ImagesPerPage > 0) {
         const std::int32_t number =
             (counter.next() + layout.ImagesPerPage - 1) / layout.ImagesPerPage;
-        writeText(page, textFont, px(5), px(5),
+        writeText(page, textFont, layout.MarginX + px(5), layout.MarginY + px(5),
                   std::to_string(number) + "/" + std::to_string(layout.PageCount));
     }
     RasterFont watermarkFont = look.textFont;
@@ -357,8 +359,8 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
     watermarkFont = printFont(watermarkFont, resolution);
     watermarkFont.colour = kWatermarkGrey;
     const SizePair extent = MeasureText(watermark, watermarkFont);
-    writeText(page, watermarkFont, layout.PageWidthPx - extent.width - px(10),
-              layout.PageHeightPx - extent.height - px(3), watermark);
+    writeText(page, watermarkFont, layout.PageWidthPx - layout.MarginX - extent.width - px(10),
+              layout.PageHeightPx - layout.MarginY - extent.height - px(3), watermark);
     if (look.sharpen) {
         SharpenBitmap(page, kSharpenAlpha);
     }

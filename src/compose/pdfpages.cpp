@@ -5,6 +5,7 @@
 #include "picturefiles/writers/writers.h"
 #include "raster/processors.h"
 #include "strip/layout.h"
+#include "strip/papers.h"
 #include "strip/units.h"
 
 namespace quorlen {
@@ -17,6 +18,10 @@ PaperPoints paperPoints(const StripSettings& settings) {
         case PageMode::A4Portrait:
             return {kA4ShortMm * kPointsPerMm, kA4LongMm * kPointsPerMm};
         case PageMode::Custom:
+            if (const auto paper = namedPaperSize(settings.paper, settings.customWidthMm,
+                                                  settings.customHeightMm)) {
+                return {paper->widthPoints(), paper->heightPoints()};
+            }
             return {settings.customWidthMm * kPointsPerMm, settings.customHeightMm * kPointsPerMm};
         case PageMode::Single:
             break;
@@ -26,11 +31,21 @@ PaperPoints paperPoints(const StripSettings& settings) {
 
 std::vector<PdfLink> photoLinks(const std::vector<PlacedPhoto>& placed,
                                 const std::filesystem::path& pdfFile, bool relative) {
+    const std::filesystem::path folder =
+        std::filesystem::absolute(pdfFile).lexically_normal().parent_path();
     std::vector<PdfLink> links;
     for (const PlacedPhoto& photo : placed) {
-        links.push_back({photo.left, photo.top, photo.right, photo.bottom,
-                         photographLink(photo.path, pdfFile,
-                                        relative ? LinkStyle::Relative : LinkStyle::Absolute)});
+        PdfLink link{photo.left, photo.top, photo.right, photo.bottom, {}, {}};
+        if (relative) {
+            // A path, not an address: PDF resolves a file's path against the document's folder.
+            link.relativeFile = std::filesystem::absolute(photo.path)
+                                    .lexically_normal()
+                                    .lexically_relative(folder)
+                                    .generic_string();
+        } else {
+            link.uri = fileUri(photo.path);
+        }
+        links.push_back(std::move(link));
     }
     return links;
 }

@@ -50,11 +50,17 @@ public:
     // The pages of a run, composed one at a time when the printer asks for them (page 0 first),
     // so that they are never all in memory together.
     using PageSource = std::function<std::unique_ptr<Raster>(int page)>;
+    // The paper the pages were made for, in millimetres; zero for pages made for no paper.
+    struct PrintPaper {
+        double widthMm = 0;
+        double heightMm = 0;
+    };
     // The print dialog (the paper turned to the pages' shape), then every chosen page on the
-    // printer at its resolution, each fitted to the printable area keeping its shape. False
+    // printer at its resolution: each fitted to the printable area keeping its shape, or, for
+    // pages of a paper, on that paper at its size (their margin keeps them printable). False
     // when cancelled.
     virtual bool printPages(const std::string& title, int pageCount, bool landscape,
-                            const PageSource& page) = 0;
+                            PrintPaper paper, const PageSource& page) = 0;
 
     // Opens a document or an address with the desktop's associated program.
     virtual bool openDocument(const std::string& pathOrAddress) = 0;

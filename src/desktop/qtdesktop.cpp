@@ -316,6 +316,18 @@ std::optional<DesktopServices::SaveChoice> QtDesktop::chooseSaveFile(const std::
                       static_cast<int>(filters.indexOf(dialog.selectedNameFilter()))};
 }
 
+void preparePrinter(QPrinter& printer, bool landscape, DesktopServices::PrintPaper paper) {
+    if (paper.widthMm > 0 && paper.heightMm > 0) {
+        // The upright paper, turned by the orientation, so that the dialog shows its name; the
+        // painter then covers the whole sheet, and the pages' own margin keeps them printable.
+        printer.setPageSize(QPageSize(QSizeF(std::min(paper.widthMm, paper.heightMm),
+                                             std::max(paper.widthMm, paper.heightMm)),
+                                      QPageSize::Millimeter));
+        printer.setFullPage(true);
+    }
+    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+}
+
 void printPagesTo(QPrinter& printer, int first, int last, const DesktopServices::PageSource& page) {
     QPainter painter(&printer);
     for (int i = first; i <= last; ++i) {
@@ -338,13 +350,13 @@ void printPagesTo(QPrinter& printer, int first, int last, const DesktopServices:
 }
 
 bool QtDesktop::printPages(const std::string& title, int pageCount, bool landscape,
-                           const PageSource& page) {
+                           PrintPaper paper, const PageSource& page) {
     if (pageCount < 1) {
         return false;
     }
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(q(title));
-    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    preparePrinter(printer, landscape, paper);
     QPrintDialog dialog(&printer, m_parent);
     dialog.setMinMax(1, pageCount);
     if (dialog.exec() != QDialog::Accepted) {

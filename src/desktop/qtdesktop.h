@@ -24,7 +24,7 @@ public:
     std::optional<SaveChoice> chooseSaveFile(const std::string& title, const std::string& filter,
                                              const std::string& initialName,
                                              int initialType) override;
-    bool printPages(const std::string& title, int pageCount, bool landscape,
+    bool printPages(const std::string& title, int pageCount, bool landscape, PrintPaper paper,
                     const PageSource& page) override;
     bool openDocument(const std::string& pathOrAddress) override;
     ScreenMetrics screenMetrics() override;
@@ -48,6 +48,8 @@ QImage toQImage(const Raster& picture);
 
 // Pages first to last (counted from 0) on a printer set up already, each fitted to its
 // printable area keeping its shape and centred; what printPages does after its dialog.
+// The printer set for pages of the shape, and of the paper when they were made for one.
+void preparePrinter(QPrinter& printer, bool landscape, DesktopServices::PrintPaper paper);
 void printPagesTo(QPrinter& printer, int first, int last, const DesktopServices::PageSource& page);
 
 }  // namespace quorlen

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -127,6 +128,29 @@ private:
         return m_in.resolution > 0 ? MmToPrintPixels(wMm, hMm, m_in.resolution)
                                    : MmToPixels(wMm, hMm, m_in.screen);
     }
+    // The custom page: a named paper's exact size for print, its millimetres otherwise.
+    SizePair customPagePixels() const {
+        const PaperSize& paper = m_in.paper;
+        if (m_in.resolution <= 0 || paper.widthTenthMm < 1 || paper.heightTenthMm < 1) {
+            return pagePixels(m_in.customWidthMm, m_in.customHeightMm);
+        }
+        const auto px = [this](std::int32_t tenths) {
+            return static_cast<std::int32_t>(std::min<long long>(
+                std::llround(static_cast<long double>(tenths) * m_in.resolution / 254.0L),
+                std::numeric_limits<std::int32_t>::max()));
+        };
+        return {px(paper.widthTenthMm), px(paper.heightTenthMm)};
+    }
+    SizePair marginPixels() const {
+        const long double mm = m_in.marginMm < 0 ? 0 : m_in.marginMm;
+        if (m_in.resolution > 0) {
+            const auto side = static_cast<std::int32_t>(std::llround(mm * m_in.resolution / 25.4L));
+            return {side, side};
+        }
+        const PixelsPerMmPair perMm = PixelsPerMm(m_in.screen);
+        return {static_cast<std::int32_t>(std::llround(mm * perMm.across)),
+                static_cast<std::int32_t>(std::llround(mm * perMm.down))};
+    }
 
     bool runSingle() {
         const std::int64_t col = columns();
@@ -166,7 +190,7 @@ private:
                 if (m_in.customWidthMm < 1 || m_in.customHeightMm < 1) {
                     return refuse(std::string(kCustomSizeMessage));
                 }
-                page = pagePixels(m_in.customWidthMm, m_in.customHeightMm);
+                page = customPagePixels();
                 break;
             case PageMode::Single:
                 return false;
@@ -174,8 +198,18 @@ private:
         if (!acceptPage(page.width, page.height)) {
             return false;
         }
-        const std::int32_t width = page.width;
-        const std::int32_t height = page.height;
+        // The cells and the caption fit inside the margin; the page keeps its paper's size.
+        const SizePair margin = marginPixels();
+        if (margin.width > 0 || margin.height > 0) {
+            if (std::int64_t{margin.width} * 2 >= page.width ||
+                std::int64_t{margin.height} * 2 >= page.height) {
+                return refuse(std::string(kMarginMessage));
+            }
+        }
+        m_out.derived.MarginX = margin.width;
+        m_out.derived.MarginY = margin.height;
+        const std::int32_t width = page.width - 2 * margin.width;
+        const std::int32_t height = page.height - 2 * margin.height;
 
         const std::int32_t derivedCell = width / columns();
         if (derivedCell < 1) {
@@ -201,9 +235,9 @@ private:
         m_out.S3 = rows;
         m_out.S4 = static_cast<std::int32_t>(perPage);
         m_out.S5 = static_cast<std::int32_t>(ceilDiv(files(), perPage));
-        m_out.panel2 =
-            formatSize(" Size: %lldpix x %lldpix", col * cell(), std::int64_t{height} * m_out.S5);
-        m_out.panel3 = pageMmPanel(width, height);
+        m_out.panel2 = formatSize(" Size: %lldpix x %lldpix", col * cell(),
+                                  std::int64_t{page.height} * m_out.S5);
+        m_out.panel3 = pageMmPanel(page.width, page.height);
         m_out.derived.usable = true;
         return true;
     }

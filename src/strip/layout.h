@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "strip/papers.h"
 #include "strip/settings.h"
 #include "strip/units.h"
 
@@ -15,8 +16,13 @@ namespace quorlen {
 // a different one recalculates at once.
 struct LayoutInput {
     PageMode mode = PageMode::A4Landscape;
-    std::int32_t customWidthMm = kDefaultCustomWidthMm;         // S7
-    std::int32_t customHeightMm = kDefaultCustomHeightMm;       // S8
+    std::int32_t customWidthMm = kDefaultCustomWidthMm;    // S7
+    std::int32_t customHeightMm = kDefaultCustomHeightMm;  // S8
+    // The exact size of the paper the custom page's millimetres came from, which pages for
+    // print take instead of the rounded millimetres; zero for none.
+    PaperSize paper;
+    // Millimetres inside the edges of an A4 or custom page that nothing is drawn in.
+    std::int32_t marginMm = 0;
     std::string columnsText = std::to_string(kDefaultColumns);  // SpinEdit1
     std::string cellText = std::to_string(kDefaultCell);        // SpinEdit2
     std::int32_t spacer = kDefaultSpacer;                       // SpinEdit3, read back
@@ -43,6 +49,10 @@ struct DerivedLayout {
     std::int32_t CaptionHeight = 0;
     // The page's print resolution, 0 for the screen's pixels: what texts and frames scale by.
     std::int32_t Resolution = 0;
+    // Pixels inside the page's left and right, and top and bottom, edges that the cells,
+    // caption, page number and watermark keep clear of.
+    std::int32_t MarginX = 0;
+    std::int32_t MarginY = 0;
     // False when the settings give no page that can be composed; GO then makes nothing.
     bool usable = false;
 
@@ -69,6 +79,9 @@ inline constexpr std::string_view kCustomSizeMessage =
     "The page width and height must be 1 mm or more";
 inline constexpr std::string_view kTooManyColumnsMessage =
     "Too many columns for this page: each image would be less than 1 pixel wide";
+
+inline constexpr std::string_view kMarginMessage =
+    "The margin leaves no room on this page: it must be less than half the page's width and height";
 
 inline constexpr std::string_view kNoRowMessage =
     "Cannot fit any rows on this page, not even with two columns";

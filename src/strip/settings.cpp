@@ -11,7 +11,7 @@ namespace {
 constexpr std::string_view kBorderHint =
     QT_TRANSLATE_NOOP("TForm1", "Border around each photo image");
 
-constexpr std::array<ControlInfo, 36> kValueControls{{
+constexpr std::array<ControlInfo, 38> kValueControls{{
     {"SBtn", "off", QT_TRANSLATE_NOOP("TForm1", "Single"),
      QT_TRANSLATE_NOOP("TForm1", "Set page size according to column/img width settings")},
     {"LBtn", "on", QT_TRANSLATE_NOOP("TForm1", "A4 Landscape"),
@@ -22,6 +22,11 @@ constexpr std::array<ControlInfo, 36> kValueControls{{
      QT_TRANSLATE_NOOP("TForm1", "Set page size in mm")},
     {"S7", "210", "", QT_TRANSLATE_NOOP("TForm1", "Photo strip width in mm")},
     {"S8", "148", "", QT_TRANSLATE_NOOP("TForm1", "Photo strip height in mm")},
+    {"PaperButton", "", "", QT_TRANSLATE_NOOP("TForm1", "Fill in the size of a paper")},
+    {"Margin", "0", QT_TRANSLATE_NOOP("TForm1", "Margin"),
+     QT_TRANSLATE_NOOP("TForm1",
+                       "Millimetres inside the paper's edges kept clear, for printers that cannot "
+                       "print to the edge")},
     {"SpinEdit1", "5", QT_TRANSLATE_NOOP("TForm1", "Columns"),
      QT_TRANSLATE_NOOP("TForm1", "Columns across the page")},
     {"SpinEdit2", "0", QT_TRANSLATE_NOOP("TForm1", "Img Size"),

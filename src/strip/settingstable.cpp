@@ -48,9 +48,10 @@ constexpr auto kFilters = [] {
 // The largest custom page side typed, in millimetres; a page that large is refused later, by
 // the pixels it would need.
 constexpr std::int32_t kLargestPageMm = 100000;
+constexpr std::int32_t kLargestMarginMm = 1000;
 
 // Rows in the order presets list them. Options without a value of their own set `flagValue`.
-const std::array<SettingRow, 27> kRows{{
+const std::array<SettingRow, 29> kRows{{
     {.key = "page",
      .option = "--page",
      .metavar = "MODE",
@@ -71,6 +72,19 @@ const std::array<SettingRow, 27> kRows{{
      .highest = kLargestPageMm,
      .control = "S8",
      .field = &S::customHeightMm},
+    // The paper that filled in the custom page's millimetres: while they are still its own, the
+    // page has the paper's exact size for print (Letter is 215.9 x 279.4 mm, not 216 x 279).
+    {.key = "paper", .grammar = G::Paper, .control = "PaperButton", .field = &S::paper},
+    {.key = "margin",
+     .option = "--margin",
+     .metavar = "MM",
+     .grammar = G::Number,
+     .lowest = 0,
+     .highest = kLargestMarginMm,
+     .help = "a margin in millimetres inside the paper's edges that the cells, caption, page "
+             "number and watermark keep clear of, for printers that cannot print to the edge",
+     .control = "Margin",
+     .field = &S::marginMm},
     {.key = "columns",
      .option = "--columns",
      .metavar = "N",
@@ -232,13 +246,6 @@ const std::array<SettingRow, 27> kRows{{
     {.key = "image-map", .grammar = G::YesNo, .control = "Mapit", .field = &S::writeImageMap},
 }};
 
-// The custom page's two sides, and the page set to the custom size.
-SettingPairs customPage(std::int32_t width, std::int32_t height) {
-    return {{"width-mm", std::to_string(width)},
-            {"height-mm", std::to_string(height)},
-            {"page", "custom"}};
-}
-
 const std::array<Shorthand, 2> kShorthands{{
     {.option = "--size",
      .metavar = "WxH",
@@ -251,6 +258,7 @@ const std::array<Shorthand, 2> kShorthands{{
          }
          return SettingPairs{{"width-mm", std::string(text.substr(0, x))},
                              {"height-mm", std::string(text.substr(x + 1))},
+                             {"paper", ""},
                              {"page", "custom"}};
      },
      .allowed =
@@ -263,11 +271,15 @@ const std::array<Shorthand, 2> kShorthands{{
      .help = "a paper's size for the custom page, sets --page custom",
      .afterKey = "page",
      .expand = [](std::string_view text) -> std::optional<SettingPairs> {
-         const auto size = paperSize(lower(text));
+         const std::string name = lower(text);
+         const auto size = paperSize(name);
          if (!size) {
              return std::nullopt;
          }
-         return customPage(size->first, size->second);
+         return SettingPairs{{"width-mm", std::to_string(size->widthMm())},
+                             {"height-mm", std::to_string(size->heightMm())},
+                             {"paper", name},
+                             {"page", "custom"}};
      },
      .allowed = [] { return paperNames() + ", each also with -landscape"; }},
 }};
@@ -553,6 +565,8 @@ std::string allowedValues(const SettingRow& row) {
                    "strikeout";
         case G::Resolution:
             return "screen or " + range + " dots per inch";
+        case G::Paper:
+            return paperNames() + ", each also with -landscape, or nothing";
     }
     return {};
 }
@@ -574,6 +588,7 @@ std::string settingText(const SettingRow& row, const StripSettings& s) {
         case G::NumberText:
         case G::Text:
         case G::FileName:
+        case G::Paper:
             return at<std::string>(s, row.field);
         case G::YesNo:
             return at<bool>(s, row.field) ? "yes" : "no";
@@ -641,6 +656,14 @@ bool setSetting(const SettingRow& row, StripSettings& s, std::string_view text) 
                 return false;
             }
             at<int>(s, row.field) = *v == kScreenPixelsPerInch ? 0 : *v;
+            return true;
+        }
+        case G::Paper: {
+            std::string name = lower(text);
+            if (!name.empty() && !paperSize(name)) {
+                return false;
+            }
+            at<std::string>(s, row.field) = std::move(name);
             return true;
         }
     }

@@ -25,6 +25,7 @@ enum class Grammar {
     Colour,      // a picker's name, an identifier (clMenuBar), #RRGGBB or $00BBGGRR
     Font,        // FACE[:POINTS][:STYLE][:COLOUR]; the older "Face, 9, bold, clRed" is read too
     Resolution,  // screen, or dots per inch from lowest to highest (the screen's 96 is screen)
+    Paper,       // a paper's name, upright or with -landscape, or nothing
 };
 
 struct SettingChoice {

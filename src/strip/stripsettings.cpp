@@ -1,5 +1,6 @@
 #include "strip/stripsettings.h"
 
+#include "strip/papers.h"
 #include "strip/units.h"
 
 namespace quorlen {
@@ -28,6 +29,10 @@ LayoutInput StripSettings::layoutInput(std::int32_t fileCount, const ScreenMetri
     in.mode = mode;
     in.customWidthMm = customWidthMm;
     in.customHeightMm = customHeightMm;
+    if (const auto size = namedPaperSize(paper, customWidthMm, customHeightMm)) {
+        in.paper = *size;
+    }
+    in.marginMm = marginMm;
     in.columnsText = columnsText;
     in.cellText = cellText;
     in.spacer = spacer;

@@ -27,6 +27,11 @@ struct StripSettings {
     PageMode mode = PageMode::A4Landscape;
     std::int32_t customWidthMm = kDefaultCustomWidthMm;
     std::int32_t customHeightMm = kDefaultCustomHeightMm;
+    // The paper ("letter", "a4-landscape") whose size the custom page's millimetres were filled
+    // in from; empty when they were typed.
+    std::string paper;
+    // Millimetres inside a paper's edges that nothing is drawn in (0 for the whole page).
+    std::int32_t marginMm = 0;
     std::string columnsText = std::to_string(kDefaultColumns);
     std::string cellText = std::to_string(kDefaultCell);
     std::int32_t spacer = kDefaultSpacer;

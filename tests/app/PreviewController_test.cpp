@@ -291,7 +291,7 @@ TEST_F(WindowTest, SaveAsPdfWritesEveryPageOfTheRunWithItsLinks) {
         }
         return n;
     };
-    EXPECT_EQ(count("/Type /Page %"), 2u);  // fifteen photographs a page
+    EXPECT_EQ(count("/Type /Page "), 2u);  // fifteen photographs a page
     EXPECT_EQ(count("/Subtype /Link"), 20u);
     EXPECT_EQ(count("/Filter /DCTDecode"), 2u);  // each page one JPEG picture
     EXPECT_EQ(count("/URI (file://"), 20u);
@@ -300,8 +300,9 @@ TEST_F(WindowTest, SaveAsPdfWritesEveryPageOfTheRunWithItsLinks) {
     m_desktop.saveAnswers.push_back({pdf, 5});
     f.Button5Click();
     const std::string shared = testing_support::readFile(pdf);
-    EXPECT_NE(shared.find("/URI (p0.jpg)"), std::string::npos);
-    EXPECT_EQ(shared.find("/URI (file://"), std::string::npos);
+    EXPECT_NE(shared.find("/S /Launch"), std::string::npos);
+    EXPECT_NE(shared.find("/F (p0.jpg)"), std::string::npos);
+    EXPECT_EQ(shared.find("/URI"), std::string::npos);
     // The dialog reopens on the PDF.
     m_desktop.saveAnswers.clear();
     f.Button5Click();

@@ -75,6 +75,21 @@ TEST_F(WindowTest, APaperFromTheListFillsTheCustomPage) {
     const SizePair expected = MmToPixels(297, 210, m_desktop.screenMetrics());
     EXPECT_EQ(f.layout().PageWidthPx, expected.width);
     EXPECT_EQ(f.layout().PageHeightPx, expected.height);
+
+    // An inch paper fills in its nearest millimetres, and pages for print take its exact size.
+    const auto letter = std::find_if(papers.begin(), papers.end(), [](QAction* a) {
+        return a->text() == "Letter (216 x 279 mm)";
+    });
+    ASSERT_NE(letter, papers.end());
+    (*letter)->trigger();
+    OptionsPanel& options = f.ui().options;
+    options.Resolution->setCurrentIndex(options.Resolution->findData(150));
+    EXPECT_EQ(f.ui().page.S7->value(), 216);
+    EXPECT_EQ(f.layout().PageWidthPx, 1275);  // 8.5 x 11 inches at 150 dots per inch
+    EXPECT_EQ(f.layout().PageHeightPx, 1650);
+    // Typed over, the millimetres are the page.
+    f.ui().page.S7->setValue(217);
+    EXPECT_EQ(f.layout().PageWidthPx, 1281);
 }
 
 TEST_F(WindowTest, GoComposesIntoThePreviewAndLocksNothingAfterwards) {
@@ -199,6 +214,15 @@ TEST_F(WindowTest, PrintComposesEveryPageOfTheRunOneAtATime) {
     f.ui().page.AddCap->setChecked(false);
     options.Print1->click();
     EXPECT_EQ(m_desktop.printTitle, m_folder.filename().string());
+    // Pages fitted to what the printer reaches, until they have a margin: then they are
+    // printed on their paper at its size.
+    EXPECT_EQ(m_desktop.printPaper.widthMm, 0);
+    f.ui().page.Margin->setValue(10);
+    options.Print1->click();
+    EXPECT_NEAR(m_desktop.printPaper.widthMm, 297, 1e-9);
+    EXPECT_NEAR(m_desktop.printPaper.heightMm, 210, 1e-9);
+    ASSERT_FALSE(m_desktop.printed.empty());
+    EXPECT_EQ(m_desktop.printed.back().width, 1754);  // A4 at 150, its margin inside
 }
 
 }  // namespace

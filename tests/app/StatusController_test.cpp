@@ -39,9 +39,9 @@ TEST_F(WindowTest, PointerOverControlsShowsTheirHintsDisabledOnesToo) {
 TEST_F(WindowTest, ControlsAddedBesideTheDesignedOnesShowTheirWholeHintAsATooltip) {
     TForm1& f = *m_form;
     const OptionsPanel& o = f.ui().options;
-    for (QWidget* added :
-         std::initializer_list<QWidget*>{o.Resolution, o.SettingsButton, o.Print1, o.RelativeLinks,
-                                         o.MapLinks, o.Upright, f.ui().page.PaperButton}) {
+    for (QWidget* added : std::initializer_list<QWidget*>{
+             o.Resolution, o.SettingsButton, o.Print1, o.RelativeLinks, o.MapLinks, o.Upright,
+             f.ui().page.PaperButton, f.ui().page.Margin}) {
         EXPECT_FALSE(added->toolTip().isEmpty()) << added->metaObject()->className();
         EXPECT_EQ(added->toolTip(), hintFor(added));
     }

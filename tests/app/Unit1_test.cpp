@@ -269,7 +269,9 @@ TEST_F(WindowTest, TabFollowsTheDesignedOrder) {
                                             o.Resolution,
                                             o.SettingsButton,
                                             o.Print1,
-                                            o.RelativeLinks};
+                                            o.RelativeLinks,
+                                            o.MapLinks,
+                                            p.Margin};
     // Each control that takes the focus by Tab, as the designed control it is part of.
     std::vector<QWidget*> order;
     for (QWidget* w = m_form->nextInFocusChain(); w != m_form.get(); w = w->nextInFocusChain()) {

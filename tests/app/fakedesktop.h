@@ -61,11 +61,12 @@ public:
         saveAnswers.pop_front();
         return answer;
     }
-    bool printPages(const std::string& title, int pageCount, bool landscape,
+    bool printPages(const std::string& title, int pageCount, bool landscape, PrintPaper paper,
                     const PageSource& page) override {
         fail("printPages");
         printTitle = title;
         printLandscape = landscape;
+        printPaper = paper;
         for (int i = 0; i < pageCount; ++i) {
             const auto picture = page(i);  // as a printer asks for each page in turn
             printed.push_back({picture->width(), picture->height()});
@@ -143,6 +144,7 @@ public:
     std::vector<SizePair> printed;
     std::string printTitle;
     bool printLandscape = false;
+    PrintPaper printPaper;
     bool confirmAnswer = false;
     std::optional<RasterFont> fontAnswer;
     std::optional<RasterFont> fontAsked;

@@ -305,6 +305,56 @@ TEST_F(ComposerTest, WatermarkSitsTenPixelsFromTheRightAndThreeFromTheBottom) {
     EXPECT_LT(minX, left + 6);  // the text starts at its cell's left edge
 }
 
+// With a margin, nothing is drawn between the page's edges and the margin: not the photographs,
+// the caption, the page number nor the watermark, which each move inside it.
+TEST_F(ComposerTest, AMarginKeepsEverythingInsideIt) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 20; ++i) {
+        files.push_back(photo("p" + std::to_string(i) + ".jpg", 300, 200));
+    }
+    PageLook look;
+    look.backColour = Colour::fromRgb(255, 255, 255);
+    look.addCaption = true;
+    look.caption = "Holiday";
+    look.pageNumber = true;
+    look.marginMm = 12;
+    LayoutInput in = look.layoutInput(static_cast<std::int32_t>(files.size()), {});
+    const DerivedLayout layout = SpinEdit1Change(in).derived;
+    ASSERT_TRUE(layout.usable);
+    ASSERT_EQ(layout.MarginX, 45);  // 12 mm on a screen of 3.78 pixels a millimetre
+    RunCounter counter;
+    Recorder recorder;
+    const auto page = ComposePage(layout, look, files, counter, "Created with QUORLEN", recorder);
+    ASSERT_TRUE(page);
+    const Raster& r = *page->page;
+    ASSERT_EQ(r.width(), layout.PageWidthPx);
+    const auto inked = [&r](std::int32_t x0, std::int32_t y0, std::int32_t x1, std::int32_t y1) {
+        for (std::int32_t y = y0; y < y1; ++y) {
+            for (std::int32_t x = x0; x < x1; ++x) {
+                if (r.pixel(x, y) != Rgb{255, 255, 255}) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    const std::int32_t w = r.width(), h = r.height(), mx = layout.MarginX, my = layout.MarginY;
+    // The page's one-pixel frame lies on its edge; inside it the margin is blank.
+    EXPECT_FALSE(inked(1, 1, w - 1, my));
+    EXPECT_FALSE(inked(1, h - my, w - 1, h - 1));
+    EXPECT_FALSE(inked(1, 1, mx, h - 1));
+    EXPECT_FALSE(inked(w - mx, 1, w - 1, h - 1));
+    // Each text is drawn, inside the margin: the page number at its corner, the caption at the
+    // top middle, the watermark at the bottom right.
+    EXPECT_TRUE(inked(mx, my, mx + 40, my + 25));
+    EXPECT_TRUE(inked(w / 2 - 60, my, w / 2 + 60, my + 25));
+    EXPECT_TRUE(inked(w - mx - 200, h - my - 20, w - mx, h - my));
+    for (const PlacedPhoto& p : page->placed) {
+        EXPECT_TRUE(p.left >= mx && p.top >= my && p.right <= w - mx && p.bottom <= h - my)
+            << p.left << "," << p.top << " " << p.right << "," << p.bottom;
+    }
+}
+
 TEST_F(ComposerTest, BackgroundPictureAndItsFailures) {
     const std::vector<std::string> files{photo("p.jpg", 100, 100)};
     Recorder recorder;

@@ -4,8 +4,10 @@
 
 #include <QPrinter>
 #include <QSettings>
+#include <cstdlib>
 
 #include "desktop/qtdesktop.h"
+#include "picturefiles/loader.h"
 #include "picturefiles/registry.h"
 #include "picturefiles/test_paths.h"
 #include "raster/BitmapStuff.h"
@@ -33,6 +35,33 @@ TEST(PrintTest, EveryPageGoesToThePrinterFittedToItsArea) {
         ++pages;
     }
     EXPECT_EQ(pages, 3u);
+}
+
+// Pages made for a paper go onto the whole sheet of it, their corners on its corners; other
+// pages are fitted inside the margins the printer keeps.
+TEST(PrintTest, PagesOfAPaperCoverTheWholeSheet) {
+    const struct {
+        DesktopServices::PrintPaper paper;
+        bool covered;
+    } cases[] = {{{}, false}, {{210, 297}, true}};
+    for (const auto& c : cases) {
+        testing_support::TempFolder temp;
+        const std::string file = (temp.path() / "printed.pdf").string();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(file));
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+        preparePrinter(printer, false, c.paper);
+        printPagesTo(printer, 0, 0,
+                     [](int) { return CreateBitmap24(210, 297, Colour::fromRgb(200, 40, 40)); });
+        const std::string png = (temp.path() / "page").string();
+        ASSERT_EQ(
+            std::system(("pdftoppm -r 20 -png -singlefile '" + file + "' '" + png + "'").c_str()),
+            0);
+        const auto picture = LoadPictureAsBitmap(png + ".png");
+        EXPECT_EQ(picture->pixel(1, 1) == (Rgb{200, 40, 40}), c.covered) << c.paper.widthMm;
+    }
 }
 
 TEST(DesktopHelpers, ANameWithoutExtensionTakesTheChosenTypes) {

@@ -10,6 +10,8 @@ inline StripSettings everySettingChanged() {
     s.mode = PageMode::Custom;
     s.customWidthMm = 150;
     s.customHeightMm = 100;
+    s.paper = "a5-landscape";
+    s.marginMm = 5;
     s.columnsText = "3";
     s.cellText = "120";
     s.spacer = 9;

@@ -218,6 +218,48 @@ TEST(Layout, APageForPrintTakesItsMillimetresAndSpacesAtItsResolution) {
     EXPECT_EQ(screen.derived.Resolution, 0);
 }
 
+// A margin keeps the paper's size and fits the cells (and the caption above them) inside it.
+TEST(Layout, AMarginKeepsThePaperAndFitsTheCellsInsideIt) {
+    const struct {
+        const char* name;
+        LayoutInput in;
+        std::int32_t margin, resolution, marginPx, width, height, cell, rows;
+    } cases[] = {
+        // 10 mm at 300 dots per inch is 118 pixels: 3508 - 236 = 3272 across five columns.
+        {"A4 at 300", input(PageMode::A4Landscape, "5", 10), 10, 300, 118, 3508, 2480, 654, 3},
+        {"no margin", input(PageMode::A4Landscape, "5", 10), 0, 300, 0, 3508, 2480, 701, 3},
+        // On the screen (3.78 pixels a millimetre) 5 mm is 19 pixels.
+        {"screen", input(PageMode::A4Portrait, "4", 10), 5, 0, 19, 792, 1120, 188, 5},
+        {"custom", custom(input(PageMode::Custom, "2", 4), 100, 150), 20, 600, 472, 2362, 3543, 709,
+         3},
+    };
+    for (auto c : cases) {
+        SCOPED_TRACE(c.name);
+        c.in.marginMm = c.margin;
+        c.in.resolution = c.resolution;
+        c.in.caption = {200, 40};
+        const LayoutResult r = SpinEdit1Change(c.in);
+        ASSERT_TRUE(r.derived.usable);
+        EXPECT_EQ(r.derived.MarginX, c.marginPx);
+        EXPECT_EQ(r.derived.MarginY, c.marginPx);
+        EXPECT_EQ(r.derived.PageWidthPx, c.width);
+        EXPECT_EQ(r.derived.PageHeightPx, c.height);
+        EXPECT_EQ(r.derived.CellSize, c.cell);
+        EXPECT_EQ(r.derived.RowsPerPage, c.rows);
+        // The cells, centred on the page, stay inside the margin with the caption above them.
+        const std::int32_t across = r.derived.ColumnCount * r.derived.CellSize;
+        const std::int32_t down = r.derived.RowsPerPage * r.derived.CellSize;
+        EXPECT_LE(across, c.width - 2 * c.marginPx);
+        EXPECT_LE(down + 40, c.height - 2 * c.marginPx);
+    }
+    // A Single page is as large as its cells: it has no paper for a margin to keep clear of.
+    LayoutInput one = single("2", "100", 4, false);
+    one.marginMm = 10;
+    EXPECT_EQ(SpinEdit1Change(one).derived.MarginX, 0);
+    EXPECT_EQ(SpinEdit1Change(one).derived.PageWidthPx,
+              SpinEdit1Change(single("2", "100", 4, false)).derived.PageWidthPx);
+}
+
 TEST(Layout, FixedPageReplacesATypedCellSize) {
     LayoutInput in = input(PageMode::A4Landscape, "5", 40);
     in.cellText = "500";
@@ -334,6 +376,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"CaptionTallerThanPage",
                     withCaption(custom(input(PageMode::Custom, "5", 10), 297, 20), 5000),
                     std::string(kNoRowMessage)},
+        RefusalCase{"MarginLeavesNoRoom",
+                    [] {
+                        LayoutInput in = custom(input(PageMode::Custom, "5", 10), 100, 40);
+                        in.marginMm = 20;
+                        return in;
+                    }(),
+                    std::string(kMarginMessage)},
         RefusalCase{"HugeCustomPage", custom(input(PageMode::Custom, "5", 10), 100000, 100000),
                     "The page would be"},
         RefusalCase{"SingleTooManyRows", single("5", "200", 100000, false), "The page would be"},

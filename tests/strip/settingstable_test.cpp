@@ -100,13 +100,17 @@ TEST(SettingsTable, ShorthandsStandForSettingsThatTheirRowsThenCheck) {
     ASSERT_NE(size, nullptr);
     const auto pairs = size->expand("150x100");
     ASSERT_TRUE(pairs.has_value());
+    // Typed millimetres are the page: no paper's exact size stays behind them.
     EXPECT_EQ(*pairs,
-              (SettingPairs{{"width-mm", "150"}, {"height-mm", "100"}, {"page", "custom"}}));
+              (SettingPairs{
+                  {"width-mm", "150"}, {"height-mm", "100"}, {"paper", ""}, {"page", "custom"}}));
     EXPECT_FALSE(size->expand("150").has_value());
     const Shorthand* paper = findShorthand("--paper");
     ASSERT_NE(paper, nullptr);
-    EXPECT_EQ(*paper->expand("A4-Landscape"),
-              (SettingPairs{{"width-mm", "297"}, {"height-mm", "210"}, {"page", "custom"}}));
+    EXPECT_EQ(*paper->expand("A4-Landscape"), (SettingPairs{{"width-mm", "297"},
+                                                            {"height-mm", "210"},
+                                                            {"paper", "a4-landscape"},
+                                                            {"page", "custom"}}));
     EXPECT_FALSE(paper->expand("a6").has_value());
     EXPECT_NE(paper->allowed().find("letter"), std::string::npos);
 }
