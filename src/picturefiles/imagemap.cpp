@@ -236,7 +236,7 @@ std::string runIndexText(const RunIndex& index) {
         "figure img{display:block;margin:0 auto;max-width:100%;height:auto;background:#fff;"
         "box-shadow:0 1px 4px rgba(0,0,0,.35)}\r\n"
         "figcaption{margin-top:10px;line-height:1.45;overflow-wrap:anywhere}\r\n"
-        "figcaption b{display:block}\r\n"
+        "figcaption b,figcaption span{display:block}\r\n"
         "a{color:#1c5aa6}\r\n"
         "</style>\r\n"
         "</head>\r\n"
@@ -255,8 +255,8 @@ std::string runIndexText(const RunIndex& index) {
         text += "<figure>\r\n<a href=\"" + map + "\"><img src=\"" +
                 percentEncodedName(page.thumbnail) + "\" width=\"" + width + "\" height=\"" +
                 height + "\" alt=\"" + sheet + ": " + range +
-                "\" loading=\"lazy\"></a>\r\n<figcaption><b>" + range + "</b>" + sheet + ", " +
-                counted(page.photos, "photograph", "photographs") + ": <a href=\"" +
+                "\" loading=\"lazy\"></a>\r\n<figcaption><b>" + range + "</b><span>" + sheet +
+                ", " + counted(page.photos, "photograph", "photographs") + "</span><a href=\"" +
                 percentEncodedName(page.page) + "\">" + escapeHtmlText(page.page) +
                 "</a> \u00B7 <a href=\"" + map + "\">image map</a></figcaption>\r\n</figure>\r\n";
     }

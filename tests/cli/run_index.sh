@@ -124,7 +124,7 @@ def check_index(run, heading, ranges):
                   f"{run} sheet {n}: {link} is missing")
         photographs = f"{count} photograph" + ("s" if count != 1 else "")
         check(figure["bold"] == held, f"{run} sheet {n}: holds {figure['bold']!r}, not {held!r}")
-        check(figure["caption"] == f"{held}Sheet {n}, {photographs}: {page} \u00b7 image map",
+        check(figure["caption"] == f"{held}Sheet {n}, {photographs}{page} \u00b7 image map",
               f"{run} sheet {n}: caption {figure['caption']!r}")
         check(img["alt"] == f"Sheet {n}: {held}", f"{run} sheet {n}: alt {img['alt']!r}")
         # Shown at most 560 CSS pixels wide, from a file with twice the pixels where the
