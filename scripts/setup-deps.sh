@@ -5,8 +5,8 @@ set -euo pipefail
 
 # Usage: setup-deps.sh [--bench]
 # With --bench it adds the programs that the peer comparisons in bench/ measure against, the
-# encoders that make the photograph fixtures and bench pictures, and an X server for
-# tests/screenshot.sh.
+# encoders that make the photograph fixtures and bench pictures, an X server for
+# tests/screenshot.sh, and headless Chromium for looking at the run's index.html.
 
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -19,11 +19,11 @@ packages=(
   fonts-liberation2 fonts-dejavu-core
   librsvg2-bin qt6-tools-dev qt6-l10n-tools
   desktop-file-utils appstream man-db dpkg-dev file
-  libimage-exiftool-perl
+  libimage-exiftool-perl tidy
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(imagemagick graphicsmagick libvips-tools libjpeg-turbo-progs xvfb xauth xdotool
-             libheif-examples libavif-bin webp libjxl-tools openbox)
+             libheif-examples libavif-bin webp libjxl-tools openbox chromium)
 fi
 
 missing=()

@@ -18,13 +18,17 @@
 #include "picturefiles/safefile.h"
 #include "picturefiles/save2file.h"
 #include "raster/error.h"
+#include "raster/geometry.h"
 #include "raster/resample.h"
 #include "strip/settings.h"
 
 namespace quorlen::cli {
 namespace {
 
-constexpr std::int32_t kThumbnailWidth = 240;
+// The index shows the thumbnails at most this wide, in CSS pixels; their files hold twice the
+// pixels where the page has them, for high-density screens.
+constexpr std::int32_t kThumbnailShownWidth = 560;
+constexpr std::int32_t kThumbnailPixelWidth = 2 * kThumbnailShownWidth;
 constexpr const char* kIndexName = "index.html";
 
 // A page's messages, kept until the pages before it are done.
@@ -52,9 +56,22 @@ std::string leaf(const std::string& path) {
     return std::filesystem::path(path).filename().string();
 }
 
+// A page of `width` x `height` pixels scaled to at most `most` pixels wide, never enlarged.
+SizePair thumbnailSize(std::int32_t width, std::int32_t height, std::int32_t most) {
+    const std::int32_t scaledWidth = std::clamp(most, 1, std::max(1, width));
+    const auto scaledHeight = static_cast<std::int32_t>(std::max<std::int64_t>(
+        1, (std::int64_t{height} * scaledWidth + width / 2) / std::max(1, width)));
+    return {scaledWidth, scaledHeight};
+}
+
+// The first photograph of a page of the run.
+std::int64_t firstPhotoOn(const PageRun& run, int page) {
+    return std::int64_t{page - 1} * run.layout.ImagesPerPage;
+}
+
 // The photographs on a page of the run.
 std::int64_t photosOn(const PageRun& run, int page) {
-    const std::int64_t first = std::int64_t{page - 1} * run.layout.ImagesPerPage;
+    const std::int64_t first = firstPhotoOn(run, page);
     return std::clamp<std::int64_t>(static_cast<std::int64_t>(run.files.size()) - first, 0,
                                     run.layout.ImagesPerPage);
 }
@@ -97,24 +114,54 @@ PageDone composeOne(const PageRun& run, int page, int photoJobs) {
             done.name, composed->page->width(), composed->page->height(),
             mapAreaLines(composed->placed, imageMapFileName(done.name), run.look.mapLinks), links);
         const Raster& full = *composed->page;
-        const std::int32_t width = std::min(kThumbnailWidth, full.width());
-        const auto height = static_cast<std::int32_t>(std::max<std::int64_t>(
-            1, (std::int64_t{full.height()} * width + full.width() / 2) / full.width()));
-        const auto thumbnail =
-            ResizeBitmap(std::make_unique<Raster>(full), width, height, filterIndex("Triangle"));
-        savePictureOrFail(thumbnailName(run, page), *thumbnail, run.screen);
+        const SizePair size = thumbnailSize(full.width(), full.height(), kThumbnailPixelWidth);
+        if (size.width == full.width()) {
+            savePictureOrFail(thumbnailName(run, page), full, run.screen);
+        } else {
+            const auto thumbnail = ResizeBitmap(std::make_unique<Raster>(full), size.width,
+                                                size.height, filterIndex("Lanczos3"));
+            savePictureOrFail(thumbnailName(run, page), *thumbnail, run.screen);
+        }
     }
     return done;
 }
 
+// The index of the whole run, whichever pages this process composed: every part of a run shared
+// between machines writes the same one.
 void writeIndex(const PageRun& run) {
-    std::vector<IndexEntry> entries;
+    RunIndex index;
+    index.title = run.title;
+    index.photos = static_cast<std::int64_t>(run.files.size());
+    const std::vector<DateTaken> taken = run.order == SortOrder::DateTaken
+                                             ? run.sortDates
+                                             : fileDates(run.files, SortOrder::DateTaken, run.jobs);
+    const auto [earliest, latest] = std::minmax_element(
+        taken.begin(), taken.end(),
+        [](const DateTaken& a, const DateTaken& b) { return a.micros < b.micros; });
+    if (earliest != taken.end()) {
+        index.dates = indexDateRange(*earliest, *latest, false);
+    }
+    const SizePair shown =
+        thumbnailSize(run.layout.PageWidthPx, run.layout.PageHeightPx, kThumbnailShownWidth);
+    index.thumbnailWidth = shown.width;
+    index.thumbnailHeight = shown.height;
+    const bool byDate = !run.sortDates.empty();
     const int pages = runPageCount(run.layout, run.files.size());
     for (int page = 1; page <= pages; ++page) {
-        entries.push_back({leaf(imageMapFileName(pageName(run, page))),
-                           leaf(thumbnailName(run, page)), leaf(pageName(run, page))});
+        const auto first = static_cast<std::size_t>(firstPhotoOn(run, page));
+        const auto last = static_cast<std::size_t>(first + photosOn(run, page) - 1);
+        std::string range = byDate ? indexDateRange(run.sortDates[first], run.sortDates[last], true)
+                                   : leaf(run.files[first]);
+        if (!byDate && last != first) {
+            range += " \u2013 " + leaf(run.files[last]);
+        }
+        index.pages.push_back({.map = leaf(imageMapFileName(pageName(run, page))),
+                               .thumbnail = leaf(thumbnailName(run, page)),
+                               .page = leaf(pageName(run, page)),
+                               .range = std::move(range),
+                               .photos = photosOn(run, page)});
     }
-    const std::string text = runIndexText(run.title, entries);
+    const std::string text = runIndexText(index);
     SafeFile file(std::filesystem::path(run.stem).parent_path() / kIndexName);
     file.write(text.data(), text.size());
     file.commit();

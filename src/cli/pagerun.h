@@ -4,11 +4,14 @@
 // a one-thread run would write it, with its messages in page order.
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "compose/composer.h"
+#include "picturefiles/photograph.h"
 #include "raster/screen.h"
+#include "sourcelist/sorting.h"
 #include "strip/layout.h"
 
 namespace quorlen::cli {
@@ -26,6 +29,10 @@ struct PageRun {
     // every photograph: to its file, or relative to the PDF's folder (look.relativeLinks).
     bool pdf = false;
     std::string title;  // the index's heading
+    // How the run was sorted, and when by a date, the files' dates in the run's order: the index
+    // then tells the photographs on a page by their dates instead of their names.
+    std::optional<SortOrder> order;
+    std::vector<DateTaken> sortDates;
     int jobs = 1;
     int firstPage = 1;  // the pages composed, counted from 1 as in the whole run
     int lastPage = 1;

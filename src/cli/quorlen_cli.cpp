@@ -113,11 +113,18 @@ int compose(const std::vector<std::string>& args) {
         throw Error("No photographs found");
     }
     std::vector<std::string> list = std::move(inputs.photographs);
-    if (request.sort) {
+    // A run sorted by a date keeps the dates: the index tells its pages by them.
+    std::vector<DateTaken> sortDates;
+    if (request.sort == SortOrder::Name) {
         list = sortedFiles(std::move(list), *request.sort, jobs);
+    } else if (request.sort) {
+        DatedFiles sorted = sortedByDate(std::move(list), *request.sort, jobs);
+        list = std::move(sorted.files);
+        sortDates = std::move(sorted.dates);
     }
     if (request.reverse) {
         std::reverse(list.begin(), list.end());
+        std::reverse(sortDates.begin(), sortDates.end());
     }
 
     // A screen of the given pixels per inch, as the millimetre sizes are measured against it.
@@ -171,6 +178,8 @@ int compose(const std::vector<std::string>& args) {
                            .map = request.map && !pdf,
                            .pdf = pdf,
                            .title = title,
+                           .order = request.sort,
+                           .sortDates = std::move(sortDates),
                            .jobs = jobs,
                            .firstPage = firstPage,
                            .lastPage = lastPage,

@@ -5,9 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "picturefiles/photograph.h"
+
 namespace quorlen {
 
-// Text made safe to stand in HTML, in an element or an attribute value.
+// Text made safe to stand in HTML, in an element or an attribute value: markup characters as
+// references, and bytes that are no UTF-8 and control characters (file names may hold both) as
+// U+FFFD, so that the page stays valid.
 std::string escapeHtmlText(std::string_view text);
 
 // A file name as a relative link to that file: every byte that could end, split or redirect the
@@ -47,15 +51,37 @@ std::string writeImageMap(std::string_view pictureName, int width, int height,
 std::string writeImageMap(std::string_view pictureName, int width, int height,
                           const std::vector<std::string>& areas, const MapLinks& links);
 
+// A date as a run's index writes it, the same in every locale: "2019-06-14", or with the clock
+// time it was recorded in, "2019-06-14 15:02". Dates outside the years 1 to 9999 are written as
+// the nearest date inside them.
+std::string indexDate(const DateTaken& date, bool withTime);
+
+// "FIRST – LAST" from two dates as indexDate writes them; the day only once when both fall on the
+// same one ("2019-06-14 15:02 – 16:40"), and one date when they read the same.
+std::string indexDateRange(const DateTaken& first, const DateTaken& last, bool withTime);
+
 // One page of a run as its index shows it: file names in the index's folder.
 struct IndexEntry {
     std::string map;        // the page's image-map file, which the thumbnail opens
-    std::string thumbnail;  // a small picture of the page
-    std::string page;       // the page's picture, named under the thumbnail
+    std::string thumbnail;  // a picture of the page
+    std::string page;       // the page's picture
+    std::string range;      // the photographs it holds: first and last file name, or date
+    std::int64_t photos = 0;
 };
 
-// A page that shows every page of a run as a thumbnail opening its image map: plain HTML, no
-// scripts, CR LF line ends.
-std::string runIndexText(std::string_view title, const std::vector<IndexEntry>& pages);
+// What a run's index shows: its heading and every page.
+struct RunIndex {
+    std::string title;
+    std::string dates;  // when the run's photographs were taken
+    std::int64_t photos = 0;
+    std::int32_t thumbnailWidth = 1;  // the size the thumbnails are shown at, in CSS pixels
+    std::int32_t thumbnailHeight = 1;
+    std::vector<IndexEntry> pages;
+};
+
+// A page that shows every page of a run as a thumbnail opening its image map, with the
+// photographs it holds and links to the page's picture and map under it: HTML5 and CSS, no
+// scripts, CR LF line ends, the thumbnails in columns as many as the window's width takes.
+std::string runIndexText(const RunIndex& index);
 
 }  // namespace quorlen

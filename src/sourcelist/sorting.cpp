@@ -8,8 +8,6 @@
 #include <numeric>
 #include <optional>
 
-#include "picturefiles/photograph.h"
-
 namespace quorlen {
 namespace {
 
@@ -18,19 +16,21 @@ std::string fileNamePart(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// One key a file, worked out on `jobs` threads in contiguous slices.
-std::vector<std::int64_t> dateKeys(const std::vector<std::string>& files, SortOrder order, int jobs,
-                                   std::atomic<std::size_t>* done) {
-    std::vector<std::int64_t> keys(files.size());
+}  // namespace
+
+std::vector<DateTaken> fileDates(const std::vector<std::string>& files, SortOrder order, int jobs,
+                                 std::atomic<std::size_t>* done) {
+    std::vector<DateTaken> dates(files.size());
     auto work = [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
-            keys[i] = order == SortOrder::DateTaken ? photographDate(files[i]).micros
-                                                    : fileModified(files[i]);
+            dates[i] = order == SortOrder::DateTaken ? photographDate(files[i])
+                                                     : DateTaken{fileModified(files[i]), 0};
             if (done != nullptr) {
                 ++*done;
             }
         }
     };
+    // Contiguous slices, one a thread.
     const std::size_t threads =
         std::clamp<std::size_t>(static_cast<std::size_t>(std::max(1, jobs)), 1, files.size() + 1);
     const std::size_t slice = (files.size() + threads - 1) / threads;
@@ -43,36 +43,49 @@ std::vector<std::int64_t> dateKeys(const std::vector<std::string>& files, SortOr
     for (auto& r : running) {
         r.get();
     }
-    return keys;
+    return dates;
 }
 
-}  // namespace
+DatedFiles sortedByDate(std::vector<std::string> files, SortOrder order, int jobs,
+                        std::atomic<std::size_t>* done) {
+    const std::vector<DateTaken> dates = fileDates(files, order, jobs, done);
+    std::vector<std::size_t> index(files.size());
+    std::iota(index.begin(), index.end(), std::size_t{0});
+    std::stable_sort(index.begin(), index.end(), [&](std::size_t a, std::size_t b) {
+        return dates[a].micros < dates[b].micros;
+    });
+    DatedFiles sorted;
+    sorted.files.reserve(files.size());
+    sorted.dates.reserve(files.size());
+    for (const std::size_t i : index) {
+        sorted.files.push_back(std::move(files[i]));
+        sorted.dates.push_back(dates[i]);
+    }
+    return sorted;
+}
 
 std::vector<std::string> sortedFiles(std::vector<std::string> files, SortOrder order, int jobs,
                                      std::atomic<std::size_t>* done) {
+    if (order != SortOrder::Name) {
+        return sortedByDate(std::move(files), order, jobs, done).files;
+    }
     std::vector<std::size_t> index(files.size());
     std::iota(index.begin(), index.end(), std::size_t{0});
-    if (order == SortOrder::Name) {
-        // The C locale has no collation rules of its own (no numeric mode): English ones stand in.
-        const QLocale locale = QLocale().language() == QLocale::C
-                                   ? QLocale(QLocale::English, QLocale::UnitedStates)
-                                   : QLocale();
-        QCollator collator(locale);
-        collator.setNumericMode(true);
-        collator.setCaseSensitivity(Qt::CaseInsensitive);
-        std::vector<QString> names;
-        names.reserve(files.size());
-        for (const std::string& file : files) {
-            names.push_back(QString::fromStdString(fileNamePart(file)));
-        }
-        std::stable_sort(index.begin(), index.end(), [&](std::size_t a, std::size_t b) {
-            return collator.compare(names[a], names[b]) < 0;
-        });
-    } else {
-        const std::vector<std::int64_t> keys = dateKeys(files, order, jobs, done);
-        std::stable_sort(index.begin(), index.end(),
-                         [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    // The C locale has no collation rules of its own (no numeric mode): English ones stand in.
+    const QLocale locale = QLocale().language() == QLocale::C
+                               ? QLocale(QLocale::English, QLocale::UnitedStates)
+                               : QLocale();
+    QCollator collator(locale);
+    collator.setNumericMode(true);
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::vector<QString> names;
+    names.reserve(files.size());
+    for (const std::string& file : files) {
+        names.push_back(QString::fromStdString(fileNamePart(file)));
     }
+    std::stable_sort(index.begin(), index.end(), [&](std::size_t a, std::size_t b) {
+        return collator.compare(names[a], names[b]) < 0;
+    });
     std::vector<std::string> sorted;
     sorted.reserve(files.size());
     for (const std::size_t i : index) {

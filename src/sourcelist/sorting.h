@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "picturefiles/photograph.h"
+
 namespace quorlen {
 
 enum class SortOrder {
@@ -17,5 +19,19 @@ enum class SortOrder {
 // `done`, when given, counts the files whose dates have been read, for a progress display.
 std::vector<std::string> sortedFiles(std::vector<std::string> files, SortOrder order, int jobs = 1,
                                      std::atomic<std::size_t>* done = nullptr);
+
+// Each file's date as a sort by `order` (DateTaken or FileDate) compares them, read on `jobs`
+// threads; a file's date is at UTC.
+std::vector<DateTaken> fileDates(const std::vector<std::string>& files, SortOrder order,
+                                 int jobs = 1, std::atomic<std::size_t>* done = nullptr);
+
+// Files sorted by a date, with the dates they were sorted by in the same order.
+struct DatedFiles {
+    std::vector<std::string> files;
+    std::vector<DateTaken> dates;
+};
+// The files in the order sortedFiles gives for `order` (DateTaken or FileDate), with their dates.
+DatedFiles sortedByDate(std::vector<std::string> files, SortOrder order, int jobs = 1,
+                        std::atomic<std::size_t>* done = nullptr);
 
 }  // namespace quorlen

@@ -88,7 +88,9 @@ def links(name):
 
 
 index = links("index.html")
-check([l for t, l in index if t == "a"] == ["sheet-1.html", "sheet-2.html", "sheet-3.html"],
+# Each page's thumbnail opens its map; under it, links to the page and the map.
+check([l for t, l in index if t == "a"] ==
+      [l for n in (1, 2, 3) for l in (f"sheet-{n}.html", f"sheet-{n}.jpg", f"sheet-{n}.html")],
       f"index links: {index}")
 for tag, link in index:
     check(os.path.exists(os.path.join(folder, link)), f"index.html: {link} is missing")

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <regex>
+#include <string>
 
 namespace quorlen {
 namespace {
@@ -62,6 +65,65 @@ TEST(ImageMap, NameReplacesTheExtension) {
     EXPECT_EQ(imageMapFileName("/x/strip.png"), "/x/strip.html");
     EXPECT_EQ(imageMapFileName("/x/strip2.gif"), "/x/strip2.html");
     EXPECT_EQ(imageMapFileName("/x.d/strip"), "/x.d/strip.html");
+}
+
+TEST(RunIndex, TextIsEscapedAndStaysValidUtf8) {
+    const struct {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"a&b<c>\"d'.jpg", "a&amp;b&lt;c&gt;&quot;d'.jpg"},
+        // Two-, three- and four-byte sequences are kept as they are.
+        {"K\xC3\xB6ln \xE2\x82\xAC \xF0\x9F\x93\xB7.jpg",
+         "K\xC3\xB6ln \xE2\x82\xAC \xF0\x9F\x93\xB7.jpg"},
+        // A name in Latin-1, an overlong slash, a surrogate, a sequence cut short, a value past
+        // U+10FFFF: one replacement a byte that is no UTF-8.
+        {"\xE9t\xE9.jpg", "\uFFFDt\uFFFD.jpg"},
+        {"a\xC0\xAF"
+         "b",
+         "a\uFFFD\uFFFDb"},
+        {"\xED\xA0\x80.jpg", "\uFFFD\uFFFD\uFFFD.jpg"},
+        {"cut\xE2\x82", "cut\uFFFD\uFFFD"},
+        {"\xF4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD"},
+        // Controls (C0, DEL, C1) and noncharacters are not allowed in a page's text.
+        {"new\nline\ttab\x7F"
+         "del\xC2\x85"
+         "c1\xEF\xBF\xBE",
+         "new\uFFFDline\uFFFDtab\uFFFDdel\uFFFDc1\uFFFD"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(escapeHtmlText(c.name), c.text) << c.name;
+    }
+}
+
+TEST(RunIndex, DatesReadTheSameInEveryLocale) {
+    constexpr std::int64_t kSecond = 1'000'000;
+    const DateTaken utc{1'560'517'350 * kSecond, 0};  // 2019-06-14 13:02:30 UTC
+    const struct {
+        DateTaken date;
+        const char* text;
+    } dates[] = {
+        {utc, "2019-06-14 13:02"},
+        // The clock time the photograph was taken in, whichever side of midnight.
+        {{utc.micros, 2 * 3600}, "2019-06-14 15:02"},
+        {{utc.micros, -14 * 3600}, "2019-06-13 23:02"},
+        {{-kSecond / 2, 0}, "1969-12-31 23:59"},
+        // Past the years 1 to 9999, and with an offset that would overflow: the nearest ends.
+        {{std::numeric_limits<std::int64_t>::min(), -14 * 3600}, "0001-01-01 00:00"},
+        {{std::numeric_limits<std::int64_t>::max(), 14 * 3600}, "9999-12-31 23:59"},
+    };
+    for (const auto& d : dates) {
+        EXPECT_EQ(indexDate(d.date, true), d.text) << d.date.micros;
+        EXPECT_EQ(indexDate(d.date, false), std::string(d.text).substr(0, 10)) << d.date.micros;
+    }
+    const DateTaken sameMinute{utc.micros + 20 * kSecond, 0};
+    const DateTaken sameDay{utc.micros + 3 * 3600 * kSecond, 0};
+    const DateTaken nextDay{utc.micros + 24 * 3600 * kSecond, 0};
+    EXPECT_EQ(indexDateRange(utc, sameMinute, true), "2019-06-14 13:02");
+    EXPECT_EQ(indexDateRange(utc, sameDay, true), "2019-06-14 13:02 \u2013 16:02");
+    EXPECT_EQ(indexDateRange(utc, nextDay, true), "2019-06-14 13:02 \u2013 2019-06-15 13:02");
+    EXPECT_EQ(indexDateRange(utc, sameDay, false), "2019-06-14");
+    EXPECT_EQ(indexDateRange(utc, nextDay, false), "2019-06-14 \u2013 2019-06-15");
 }
 
 }  // namespace
