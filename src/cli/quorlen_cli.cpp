@@ -16,6 +16,7 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -68,9 +69,16 @@ void keepStandardErrorForOurMessages() {
     g_err = stream;
 }
 
+// Writes what the file shows: turned upright by its orientation, with its alpha where the
+// output keeps one.
 int convert(const std::string& in, const std::string& out) {
-    const auto raster = quorlen::LoadPictureAsBitmap(in);
-    quorlen::savePictureOrFail(out, *raster);
+    std::unique_ptr<quorlen::Picture> picture;
+    try {
+        picture = quorlen::readPictureAsShown(in);
+    } catch (const quorlen::Error& e) {
+        throw quorlen::Error(quorlen::messageNamingFile(in, e.what()));
+    }
+    quorlen::savePictureKeepingAlpha(out, *picture);
     return 0;
 }
 
@@ -190,9 +198,14 @@ int compose(const std::vector<std::string>& args) {
 }
 
 int formats() {
+    // Each extension once, as the reader that reads it names it: a later registration of an
+    // extension takes it over from an earlier one.
     const auto entries = quorlen::pictureFormats().entries();
+    std::set<std::string> listed;
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-        std::printf("%-5s %s\n", it->extension.c_str(), it->description.c_str());
+        if (listed.insert(it->extension).second) {
+            std::printf("%-5s %s\n", it->extension.c_str(), it->description.c_str());
+        }
     }
     return 0;
 }

@@ -35,6 +35,8 @@ std::string formatted(const char* format, long long a, const std::string& b) {
 // the news that it failed.
 struct PreparedPhoto {
     std::unique_ptr<Raster> fitted;
+    // The fitted photograph's opacity, its colour premultiplied by it; none when opaque.
+    std::unique_ptr<Raster> alpha;
     DateTaken date;  // when it was taken (else its file's date), when the label asks
     bool failed = false;
     std::string failure;  // the reader's reason, when it failed
@@ -50,12 +52,35 @@ struct PhotoRecipe {
     bool date;  // read the date the photograph was taken
 };
 
+// Premultiplied colour over the part of the page it will cover.
+std::unique_ptr<Raster> withPageBehind(const Raster& page, std::int32_t x, std::int32_t y,
+                                       const Raster& colour, const Raster& alpha) {
+    auto under = std::make_unique<Raster>(colour.width(), colour.height());
+    for (std::int32_t row = 0; row < colour.height(); ++row) {
+        for (std::int32_t col = 0; col < colour.width(); ++col) {
+            const std::int32_t px = x + col, py = y + row;
+            if (px >= 0 && py >= 0 && px < page.width() && py < page.height()) {
+                under->setPixel(col, row, page.pixel(px, py));
+            }
+        }
+    }
+    blendPremultiplied(*under, 0, 0, colour, alpha);
+    return under;
+}
+
 PreparedPhoto prepare(const std::string& path, const PhotoRecipe& recipe) {
     PreparedPhoto photo;
     try {
-        auto decoded = readPhotograph(
-            path, {.minSide = recipe.cell, .upright = recipe.upright, .damage = &photo.damage});
+        std::unique_ptr<Raster> alpha;
+        auto decoded = readPhotograph(path, {.minSide = recipe.cell,
+                                             .upright = recipe.upright,
+                                             .damage = &photo.damage,
+                                             .alpha = &alpha});
         const SizePair fit = fitToEdge(decoded->width(), decoded->height(), recipe.edge);
+        if (alpha) {
+            premultiplyByAlpha(*decoded, *alpha);
+            photo.alpha = ResizeBitmap(std::move(alpha), fit.width, fit.height, recipe.filter);
+        }
         photo.fitted = ResizeBitmap(std::move(decoded), fit.width, fit.height, recipe.filter);
         if (recipe.date) {
             photo.date = photographDate(path);
@@ -317,6 +342,13 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
             observer.setTitle(formatted("[%lld] ", i + 1LL, path));
             // A photograph that failed to load leaves its cell empty and adds no area line.
             if (!photo.failed) {
+                const std::int32_t x = mx + k * cell + (cell - photo.fitted->width()) / 2;
+                const std::int32_t y = my + r * cell + (cell - photo.fitted->height()) / 2;
+                if (photo.alpha) {
+                    // The page shows through: the photograph becomes what the page shows
+                    // there with it on top, and is framed and labelled as any other.
+                    photo.fitted = withPageBehind(page, x, y, *photo.fitted, *photo.alpha);
+                }
                 Raster& fitted = *photo.fitted;
                 fitted.setSystemColours(*look.scheme);  // frames and labels as on the page
                 drawBorder(fitted, look, resolution);
@@ -327,8 +359,6 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
                                                                     : dateLabel(photo.date));
                     writeText(fitted, textFont, 0, fitted.height() - labelHeight - px(5), text);
                 }
-                const std::int32_t x = mx + k * cell + (cell - fitted.width()) / 2;
-                const std::int32_t y = my + r * cell + (cell - fitted.height()) / 2;
                 page.draw(x, y, fitted);
                 result.placed.push_back({x, y, x + fitted.width(), y + fitted.height(), path});
             }

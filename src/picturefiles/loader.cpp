@@ -211,8 +211,35 @@ std::unique_ptr<Raster> readPhotograph(std::string_view fileName, const PhotoOpt
     if (options.damage != nullptr && !photo.damage.empty()) {
         *options.damage = std::move(photo.damage);
     }
-    return options.upright ? applyOrientation(std::move(photo.raster), photo.orientation)
-                           : std::move(photo.raster);
+    const int orientation = options.upright ? photo.orientation : 1;
+    auto colour = applyOrientation(std::move(photo.raster), orientation);
+    if (photo.alpha) {
+        auto alpha = applyOrientation(std::move(photo.alpha), orientation);
+        if (options.alpha != nullptr) {
+            *options.alpha = std::move(alpha);
+        } else {
+            premultiplyByAlpha(*colour, *alpha);
+            auto white =
+                CreateBitmap24(colour->width(), colour->height(), Colour::fromRgb(255, 255, 255));
+            blendPremultiplied(*white, 0, 0, *colour, *alpha);
+            colour = std::move(white);
+        }
+    }
+    return colour;
+}
+
+std::unique_ptr<Picture> readPictureAsShown(std::string_view fileName) {
+    const std::string extension = fileExtension(fileName);
+    const PictureFormat* format =
+        extension.empty() ? nullptr : pictureFormats().FindPictureReader(extension.substr(1));
+    if (format == nullptr || format->codec->readPhoto == nullptr) {
+        return LoadGraphicFromFile(fileName);
+    }
+    std::unique_ptr<Raster> alpha;
+    DecodedPhoto photo(readPhotograph(fileName, {.minSide = 0, .upright = true, .alpha = &alpha}),
+                       1);
+    photo.alpha = std::move(alpha);
+    return pictureWithAlpha(std::move(photo));
 }
 
 }  // namespace quorlen

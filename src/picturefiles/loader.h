@@ -25,11 +25,18 @@ struct PhotoOptions {
     // Told what was wrong with a photograph decoded only as far as its data went; left alone
     // when nothing was.
     std::string* damage = nullptr;
+    // Given the opacity of a photograph with alpha, turned with it, while the photograph's
+    // colour stays as it is; without it such a photograph comes out over white.
+    std::unique_ptr<Raster>* alpha = nullptr;
 };
 
 // Reads a photograph of the file list with the reader its extension names; a name whose format
 // holds no photographs is read as JPEG, as the list's own entries are.
 std::unique_ptr<Raster> readPhotograph(std::string_view fileName, const PhotoOptions& options);
+
+// A picture file as a viewer shows it: a photograph turned upright by its orientation (as the
+// preview shows it), a picture with an alpha channel with it.
+std::unique_ptr<Picture> readPictureAsShown(std::string_view fileName);
 
 // A picture file's bytes; throws Error "Cannot open file "%s". %s" when it cannot be read.
 std::vector<std::uint8_t> readPictureFile(std::string_view fileName);

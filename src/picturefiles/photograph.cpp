@@ -15,6 +15,7 @@
 #include <string>
 
 #include "picturefiles/readers/readers.h"
+#include "picturefiles/rgbapicture.h"
 #include "raster/BitmapStuff.h"
 #include "raster/error.h"
 #include "raster/limits.h"
@@ -350,6 +351,74 @@ std::unique_ptr<Raster> applyOrientation(std::unique_ptr<Raster> raster, int ori
             return RotateAnticlockwise(*raster);
         default:
             return raster;
+    }
+}
+
+bool hasTransparency(const Raster& alpha) {
+    for (std::int32_t y = 0; y < alpha.height(); ++y) {
+        const std::uint8_t* row = alpha.scanLine(y);
+        for (std::int32_t x = 0; x < alpha.width(); ++x) {
+            if (row[3 * x] != 255) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+std::unique_ptr<Picture> pictureWithAlpha(DecodedPhoto photo) {
+    if (!photo.alpha) {
+        return std::move(photo.raster);
+    }
+    const Raster& colour = *photo.raster;
+    const Raster& alpha = *photo.alpha;
+    auto picture = std::make_unique<RgbaPicture>(colour.width(), colour.height());
+    for (std::int32_t y = 0; y < colour.height(); ++y) {
+        const std::uint8_t* c = colour.scanLine(y);
+        const std::uint8_t* a = alpha.scanLine(y);
+        std::uint8_t* out = picture->row(y);
+        for (std::int32_t x = 0; x < colour.width(); ++x) {
+            out[4 * x] = c[3 * x];
+            out[4 * x + 1] = c[3 * x + 1];
+            out[4 * x + 2] = c[3 * x + 2];
+            out[4 * x + 3] = a[3 * x];
+        }
+    }
+    picture->setTransparent(true);
+    return picture;
+}
+
+void premultiplyByAlpha(Raster& colour, const Raster& alpha) {
+    for (std::int32_t y = 0; y < colour.height(); ++y) {
+        std::uint8_t* c = colour.scanLine(y);
+        const std::uint8_t* a = alpha.scanLine(y);
+        for (std::int32_t i = 0; i < 3 * colour.width(); ++i) {
+            c[i] = static_cast<std::uint8_t>((c[i] * a[i - i % 3] + 127) / 255);
+        }
+    }
+}
+
+void blendPremultiplied(Raster& target, std::int32_t x, std::int32_t y, const Raster& colour,
+                        const Raster& alpha) {
+    for (std::int32_t row = 0; row < colour.height(); ++row) {
+        const std::int32_t ty = y + row;
+        if (ty < 0 || ty >= target.height()) {
+            continue;
+        }
+        const std::uint8_t* c = colour.scanLine(row);
+        const std::uint8_t* a = alpha.scanLine(row);
+        std::uint8_t* t = target.scanLine(ty);
+        for (std::int32_t col = 0; col < colour.width(); ++col) {
+            const std::int32_t tx = x + col;
+            if (tx < 0 || tx >= target.width()) {
+                continue;
+            }
+            for (int k = 0; k < 3; ++k) {
+                const int under = t[3 * tx + k] * (255 - a[3 * col]);
+                t[3 * tx + k] =
+                    static_cast<std::uint8_t>(std::min(255, c[3 * col + k] + (under + 127) / 255));
+            }
+        }
     }
 }
 

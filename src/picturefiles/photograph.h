@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "raster/picture.h"
 #include "raster/raster.h"
 
 namespace quorlen {
@@ -19,6 +20,9 @@ struct DecodedPhoto {
         : raster(std::move(decoded)), orientation(turn), damage(std::move(damaged)) {}
 
     std::unique_ptr<Raster> raster;
+    // The photograph's opacity, in each channel of a raster of its size (not premultiplied
+    // into `raster`); none for an opaque photograph.
+    std::unique_ptr<Raster> alpha;
     int orientation = 1;  // EXIF Orientation, 1 to 8
     // What the decoder found wrong with data it still decoded as far as it went ("the picture
     // ends early"); empty when nothing.
@@ -81,5 +85,17 @@ std::string dateLabel(const DateTaken& date);
 // The raster turned and mirrored as EXIF orientation `orientation` asks, so that it stands
 // upright; 1 and values outside 1 to 8 leave it as it is.
 std::unique_ptr<Raster> applyOrientation(std::unique_ptr<Raster> raster, int orientation);
+
+// True when an opacity raster (as DecodedPhoto::alpha holds it) has any pixel less than opaque.
+bool hasTransparency(const Raster& alpha);
+// A decoded photograph as a picture: its raster when it is opaque, else a picture that keeps its
+// alpha (which a PNG written from it keeps, and which is blended where it is drawn).
+std::unique_ptr<Picture> pictureWithAlpha(DecodedPhoto photo);
+// The colour of a photograph with alpha multiplied by its opacity, as it is resized: resampling
+// premultiplied colour keeps transparent pixels' hidden colour out of the edges.
+void premultiplyByAlpha(Raster& colour, const Raster& alpha);
+// Draws premultiplied colour onto `target` at (x, y), over what is there by the opacity.
+void blendPremultiplied(Raster& target, std::int32_t x, std::int32_t y, const Raster& colour,
+                        const Raster& alpha);
 
 }  // namespace quorlen

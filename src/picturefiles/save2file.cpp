@@ -4,7 +4,10 @@
 
 #include "picturefiles/bytesink.h"
 #include "picturefiles/registry.h"
+#include "picturefiles/rgbapicture.h"
 #include "picturefiles/safefile.h"
+#include "picturefiles/writers/writers.h"
+#include "raster/BitmapStuff.h"
 #include "raster/error.h"
 
 namespace quorlen {
@@ -61,6 +64,22 @@ SavedFile SaveGraphicToFile(std::string_view name, const Raster& picture, bool o
     codec->write(picture, {screen, resolution}, sink);
     file.commit();
     return {std::move(target), true};
+}
+
+std::string savePictureKeepingAlpha(std::string_view name, const Picture& picture) {
+    const auto* rgba = dynamic_cast<const RgbaPicture*>(&picture);
+    if (rgba != nullptr && rgba->transparent() && fileExtension(name) == ".png") {
+        checkWritableSize(".png", picture.width(), picture.height());
+        SafeFile file{std::filesystem::path(name)};
+        FileSink sink(file);
+        writePngWithAlpha(*rgba, sink);
+        file.commit();
+        return std::string(name);
+    }
+    if (const auto* raster = dynamic_cast<const Raster*>(&picture)) {
+        return savePictureOrFail(name, *raster);
+    }
+    return savePictureOrFail(name, *GraphicToBitmap(&picture));
 }
 
 }  // namespace quorlen

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "raster/picture.h"
 #include "raster/raster.h"
 #include "raster/screen.h"
 
@@ -33,5 +34,9 @@ std::string savePictureOrFail(std::string_view name, const Raster& picture,
 // The name itself if no such file exists, else the first free name with "[n]" before the
 // extension: page.jpg, page[1].jpg, page[2].jpg, ...
 std::string UniqueFileName(std::string_view name);
+
+// savePictureOrFail for a picture that may have an alpha channel: a PNG keeps it, every other
+// format gets the picture over white.
+std::string savePictureKeepingAlpha(std::string_view name, const Picture& picture);
 
 }  // namespace quorlen

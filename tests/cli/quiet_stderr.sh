@@ -8,7 +8,8 @@ unset XDG_RUNTIME_DIR
 head -c 200 "$data/formats/fixture.psd" > "$scratch/damaged.wmf"
 "$cli" convert "$scratch/damaged.wmf" "$scratch/out.png" 2> "$scratch/err"
 code=$?
-expected="quorlen-cli: Cannot load image. Invalid or unexpected WMF image format."
+expected="quorlen-cli: $scratch/damaged.wmf
+Cannot load image. Invalid or unexpected WMF image format."
 if [[ $code -ne 1 || "$(cat "$scratch/err")" != "$expected" ]]; then
     echo "damaged metafile: exit $code, standard error:" >&2
     cat "$scratch/err" >&2

@@ -355,6 +355,28 @@ TEST_F(ComposerTest, AMarginKeepsEverythingInsideIt) {
     }
 }
 
+// Transparent parts of a photograph show the page behind them, whatever colour they hide.
+TEST_F(ComposerTest, TransparentPartsOfAPhotographShowThePage) {
+    for (const char* name :
+         {"transparent.avif", "transparent.heic", "transparent.webp", "transparent.jxl"}) {
+        const std::vector<std::string> files{
+            testing_support::dataPath(std::string("formats/") + name).string()};
+        PageLook look;
+        look.backColour = Colour::fromRgb(250, 240, 10);
+        RunCounter counter;
+        Recorder recorder;
+        const auto page = ComposePage(layoutFor(1), look, files, counter, "", recorder);
+        ASSERT_TRUE(page && page->placed.size() == 1u) << name;
+        const PlacedPhoto& p = page->placed[0];
+        const std::int32_t y = (p.top + p.bottom) / 2;
+        const Rgb opaque = page->page->pixel(p.left + (p.right - p.left) / 8, y);
+        const Rgb clear = page->page->pixel(p.right - (p.right - p.left) / 8, y);
+        EXPECT_NEAR(opaque.r, 200, 6) << name;
+        EXPECT_NEAR(opaque.b, 40, 10) << name;
+        EXPECT_EQ(clear, (Rgb{250, 240, 10})) << name;
+    }
+}
+
 TEST_F(ComposerTest, BackgroundPictureAndItsFailures) {
     const std::vector<std::string> files{photo("p.jpg", 100, 100)};
     Recorder recorder;

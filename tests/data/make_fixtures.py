@@ -499,6 +499,43 @@ def photographs(scratch, base):
         "-overwrite_original", out("date-d.heic"))
 
 
+def grey_and_transparent(scratch):
+    """Grey AVIF at each depth and range (black, mid-grey and white columns), and the pattern's
+    right half made transparent, over a hidden blue, in every photograph format with alpha."""
+    from PIL import Image
+
+    grey = Image.new("L", (W, H))
+    grey.putdata([0 if x < 11 else 128 if x < 22 else 255 for y in range(H) for x in range(W)])
+    grey_png = os.path.join(scratch, "grey.png")
+    grey.save(grey_png)
+    for depth, coded_range in ((8, "limited"), (10, "limited"), (12, "limited"), (10, "full")):
+        run("avifenc", "--depth", str(depth), "--yuv", "400", "--range", coded_range,
+            "--min", "0", "--max", "0", grey_png, out("grey-%dbit-%s.avif" % (depth, coded_range)))
+    image = pattern("RGBA")
+    image.putdata([(c if x < W // 2 else (20, 60, 220)) + ((255,) if x < W // 2 else (0,))
+                   for y in range(H) for x in range(W) for c in [colour(x, y)]])
+    rgba_png = os.path.join(scratch, "transparent.png")
+    image.save(rgba_png)
+    run("avifenc", "--min", "0", "--max", "0", "--minalpha", "0", "--maxalpha", "0",
+        rgba_png, out("transparent.avif"))
+    run("heif-enc", "-q", "95", rgba_png, "-o", out("transparent.heic"))
+    run("cwebp", "-quiet", "-lossless", "-exact", rgba_png, "-o", out("transparent.webp"))
+    run("cjxl", "--quiet", rgba_png, out("transparent.jxl"), "-d", "0")
+    # A sequence of two pictures whose brands name no still picture, as some encoders write
+    # animations: its ftyp's "avif" and "mif1" brands become more "avis".
+    frames = []
+    for index, fill in enumerate(((200, 30, 40), (20, 60, 220))):
+        frames.append(os.path.join(scratch, "frame%d.png" % index))
+        Image.new("RGB", (16, 16), fill).save(frames[-1])
+    sequence = os.path.join(scratch, "sequence.avif")
+    run("avifenc", *frames, sequence)
+    with open(sequence, "rb") as f:
+        data = bytearray(f.read())
+    ftyp = struct.unpack(">I", data[:4])[0]
+    data[:ftyp] = data[:ftyp].replace(b"avif", b"avis").replace(b"mif1", b"avis")
+    write("sequence-only.avif", bytes(data))
+
+
 def tiff_directory(entries, at, room=0):
     """A little-endian TIFF directory at offset `at` of its TIFF data (offsets count from the
     TIFF header), with the values that do not fit in an entry after it, `room` unused bytes
@@ -597,6 +634,8 @@ def main():
     write("fixture-32.bmp", bmp32_padding())
     write("fixture-32.tga", tga32_padding())
     write("fixture-opaque-alpha.png", png_rgba_opaque())
+    with tempfile.TemporaryDirectory() as scratch:
+        grey_and_transparent(scratch)
 
 
 if __name__ == "__main__":

@@ -77,6 +77,68 @@ TEST(Photographs, EveryExifOrientationComesOutUpright) {
     }
 }
 
+// Grey AVIF keeps its levels at every depth and range: black, mid-grey and white columns, which
+// a limited range leaves at 16 and 235 unless it is expanded.
+TEST(Photographs, GreyAvifIsExpandedFromItsRangeAtEveryDepth) {
+    for (const char* file : {"grey-8bit-limited.avif", "grey-10bit-limited.avif",
+                             "grey-12bit-limited.avif", "grey-10bit-full.avif"}) {
+        const auto grey = readPhotograph(fixture(file), {});
+        ASSERT_EQ(grey->width(), 32) << file;
+        expectNear(grey->pixel(5, 10), Rgb{0, 0, 0}, 2, std::string(file) + " black");
+        expectNear(grey->pixel(16, 10), Rgb{128, 128, 128}, 2, std::string(file) + " grey");
+        expectNear(grey->pixel(28, 10), Rgb{255, 255, 255}, 2, std::string(file) + " white");
+    }
+}
+
+// The pattern's right half transparent over a hidden blue: its opacity comes with the colour,
+// turned with it; asked for without it, the photograph is shown over white, never over the
+// hidden colour or black; as a picture it keeps its alpha.
+TEST(Photographs, TransparencyComesWithTheColour) {
+    for (const char* file :
+         {"transparent.avif", "transparent.heic", "transparent.webp", "transparent.jxl"}) {
+        std::unique_ptr<Raster> alpha;
+        const auto colour = readPhotograph(fixture(file), {.minSide = 0, .alpha = &alpha});
+        ASSERT_TRUE(alpha) << file;
+        ASSERT_EQ(alpha->width(), colour->width()) << file;
+        EXPECT_EQ(alpha->pixel(4, 10), (Rgb{255, 255, 255})) << file;
+        EXPECT_EQ(alpha->pixel(28, 10), (Rgb{0, 0, 0})) << file;
+        expectNear(colour->pixel(4, 10), kRed, 4, file);
+
+        const auto shown = readPhotograph(fixture(file), {});
+        expectNear(shown->pixel(4, 10), kRed, 4, std::string(file) + " opaque half");
+        EXPECT_EQ(shown->pixel(28, 10), (Rgb{255, 255, 255})) << file;
+
+        const auto picture = readPictureAsShown(fixture(file));
+        EXPECT_TRUE(picture->transparent()) << file;
+    }
+    // An opaque photograph has no opacity to carry.
+    std::unique_ptr<Raster> none;
+    readPhotograph(fixture("fixture.avif"), {.minSide = 0, .alpha = &none});
+    EXPECT_FALSE(none);
+}
+
+// A file the reader cannot show says why, not only that its format is unexpected.
+TEST(Photographs, ASequenceWithoutAStillIsRefusedSayingSo) {
+    try {
+        readPhotograph(fixture("sequence-only.avif"), {});
+        ADD_FAILURE() << "read";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("a sequence of pictures without a still picture"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
+// What a viewer shows, as the preview does: every photograph format upright by its
+// orientation, whatever the format stores it as.
+TEST(Photographs, PicturesAsShownAreUpright) {
+    for (const char* file : {"orientation-6.jpg", "orientation-6.webp", "orientation-6.jxl"}) {
+        const auto picture = readPictureAsShown(fixture(file));
+        EXPECT_EQ(picture->width(), 32) << file;
+        EXPECT_EQ(picture->height(), 20) << file;
+    }
+}
+
 TEST(Photographs, ReducedSizesKeepTheShorterSideAsked) {
     // WebP scales in the decoder; the shorter side never drops below what is asked.
     const auto webp = readPhotograph(fixture("fixture.webp"), {.minSide = 10});

@@ -12,6 +12,8 @@
 #include <functional>
 #include <iterator>
 
+#include "picturefiles/rgbapicture.h"
+
 // clang-format off
 #include <jpeglib.h>
 // clang-format on
@@ -113,6 +115,33 @@ TEST_F(SaveTest, ExtensionPicksTheWriterAfterLowerCasing) {
             EXPECT_TRUE(std::equal(c.magic.begin(), c.magic.end(), bytes.begin())) << c.name;
         }
     }
+}
+
+// A picture with alpha keeps it in a PNG; any other format has it over white.
+TEST_F(SaveTest, APictureWithAlphaKeepsItInPng) {
+    RgbaPicture picture(4, 2);
+    for (std::int32_t x = 0; x < 4; ++x) {
+        for (std::int32_t y = 0; y < 2; ++y) {
+            std::uint8_t* p = picture.row(y) + 4 * x;
+            p[0] = 200;  // blue
+            p[1] = 40;
+            p[2] = 10;
+            p[3] = x < 2 ? 255 : 0;
+        }
+    }
+    picture.setTransparent(true);
+    savePictureKeepingAlpha(path("kept.png"), picture);
+    const auto back = LoadGraphicFromFile(path("kept.png"));
+    const auto* rgba = dynamic_cast<const RgbaPicture*>(back.get());
+    ASSERT_NE(rgba, nullptr);
+    EXPECT_EQ(rgba->row(0)[3], 255);
+    EXPECT_EQ(rgba->row(1)[4 * 3 + 3], 0);
+    EXPECT_EQ(rgba->row(1)[0], 200);
+
+    savePictureKeepingAlpha(path("flat.bmp"), picture);
+    const auto flat = LoadPictureAsBitmap(path("flat.bmp"));
+    EXPECT_EQ(flat->pixel(0, 0), (Rgb{10, 40, 200}));
+    EXPECT_EQ(flat->pixel(3, 1), (Rgb{255, 255, 255}));
 }
 
 TEST_F(SaveTest, UniqueNamesNumberBeforeTheExtension) {

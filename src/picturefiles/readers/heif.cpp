@@ -4,7 +4,9 @@
 #include <libheif/heif.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "picturefiles/colourprofile.h"
@@ -35,9 +37,13 @@ struct NclxFreer {
 };
 using Handle = std::unique_ptr<heif_image_handle, HandleReleaser>;
 
+// libheif's own words say why a file is refused ("Unsupported feature: ...").
 void check(const heif_error& error) {
     if (error.code != heif_error_Ok) {
-        invalidFormat("HEIF");
+        const std::string reason = error.message != nullptr ? error.message : "";
+        throw Error(
+            "Cannot load image. Invalid or unexpected HEIF image format." +
+            (reason.empty() ? std::string() : " " + reason + (reason.ends_with('.') ? "" : ".")));
     }
 }
 
@@ -103,37 +109,185 @@ Thumbnail thumbnailFor(const heif_image_handle* primary, std::int32_t minSide) {
     return best;
 }
 
-std::unique_ptr<Raster> decodeHandle(const heif_image_handle* handle) {
-    checkImageSize(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
-    const std::unique_ptr<heif_decoding_options, OptionsFreer> options(
-        heif_decoding_options_alloc());
-    options->ignore_transformations = 0;
-    options->convert_hdr_to_8bit = 1;
+// A limited-range grey sample (16 to 235 at 8 bits, scaled to the depth) or a full-range one
+// (0 to the depth's largest) to 8 bits, rounded as the reference decoders round.
+std::vector<std::uint8_t> greyLevels(int bits, bool fullRange) {
+    const std::int64_t top = (std::int64_t{1} << bits) - 1;
+    std::vector<std::uint8_t> levels(static_cast<std::size_t>(top) + 1);
+    const std::int64_t scale = std::int64_t{1} << (bits - 8);
+    for (std::int64_t v = 0; v <= top; ++v) {
+        const std::int64_t low = fullRange ? 0 : 16 * scale;
+        const std::int64_t span = fullRange ? top : 219 * scale;
+        const std::int64_t level = ((v - low) * 255 * 2 + span) / (2 * span);
+        levels[static_cast<std::size_t>(v)] =
+            static_cast<std::uint8_t>(std::clamp<std::int64_t>(v < low ? 0 : level, 0, 255));
+    }
+    return levels;
+}
+
+bool fullRange(const heif_image_handle* handle) {
+    heif_color_profile_nclx* raw = nullptr;
+    const heif_error error = heif_image_handle_get_nclx_color_profile(handle, &raw);
+    const std::unique_ptr<heif_color_profile_nclx, NclxFreer> nclx(raw);
+    return error.code == heif_error_Ok && nclx && nclx->full_range_flag != 0;
+}
+
+// A plane of 8 to 16 bit samples through a table of 8-bit levels into every channel of
+// `target` (or one of them), row by row.
+void putPlane(const heif_image* image, heif_channel channel, const std::vector<std::uint8_t>* table,
+              Raster& target, int only = -1) {
+    const int w = target.width();
+    const int h = target.height();
+    const int bits = heif_image_get_bits_per_pixel_range(image, channel);
+    int stride = 0;
+    const std::uint8_t* plane = heif_image_get_plane_readonly(image, channel, &stride);
+    if (plane == nullptr || bits < 1 || bits > 16 || heif_image_get_width(image, channel) < w ||
+        heif_image_get_height(image, channel) < h || stride < (bits > 8 ? 2 : 1) * w) {
+        invalidFormat("HEIF");
+    }
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* src = plane + static_cast<std::ptrdiff_t>(y) * stride;
+        std::uint8_t* dst = target.scanLine(y);
+        for (int x = 0; x < w; ++x) {
+            unsigned v = src[x];
+            if (bits > 8) {
+                std::uint16_t sample = 0;
+                std::memcpy(&sample, src + 2 * x, 2);
+                v = std::min<unsigned>(sample, (1u << bits) - 1);
+            }
+            const std::uint8_t level =
+                table != nullptr ? (*table)[v] : static_cast<std::uint8_t>(v);
+            for (int c = 0; c < 3; ++c) {
+                if (only < 0 || only == c) {
+                    dst[3 * x + c] = level;
+                }
+            }
+        }
+    }
+}
+
+struct Decoded {
+    std::unique_ptr<Raster> raster;
+    std::unique_ptr<Raster> alpha;
+};
+
+// A grey picture: libheif 1.15 gives grey in RGB without expanding a limited range, so the
+// samples are taken as they are coded and expanded here, as for colour.
+Decoded decodeGrey(const heif_image_handle* handle, heif_decoding_options& options, bool alpha) {
+    options.convert_hdr_to_8bit = 0;
     heif_image* raw = nullptr;
-    const heif_error error = heif_decode_image(handle, &raw, heif_colorspace_RGB,
-                                               heif_chroma_interleaved_RGB, options.get());
+    const heif_error error = heif_decode_image(handle, &raw, heif_colorspace_monochrome,
+                                               heif_chroma_monochrome, &options);
+    const std::unique_ptr<heif_image, ImageReleaser> image(raw);
+    check(error);
+    const int w = heif_image_get_width(raw, heif_channel_Y);
+    const int h = heif_image_get_height(raw, heif_channel_Y);
+    checkImageSize(w, h);
+    Decoded decoded;
+    decoded.raster = std::make_unique<Raster>(w, h);
+    const int bits = heif_image_get_bits_per_pixel_range(raw, heif_channel_Y);
+    if (bits < 8 || bits > 16) {
+        invalidFormat("HEIF");
+    }
+    const std::vector<std::uint8_t> levels = greyLevels(bits, fullRange(handle));
+    putPlane(raw, heif_channel_Y, &levels, *decoded.raster);
+    if (alpha && heif_image_has_channel(raw, heif_channel_Alpha)) {
+        decoded.alpha = std::make_unique<Raster>(w, h);
+        const int alphaBits = heif_image_get_bits_per_pixel_range(raw, heif_channel_Alpha);
+        if (alphaBits < 8 || alphaBits > 16) {
+            invalidFormat("HEIF");
+        }
+        const std::vector<std::uint8_t> opacity = greyLevels(alphaBits, true);
+        putPlane(raw, heif_channel_Alpha, &opacity, *decoded.alpha);
+    }
+    return decoded;
+}
+
+Decoded decodeColour(const heif_image_handle* handle, heif_decoding_options& options, bool alpha) {
+    options.convert_hdr_to_8bit = 1;
+    heif_image* raw = nullptr;
+    const heif_error error = heif_decode_image(
+        handle, &raw, heif_colorspace_RGB,
+        alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, &options);
     const std::unique_ptr<heif_image, ImageReleaser> image(raw);
     check(error);
     const int w = heif_image_get_width(raw, heif_channel_interleaved);
     const int h = heif_image_get_height(raw, heif_channel_interleaved);
+    checkImageSize(w, h);
+    const int channels = alpha ? 4 : 3;
     int stride = 0;
     const std::uint8_t* pixels =
         heif_image_get_plane_readonly(raw, heif_channel_interleaved, &stride);
-    if (pixels == nullptr || w <= 0 || h <= 0 || stride < 3 * w) {
+    if (pixels == nullptr || w <= 0 || h <= 0 || stride < channels * w) {
         invalidFormat("HEIF");
     }
-    auto raster = std::make_unique<Raster>(w, h);
+    // Premultiplied colour is divided out: the page blends the colour by its opacity.
+    const bool premultiplied = alpha && heif_image_is_premultiplied_alpha(raw) != 0;
+    Decoded decoded;
+    decoded.raster = std::make_unique<Raster>(w, h);
+    if (alpha) {
+        decoded.alpha = std::make_unique<Raster>(w, h);
+    }
     for (int y = 0; y < h; ++y) {
         const std::uint8_t* src = pixels + static_cast<std::ptrdiff_t>(y) * stride;
-        std::uint8_t* dst = raster->scanLine(y);
+        std::uint8_t* dst = decoded.raster->scanLine(y);
+        std::uint8_t* opacity = alpha ? decoded.alpha->scanLine(y) : nullptr;
         for (int x = 0; x < w; ++x) {
-            dst[3 * x] = src[3 * x + 2];
-            dst[3 * x + 1] = src[3 * x + 1];
-            dst[3 * x + 2] = src[3 * x];
+            const std::uint8_t* p = src + channels * x;
+            unsigned r = p[0], g = p[1], b = p[2];
+            if (alpha) {
+                const unsigned a = p[3];
+                if (premultiplied && a > 0 && a < 255) {
+                    r = std::min(255u, (r * 255 + a / 2) / a);
+                    g = std::min(255u, (g * 255 + a / 2) / a);
+                    b = std::min(255u, (b * 255 + a / 2) / a);
+                }
+                opacity[3 * x] = opacity[3 * x + 1] = opacity[3 * x + 2] =
+                    static_cast<std::uint8_t>(a);
+            }
+            dst[3 * x] = static_cast<std::uint8_t>(b);
+            dst[3 * x + 1] = static_cast<std::uint8_t>(g);
+            dst[3 * x + 2] = static_cast<std::uint8_t>(r);
         }
     }
-    convertToSrgb(*raster, colourProfile(handle));
-    return raster;
+    return decoded;
+}
+
+Decoded decodeHandle(const heif_image_handle* handle, bool grey) {
+    checkImageSize(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
+    const std::unique_ptr<heif_decoding_options, OptionsFreer> options(
+        heif_decoding_options_alloc());
+    options->ignore_transformations = 0;
+    const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
+    Decoded decoded =
+        grey ? decodeGrey(handle, *options, alpha) : decodeColour(handle, *options, alpha);
+    if (decoded.alpha && !hasTransparency(*decoded.alpha)) {
+        decoded.alpha.reset();  // an opaque alpha plane changes nothing
+    }
+    convertToSrgb(*decoded.raster, colourProfile(handle));
+    return decoded;
+}
+
+// A file whose brands name image sequences and no still picture (an AVIF or HEIF animation
+// made of a track alone).
+bool isSequenceOnly(Bytes bytes) {
+    if (bytes.size() < 16 || !std::equal(bytes.begin() + 4, bytes.begin() + 8, "ftyp")) {
+        return false;
+    }
+    const std::size_t size = (std::size_t{bytes[0]} << 24) | (std::size_t{bytes[1]} << 16) |
+                             (std::size_t{bytes[2]} << 8) | bytes[3];
+    if (size < 16 || size > bytes.size()) {
+        return false;
+    }
+    bool sequence = false;
+    bool still = false;
+    // The major brand, then the compatible ones after the minor version.
+    for (std::size_t at = 8; at + 4 <= size; at += at == 8 ? 8 : 4) {
+        const std::string brand(reinterpret_cast<const char*>(bytes.data()) + at, 4);
+        sequence = sequence || brand == "avis" || brand == "msf1" || brand == "hevs";
+        still = still || brand == "mif1" || brand == "avif" || brand == "heic" || brand == "heix";
+    }
+    return sequence && !still;
 }
 
 }  // namespace
@@ -147,23 +301,40 @@ DecodedPhoto decodeHeifPhoto(Bytes bytes, std::int32_t minSide) {
     const std::unique_ptr<heif_context, ContextFreer> context(heif_context_alloc());
     heif_context_set_maximum_image_size_limit(context.get(), static_cast<int>(limits().maxSide));
     heif_context_set_max_decoding_threads(context.get(), availableProcessors());
-    check(heif_context_read_from_memory_without_copy(context.get(), bytes.data(), bytes.size(),
-                                                     nullptr));
+    if (const heif_error read = heif_context_read_from_memory_without_copy(
+            context.get(), bytes.data(), bytes.size(), nullptr);
+        read.code != heif_error_Ok) {
+        if (isSequenceOnly(bytes)) {
+            throw Error(
+                "Cannot load image. The file is a sequence of pictures without a still "
+                "picture, which this reader does not show.");
+        }
+        check(read);
+    }
     heif_image_handle* raw = nullptr;
     const heif_error error = heif_context_get_primary_image_handle(context.get(), &raw);
     const Handle primary(raw);
     check(error);
     heif_item_id primaryId = 0;
     check(heif_context_get_primary_image_ID(context.get(), &primaryId));
+    if (bounds.predicted(primaryId)) {
+        throw Error(
+            "Cannot load image. The HEIF image is coded with reference to other "
+            "pictures of the file, which this reader cannot decode.");
+    }
     const Thumbnail thumbnail = thumbnailFor(primary.get(), minSide);
     const heif_image_handle* chosen = thumbnail.handle ? thumbnail.handle.get() : primary.get();
-    bounds.checkDecode(thumbnail.handle ? thumbnail.id : primaryId);
+    const heif_item_id chosenId = thumbnail.handle ? thumbnail.id : primaryId;
+    bounds.checkDecode(chosenId);
     // Transformations are applied as the image is decoded: it comes out upright.
-    return {decodeHandle(chosen), 1};
+    Decoded decoded = decodeHandle(chosen, bounds.monochrome(chosenId));
+    DecodedPhoto photo(std::move(decoded.raster), 1);
+    photo.alpha = std::move(decoded.alpha);
+    return photo;
 }
 
 std::unique_ptr<Picture> readHeif(Bytes bytes) {
-    return decodeHeifPhoto(bytes, 0).raster;
+    return pictureWithAlpha(decodeHeifPhoto(bytes, 0));
 }
 
 namespace {

@@ -786,4 +786,35 @@ void HeifBounds::checkDecode(std::uint32_t item) const {
     }
 }
 
+bool HeifBounds::monochrome(std::uint32_t id) const {
+    for (int depth = 0; depth <= kMaxNesting; ++depth) {
+        const auto found = m_items.find(id);
+        if (found == m_items.end()) {
+            return false;
+        }
+        const Item& item = found->second;
+        if (item.type == fourcc("av01")) {
+            // av1C: marker and version, profile and level, then tier, high bit depth, twelve
+            // bit and monochrome flags from the top.
+            const Property* av1C = property(item, fourcc("av1C"));
+            return av1C != nullptr && av1C->payload.size() > 2 && (av1C->payload[2] & 0x10) != 0;
+        }
+        if (item.type == fourcc("hvc1")) {
+            // hvcC: chroma_format_idc in the low bits of its seventeenth byte; 0 is grey.
+            const Property* hvcC = property(item, fourcc("hvcC"));
+            return hvcC != nullptr && hvcC->payload.size() > 16 && (hvcC->payload[16] & 3) == 0;
+        }
+        const std::vector<std::uint32_t> parts = references(id, fourcc("dimg"));
+        if (parts.empty()) {
+            return false;
+        }
+        id = parts.front();
+    }
+    return false;
+}
+
+bool HeifBounds::predicted(std::uint32_t item) const {
+    return !references(item, fourcc("pred")).empty();
+}
+
 }  // namespace quorlen

@@ -26,6 +26,13 @@ public:
     // together is over the work limit of a HEIF picture.
     void checkDecode(std::uint32_t item) const;
 
+    // True when the item's coded pictures (a grid's or an identity's first one) have a single
+    // grey channel, which libheif 1.15 turns into RGB without expanding its range.
+    bool monochrome(std::uint32_t item) const;
+    // True when the item is coded with reference to other items ('pred'), which libheif 1.15
+    // cannot decode: it makes a flat grey picture of them instead.
+    bool predicted(std::uint32_t item) const;
+
     struct Property {
         std::uint32_t type = 0;
         Bytes payload;

@@ -162,6 +162,58 @@ std::vector<std::uint8_t> dataProfile(const JxlDecoder* decoder, const JxlPixelF
     return profile;
 }
 
+// The alpha channel, when the picture has one, decoded a byte a pixel beside the colour.
+void setAlphaBuffer(JxlDecoder* decoder, const JxlBasicInfo& info, std::vector<std::uint8_t>& out) {
+    if (info.alpha_bits == 0) {
+        return;
+    }
+    for (std::uint32_t i = 0; i < info.num_extra_channels; ++i) {
+        JxlExtraChannelInfo channel{};
+        if (JxlDecoderGetExtraChannelInfo(decoder, i, &channel) != JXL_DEC_SUCCESS) {
+            invalidFormat("JPEG XL");
+        }
+        if (channel.type != JXL_CHANNEL_ALPHA) {
+            continue;
+        }
+        const JxlPixelFormat format{1, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 0};
+        std::size_t needed = 0;
+        out.assign(static_cast<std::size_t>(info.xsize) * info.ysize, 255);
+        if (JxlDecoderExtraChannelBufferSize(decoder, &format, &needed, i) != JXL_DEC_SUCCESS ||
+            needed > out.size() ||
+            JxlDecoderSetExtraChannelBuffer(decoder, &format, out.data(), out.size(), i) !=
+                JXL_DEC_SUCCESS) {
+            invalidFormat("JPEG XL");
+        }
+        return;
+    }
+}
+
+// The opacity as DecodedPhoto keeps it, none when every pixel is opaque; premultiplied colour
+// is divided out first.
+std::unique_ptr<Raster> alphaRaster(const std::vector<std::uint8_t>& opacity, Raster& colour,
+                                    bool premultiplied) {
+    if (opacity.empty() ||
+        std::all_of(opacity.begin(), opacity.end(), [](std::uint8_t a) { return a == 255; })) {
+        return nullptr;
+    }
+    auto alpha = std::make_unique<Raster>(colour.width(), colour.height());
+    for (std::int32_t y = 0; y < colour.height(); ++y) {
+        const std::uint8_t* a = opacity.data() + static_cast<std::size_t>(y) * colour.width();
+        std::uint8_t* c = colour.scanLine(y);
+        std::uint8_t* out = alpha->scanLine(y);
+        for (std::int32_t x = 0; x < colour.width(); ++x) {
+            std::fill_n(out + 3 * x, 3, a[x]);
+            if (premultiplied && a[x] > 0 && a[x] < 255) {
+                for (int k = 0; k < 3; ++k) {
+                    c[3 * x + k] = static_cast<std::uint8_t>(
+                        std::min(255, (c[3 * x + k] * 255 + a[x] / 2) / a[x]));
+                }
+            }
+        }
+    }
+    return alpha;
+}
+
 }  // namespace
 
 DecodedPhoto decodeJxlPhoto(Bytes bytes, std::int32_t /*minSide*/) {
@@ -178,6 +230,7 @@ DecodedPhoto decodeJxlPhoto(Bytes bytes, std::int32_t /*minSide*/) {
     JxlBasicInfo info{};
     std::unique_ptr<Raster> raster;
     std::vector<std::uint8_t> profile;
+    std::vector<std::uint8_t> opacity;  // the alpha channel, a byte a pixel, when there is one
     for (;;) {
         const JxlDecoderStatus status = JxlDecoderProcessInput(decoder.get());
         if (status == JXL_DEC_BASIC_INFO) {
@@ -202,6 +255,7 @@ DecodedPhoto decodeJxlPhoto(Bytes bytes, std::int32_t /*minSide*/) {
                     JXL_DEC_SUCCESS) {
                 invalidFormat("JPEG XL");
             }
+            setAlphaBuffer(decoder.get(), info, opacity);
         } else if (status == JXL_DEC_FULL_IMAGE) {
             break;  // the first frame is the picture
         } else {
@@ -217,13 +271,16 @@ DecodedPhoto decodeJxlPhoto(Bytes bytes, std::int32_t /*minSide*/) {
             std::swap(row[3 * x], row[3 * x + 2]);  // RGB to the raster's BGR
         }
     }
+    std::unique_ptr<Raster> alpha = alphaRaster(opacity, *raster, info.alpha_premultiplied != 0);
     convertToSrgb(*raster, profile);
     const int orientation = static_cast<int>(info.orientation);
-    return {std::move(raster), orientation >= 1 && orientation <= 8 ? orientation : 1};
+    DecodedPhoto photo(std::move(raster), orientation >= 1 && orientation <= 8 ? orientation : 1);
+    photo.alpha = std::move(alpha);
+    return photo;
 }
 
 std::unique_ptr<Picture> readJxl(Bytes bytes) {
-    return decodeJxlPhoto(bytes, 0).raster;
+    return pictureWithAlpha(decodeJxlPhoto(bytes, 0));
 }
 
 }  // namespace quorlen

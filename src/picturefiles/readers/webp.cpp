@@ -4,6 +4,7 @@
 #include <webp/decode.h>
 #include <webp/demux.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -57,15 +58,36 @@ DecodedPhoto decodeWebpPhoto(Bytes bytes, std::int32_t minSide) {
     }
     auto raster =
         std::make_unique<Raster>(static_cast<std::int32_t>(outW), static_cast<std::int32_t>(outH));
-    config.output.colorspace = MODE_BGR;
+    // A picture with alpha is decoded with it (not premultiplied) and split in two.
+    const bool withAlpha = config.input.has_alpha != 0;
+    std::vector<std::uint8_t> bgra(withAlpha ? static_cast<std::size_t>(outW * outH * 4) : 0);
+    config.output.colorspace = withAlpha ? MODE_BGRA : MODE_BGR;
     config.output.is_external_memory = 1;
-    config.output.u.RGBA.rgba = raster->bits();
-    config.output.u.RGBA.stride = static_cast<int>(raster->stride());
-    config.output.u.RGBA.size = static_cast<std::size_t>(raster->stride()) * outH;
+    config.output.u.RGBA.rgba = withAlpha ? bgra.data() : raster->bits();
+    config.output.u.RGBA.stride =
+        withAlpha ? static_cast<int>(4 * outW) : static_cast<int>(raster->stride());
+    config.output.u.RGBA.size =
+        withAlpha ? bgra.size() : static_cast<std::size_t>(raster->stride()) * outH;
     const VP8StatusCode status = WebPDecode(bytes.data(), bytes.size(), &config);
     WebPFreeDecBuffer(&config.output);
     if (status != VP8_STATUS_OK) {
         invalidFormat("WebP");
+    }
+    std::unique_ptr<Raster> alpha;
+    if (withAlpha) {
+        alpha = std::make_unique<Raster>(raster->width(), raster->height());
+        for (std::int32_t y = 0; y < raster->height(); ++y) {
+            const std::uint8_t* src = bgra.data() + static_cast<std::size_t>(y) * 4 * outW;
+            std::uint8_t* colour = raster->scanLine(y);
+            std::uint8_t* opacity = alpha->scanLine(y);
+            for (std::int32_t x = 0; x < raster->width(); ++x) {
+                std::copy_n(src + 4 * x, 3, colour + 3 * x);
+                std::fill_n(opacity + 3 * x, 3, src[4 * x + 3]);
+            }
+        }
+        if (!hasTransparency(*alpha)) {
+            alpha.reset();
+        }
     }
 
     int orientation = 1;
@@ -75,11 +97,13 @@ DecodedPhoto decodeWebpPhoto(Bytes bytes, std::int32_t minSide) {
         convertToSrgb(*raster, chunk(demux.get(), "ICCP"));
         orientation = exifOrientation(chunk(demux.get(), "EXIF"));
     }
-    return {std::move(raster), orientation};
+    DecodedPhoto photo(std::move(raster), orientation);
+    photo.alpha = std::move(alpha);
+    return photo;
 }
 
 std::unique_ptr<Picture> readWebp(Bytes bytes) {
-    return decodeWebpPhoto(bytes, 0).raster;
+    return pictureWithAlpha(decodeWebpPhoto(bytes, 0));
 }
 
 }  // namespace quorlen

@@ -3,7 +3,9 @@
 #include <csetjmp>
 #include <exception>
 #include <string>
+#include <vector>
 
+#include "picturefiles/rgbapicture.h"
 #include "picturefiles/writers/writers.h"
 #include "raster/error.h"
 
@@ -82,6 +84,25 @@ void writePng(const Raster& picture, ByteSink& sink, std::int32_t resolution) {
         }
         throw Error("PNG image encoding failed");
     }
+}
+
+void writePngWithAlpha(const RgbaPicture& picture, ByteSink& out) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(picture.width());
+    image.height = static_cast<png_uint_32>(picture.height());
+    image.format = PNG_FORMAT_BGRA;
+    const png_int_32 stride = 4 * picture.width();
+    png_alloc_size_t size = 0;
+    if (png_image_write_get_memory_size(image, size, 0, picture.row(0), stride, nullptr) == 0) {
+        throw Error("PNG writing failed");
+    }
+    std::vector<std::uint8_t> bytes(size);
+    if (png_image_write_to_memory(&image, bytes.data(), &size, 0, picture.row(0), stride,
+                                  nullptr) == 0) {
+        throw Error("PNG writing failed");
+    }
+    out.write(bytes.data(), size);
 }
 
 }  // namespace quorlen

@@ -12,6 +12,8 @@
 
 namespace quorlen {
 
+class RgbaPicture;
+
 using FileBytes = std::vector<std::uint8_t>;
 
 void writeBmp(const Raster& picture, ByteSink& out);
@@ -21,6 +23,8 @@ void writeTga(const Raster& picture, ByteSink& out);
 // (the JFIF density is then 1 x 1 without unit).
 void writeJpeg(const Raster& picture, ByteSink& out, std::int32_t resolution = 0);
 void writePng(const Raster& picture, ByteSink& out, std::int32_t resolution = 0);
+// A picture with an alpha channel as an RGBA PNG.
+void writePngWithAlpha(const RgbaPicture& picture, ByteSink& out);
 void writeGif(const Raster& picture, ByteSink& out);
 void writeEmf(const Raster& picture, const ScreenMetrics& screen, ByteSink& out);
 
