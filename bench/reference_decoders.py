@@ -4,7 +4,9 @@ reference decoder from Debian, and prints how many come out the same.
 
 usage: reference_decoders.py QUORLEN_CLI FOLDER [FOLDER...]
 
-Each FOLDER is a collection (the format makers' conformance files, fetched beside the bench);
+Each FOLDER is a collection: the format makers' conformance files, cloned beside the bench
+(github.com/AOMediaCodec/av1-avif testFiles, github.com/link-u/avif-sample-images,
+github.com/nokiatech/heif_conformance, github.com/libjxl/conformance testcases);
 every .avif, .heic/.heif, .jxl and .webp file under it is converted to PNG by both and
 compared after compositing each over mid-grey, by the mean absolute difference per channel.
 A file is right within TOLERANCE levels (lossy decoders round and upsample chroma a little

@@ -23,7 +23,8 @@ packages=(
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(imagemagick graphicsmagick libvips-tools libjpeg-turbo-progs xvfb xauth xdotool
-             libheif-examples libavif-bin webp libjxl-tools openbox chromium)
+             libheif-examples libavif-bin webp libjxl-tools openbox chromium python3-pil
+             python3-numpy)
 fi
 
 missing=()
