@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks what a desktop and a packager read: the
 # desktop entry, the AppStream metadata, the icon at every size, the manual pages, the
-# completion, and the version the programs print.
+# completion, the copyright file and changelog, and the version the programs print.
 # usage: install_check.sh BUILD_DIR VERSION APP_ID
 set -euo pipefail
 build=$1
@@ -30,10 +30,15 @@ for size in 16 32 48 64 128 256; do
         fail "icon at $size px"
     fi
 done
-for page in quorlen quorlen-cli; do
-    out=$(man --warnings -E UTF-8 -l -Tutf8 "$prefix/share/man/man1/$page.1" 2>&1 >/dev/null)
+for page in quorlen quorlen-cli quorlen-brand; do
+    out=$(man --warnings -E UTF-8 -l -Tutf8 "$prefix/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
     [ -z "$out" ] || fail "manual page $page: $out"
 done
+doc=$prefix/share/doc/quorlen
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' \
+    "$doc/copyright" || fail "copyright file"
+[ "$(dpkg-parsechangelog -l "$doc/changelog.gz" -S Version)" = "$version" ] ||
+    fail "the changelog's newest entry is not version $version"
 bash -n "$prefix/share/bash-completion/completions/quorlen-cli" || fail "completion"
 for program in quorlen quorlen-cli quorlen-brand; do
     printed=$(QT_QPA_PLATFORM=offscreen "$prefix/bin/$program" --version)
