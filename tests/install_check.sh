@@ -21,8 +21,10 @@ desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop 
 grep -q '^Exec=quorlen %F$' "$prefix/share/applications/$id.desktop" || fail "Exec line"
 grep -q '^MimeType=.*image/heic;.*image/x-adobe-dng;' "$prefix/share/applications/$id.desktop" ||
     fail "photograph types"
-appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" >/dev/null ||
-    fail "AppStream metadata"
+# With the network checks on: every address the metadata gives must be reachable, so it gives
+# none that the project cannot keep.
+out=$(appstreamcli validate "$prefix/share/metainfo/$id.metainfo.xml" 2>&1) ||
+    fail "AppStream metadata: $out"
 [ -s "$prefix/share/icons/hicolor/scalable/apps/$id.svg" ] || fail "scalable icon"
 for size in 16 32 48 64 128 256; do
     png="$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png"
