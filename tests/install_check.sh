@@ -2,11 +2,12 @@
 # Installs the build into a scratch prefix and checks what a desktop and a packager read: the
 # desktop entry, the AppStream metadata, the icon at every size, the manual pages, the
 # completion, the copyright file and changelog, and the version the programs print.
-# usage: install_check.sh BUILD_DIR VERSION APP_ID
+# usage: install_check.sh BUILD_DIR VERSION APP_ID DESKTOP_ID
 set -euo pipefail
 build=$1
 version=$2
 id=$3
+desktop_id=$4
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 status=0
@@ -17,10 +18,10 @@ fail() {
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop entry"
-grep -q '^Exec=quorlen %F$' "$prefix/share/applications/$id.desktop" || fail "Exec line"
-grep -q '^MimeType=.*image/heic;.*image/x-adobe-dng;' "$prefix/share/applications/$id.desktop" ||
-    fail "photograph types"
+entry=$prefix/share/applications/$desktop_id.desktop
+desktop-file-validate "$entry" || fail "desktop entry"
+grep -q '^Exec=quorlen %F$' "$entry" || fail "Exec line"
+grep -q '^MimeType=.*image/heif;.*image/x-adobe-dng;' "$entry" || fail "photograph types"
 # With the network checks on: every address the metadata gives must be reachable, so it gives
 # none that the project cannot keep.
 out=$(appstreamcli validate "$prefix/share/metainfo/$id.metainfo.xml" 2>&1) ||

@@ -158,7 +158,7 @@ TEST(Registry, DesktopEntryOffersExactlyThePhotographTypes) {
             EXPECT_TRUE(f.mimeType.empty()) << f.extension << " is no photograph";
         }
     }
-    const std::string entry = sourceFile("data/org.example.quorlen.Quorlen.desktop.in");
+    const std::string entry = sourceFile("data/quorlen.desktop.in");
     const auto at = entry.find("\nMimeType=");
     ASSERT_NE(at, std::string::npos) << "the desktop entry has no MimeType line";
     const auto start = at + 10;
