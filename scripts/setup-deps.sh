@@ -18,7 +18,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
   librsvg2-bin qt6-tools-dev qt6-l10n-tools
-  desktop-file-utils appstream man-db dpkg-dev file
+  desktop-file-utils appstream man-db dpkg-dev file lintian xdg-utils libglib2.0-bin
+  shared-mime-info
   libimage-exiftool-perl tidy
 )
 if [ "${1:-}" = "--bench" ]; then

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks what a desktop and a packager read: the
 # desktop entry, the AppStream metadata, the icon at every size, the manual pages, the
-# completion, and the version the programs print.
-# usage: install_check.sh BUILD_DIR VERSION APP_ID
+# completion, the copyright file and changelog, and the version the programs print.
+# usage: install_check.sh BUILD_DIR VERSION APP_ID DESKTOP_ID
 set -euo pipefail
 build=$1
 version=$2
 id=$3
+desktop_id=$4
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 status=0
@@ -17,12 +18,14 @@ fail() {
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 
-desktop-file-validate "$prefix/share/applications/$id.desktop" || fail "desktop entry"
-grep -q '^Exec=quorlen %F$' "$prefix/share/applications/$id.desktop" || fail "Exec line"
-grep -q '^MimeType=.*image/heic;.*image/x-adobe-dng;' "$prefix/share/applications/$id.desktop" ||
-    fail "photograph types"
-appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml" >/dev/null ||
-    fail "AppStream metadata"
+entry=$prefix/share/applications/$desktop_id.desktop
+desktop-file-validate "$entry" || fail "desktop entry"
+grep -q '^Exec=quorlen %F$' "$entry" || fail "Exec line"
+grep -q '^MimeType=.*image/heif;.*image/x-adobe-dng;' "$entry" || fail "photograph types"
+# With the network checks on: every address the metadata gives must be reachable, so it gives
+# none that the project cannot keep.
+out=$(appstreamcli validate "$prefix/share/metainfo/$id.metainfo.xml" 2>&1) ||
+    fail "AppStream metadata: $out"
 [ -s "$prefix/share/icons/hicolor/scalable/apps/$id.svg" ] || fail "scalable icon"
 for size in 16 32 48 64 128 256; do
     png="$prefix/share/icons/hicolor/${size}x${size}/apps/$id.png"
@@ -30,10 +33,15 @@ for size in 16 32 48 64 128 256; do
         fail "icon at $size px"
     fi
 done
-for page in quorlen quorlen-cli; do
-    out=$(man --warnings -E UTF-8 -l -Tutf8 "$prefix/share/man/man1/$page.1" 2>&1 >/dev/null)
+for page in quorlen quorlen-cli quorlen-brand; do
+    out=$(man --warnings -E UTF-8 -l -Tutf8 "$prefix/share/man/man1/$page.1.gz" 2>&1 >/dev/null)
     [ -z "$out" ] || fail "manual page $page: $out"
 done
+doc=$prefix/share/doc/quorlen
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' \
+    "$doc/copyright" || fail "copyright file"
+[ "$(dpkg-parsechangelog -l "$doc/changelog.gz" -S Version)" = "$version" ] ||
+    fail "the changelog's newest entry is not version $version"
 bash -n "$prefix/share/bash-completion/completions/quorlen-cli" || fail "completion"
 for program in quorlen quorlen-cli quorlen-brand; do
     printed=$(QT_QPA_PLATFORM=offscreen "$prefix/bin/$program" --version)

@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Quorlen"));
     // No display name: Qt would add it to every title, "Quorlen viewer — Quorlen".
     QApplication::setApplicationVersion(QString::fromUtf8(quorlen::kVersion));
-    QApplication::setDesktopFileName(QString::fromUtf8(quorlen::kAppId));
+    QApplication::setDesktopFileName(QString::fromUtf8(quorlen::kDesktopId));
     QApplication::setWindowIcon(quorlen::applicationIcon());
     quorlen::installTranslations(application);
     quorlen::installFontSubstitutes();

@@ -142,7 +142,7 @@ constexpr Entry kEntries[] = {
     {"jpc", "JPEG 2000 Image", "JPEG 2000"},
     {"gif", "GIF Image", "GIF"},
     // Photographs of today's phones, cameras and editors.
-    {"heic", "HEIC images", "HEIF", "image/heic"},
+    {"heic", "HEIC images", "HEIF", "image/heif"},
     {"heif", "HEIF images", "HEIF", "image/heif"},
     {"hif", "HEIF images", "HEIF", "image/heif"},
     {"avif", "AVIF images", "HEIF", "image/avif"},
@@ -162,7 +162,7 @@ constexpr Entry kEntries[] = {
     {"raf", "Fujifilm raw images", "RAW", "image/x-fuji-raf"},
     {"pef", "Pentax raw images", "RAW", "image/x-pentax-pef"},
     {"srw", "Samsung raw images", "RAW", "image/x-samsung-srw"},
-    {"raw", "Camera raw images", "RAW", "image/x-panasonic-raw"},
+    {"raw", "Camera raw images", "RAW", "image/x-panasonic-rw"},
     {"rwl", "Leica raw images", "RAW", "image/x-leica-rwl"},
     {"3fr", "Hasselblad raw images", "RAW", "image/x-hasselblad-3fr"},
     {"iiq", "Phase One raw images", "RAW", "image/x-phaseone-iiq"},

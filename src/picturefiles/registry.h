@@ -63,7 +63,9 @@ struct PictureFormat {
     std::string description;
     const PictureCodec* codec;
     // The MIME type under which desktops know a photograph format's files, so that the desktop
-    // entry offers to open them; empty for the other formats.
+    // entry offers to open them; empty for the other formats. Never an alias (image/heic is
+    // image/heif to shared-mime-info): desktops give files the type's own name, and GLib would
+    // rank an entry that lists the alias ahead of the viewers that list the name.
     std::string mimeType = {};
 };
 

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "temp_folder.h"
@@ -158,7 +159,7 @@ TEST(Registry, DesktopEntryOffersExactlyThePhotographTypes) {
             EXPECT_TRUE(f.mimeType.empty()) << f.extension << " is no photograph";
         }
     }
-    const std::string entry = sourceFile("data/org.example.quorlen.Quorlen.desktop.in");
+    const std::string entry = sourceFile("data/quorlen.desktop.in");
     const auto at = entry.find("\nMimeType=");
     ASSERT_NE(at, std::string::npos) << "the desktop entry has no MimeType line";
     const auto start = at + 10;
@@ -174,6 +175,20 @@ TEST(Registry, DesktopEntryOffersExactlyThePhotographTypes) {
     EXPECT_EQ(joined(without(table, offered)), "") << "photograph types the desktop entry lacks";
     EXPECT_EQ(joined(without(offered, table)), "")
         << "types the desktop entry offers that the format table does not read as photographs";
+}
+
+TEST(Registry, PhotographTypesAreNoAliases) {
+    // Desktops give a file the name an alias stands for (image/heic is image/heif), and GLib
+    // ranks an entry that lists the alias ahead of the viewers that list the name.
+    std::istringstream lines(testing_support::readFile("/usr/share/mime/aliases"));
+    std::set<std::string> aliases;
+    for (std::string alias, name; lines >> alias >> name;) {
+        aliases.insert(alias);
+    }
+    ASSERT_TRUE(aliases.count("image/heic")) << "shared-mime-info's aliases are missing";
+    for (const PictureFormat& f : pictureFormats().entries()) {
+        EXPECT_EQ(aliases.count(f.mimeType), 0u) << f.extension << ": " << f.mimeType;
+    }
 }
 
 TEST(Registry, ReadmeListsThePhotographFormatsTheTableReads) {
