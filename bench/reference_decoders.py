@@ -10,10 +10,13 @@ github.com/nokiatech/heif_conformance, github.com/libjxl/conformance testcases);
 every .avif, .heic/.heif, .jxl and .webp file under it is converted to PNG by both and
 compared after compositing each over mid-grey, by the mean absolute difference per channel.
 A file is right within TOLERANCE levels (lossy decoders round and upsample chroma a little
-differently); a file both refuse is refused rightly. Needs Debian's python3-pil, python3-numpy,
+differently); a file both refuse is refused rightly. Where the reference decoder refuses a file
+whose collection keeps the picture it was encoded from, that picture decides, within
+SOURCE_TOLERANCE (lossy encoding), compared with its luma for a grey encoding. Needs Debian's python3-pil, python3-numpy,
 libavif-bin, libheif-examples, libjxl-tools and webp.
 """
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -22,6 +25,7 @@ import numpy as np
 from PIL import Image
 
 TOLERANCE = 2.0
+SOURCE_TOLERANCE = 4.0
 
 REFERENCES = {
     ".avif": lambda src, out: ["avifdec", "-d", "8", src, out],
@@ -46,6 +50,45 @@ def pixels(path):
     return rgba[..., :3] * alpha + 128.0 * (1.0 - alpha)
 
 
+def source_picture(source):
+    """The picture a sample was encoded from, where its collection keeps them beside it
+    (fox.png for fox.profile0.10bpc.yuv420.odd-width.avif and its .odd-width variant)."""
+    folder, name = os.path.split(source)
+    stem = os.path.splitext(name)[0]
+    candidates = []
+    if ".profile" in stem:
+        base, rest = stem.split(".profile", 1)
+        odd = "".join("." + part for part in rest.split(".") if part.startswith("odd-"))
+        candidates += [base + odd, base]
+    else:
+        candidates += [stem, re.sub(r"-(\d+bpc|lossy)$", "", stem)]
+    for candidate in candidates:
+        path = os.path.join(folder, candidate + ".png")
+        if os.path.exists(path):
+            return path
+    return None
+
+
+def difference(ours, theirs, grey=False):
+    a, b = pixels(ours), pixels(theirs)
+    if a.shape != b.shape:
+        return None, f"{a.shape[1]} x {a.shape[0]} where the reference has {b.shape[1]} x {b.shape[0]}"
+    if grey:  # a grey encoding of a colour source: compare with the source's luma
+        b = np.repeat((b @ np.array([0.2126, 0.7152, 0.0722]))[..., None], 3, axis=2)
+    value = float(np.abs(a - b).mean())
+    return value, f"{value:.2f} levels"
+
+
+def primary_index(source):
+    """The place, from 1, of a HEIF file's primary image among its top-level images."""
+    listing = subprocess.run(["heif-info", source], capture_output=True, text=True).stdout
+    images = [line for line in listing.splitlines() if line.startswith("image:")]
+    for index, line in enumerate(images, 1):
+        if "primary" in line:
+            return index
+    return 1
+
+
 def compare(cli, source, work):
     ours = os.path.join(work, "ours.png")
     reference = os.path.join(work, "reference.png")
@@ -54,27 +97,33 @@ def compare(cli, source, work):
             os.remove(stale)
     extension = os.path.splitext(source)[1].lower()
     ours_ok = run([cli, "convert", source, ours]) and os.path.exists(ours)
-    # heif-convert names its output after the input's first image; take the file it wrote.
     reference_ok = run(REFERENCES[extension](source, reference))
     if not os.path.exists(reference):
-        written = [f for f in os.listdir(work) if f.startswith("reference") and f.endswith(".png")]
-        reference_ok = reference_ok and bool(written)
-        if written:
-            os.replace(os.path.join(work, sorted(written)[0]), reference)
+        # heif-convert writes every top-level image of a file with several as reference-N.png,
+        # and may fail on some of them: the primary one is the picture.
+        written = os.path.join(work, "reference-%d.png" % primary_index(source))
+        reference_ok = os.path.exists(written)
+        if reference_ok:
+            os.replace(written, reference)
     for extra in os.listdir(work):
         if extra.startswith("reference-") or extra.startswith("reference_"):
             os.remove(os.path.join(work, extra))
+    original = source_picture(source)
+    if not reference_ok and ours_ok and original:
+        # The reference decoder refuses a file its collection keeps the source of: the source
+        # decides, allowing for the lossy encoding.
+        value, detail = difference(ours, original, grey="monochrome" in source)
+        if value is not None and value <= SOURCE_TOLERANCE:
+            return "right", ""
+        return "wrong", detail + " from the source picture"
     if not ours_ok and not reference_ok:
         return "refused rightly", ""
     if not ours_ok:
         return "refused wrongly", ""
     if not reference_ok:
         return "read, reference refuses", ""
-    a, b = pixels(ours), pixels(reference)
-    if a.shape != b.shape:
-        return "wrong", f"{a.shape[1]} x {a.shape[0]} where the reference has {b.shape[1]} x {b.shape[0]}"
-    difference = float(np.abs(a - b).mean())
-    return ("right" if difference <= TOLERANCE else "wrong"), f"{difference:.2f} levels"
+    value, detail = difference(ours, reference)
+    return ("right" if value is not None and value <= TOLERANCE else "wrong"), detail
 
 
 def main():
