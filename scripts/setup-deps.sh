@@ -24,7 +24,7 @@ packages=(
 if [ "${1:-}" = "--bench" ]; then
   packages+=(imagemagick graphicsmagick libvips-tools libjpeg-turbo-progs xvfb xauth xdotool
              libheif-examples libavif-bin webp libjxl-tools openbox
-             liblcms2-utils icc-profiles-free)
+             liblcms2-utils icc-profiles-free libgs-common colord-data)
 fi
 
 missing=()
