@@ -224,6 +224,28 @@ void convertToSrgb(RgbaPicture& picture, std::span<const std::uint8_t> iccProfil
     }
 }
 
+bool describesPixels(std::span<const std::uint8_t> iccProfile) {
+    if (iccProfile.empty() || iccProfile.size() > limits().maxColourProfileBytes) {
+        return false;
+    }
+    const Profile profile(
+        cmsOpenProfileFromMem(iccProfile.data(), static_cast<cmsUInt32Number>(iccProfile.size())));
+    if (!profile) {
+        return false;
+    }
+    const cmsColorSpaceSignature space = cmsGetColorSpace(profile.get());
+    if (space != cmsSigRgbData && space != cmsSigGrayData) {
+        return false;
+    }
+    const cmsHTRANSFORM transform =
+        toSrgb(profile.get(), space == cmsSigRgbData ? TYPE_BGR_8 : TYPE_GRAY_8, TYPE_BGR_8);
+    if (transform == nullptr) {
+        return false;
+    }
+    cmsDeleteTransform(transform);
+    return true;
+}
+
 CmykToSrgb::CmykToSrgb(std::span<const std::uint8_t> iccProfile, bool inverted)
     : m_conversion(conversionFor(iccProfile, inverted ? Layout::kCmykInverted : Layout::kCmyk)) {}
 

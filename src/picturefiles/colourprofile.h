@@ -20,6 +20,9 @@ class RgbaPicture;
 void convertToSrgb(Raster& raster, std::span<const std::uint8_t> iccProfile);
 // The same for a picture with alpha; the alpha stays as it is.
 void convertToSrgb(RgbaPicture& picture, std::span<const std::uint8_t> iccProfile);
+// Whether convertToSrgb takes a profile for what its pixels are (an RGB or grey profile within
+// the limits that Little CMS can use), even when the conversion changes nothing.
+bool describesPixels(std::span<const std::uint8_t> iccProfile);
 
 struct ColourConversion;
 

@@ -613,13 +613,16 @@ def icc_profile(space, description, curves, colorants=None):
     return header + table + data
 
 
-def png_bytes(width, height, colour_type, rows, iccp=None):
-    """A PNG of 8-bit rows (type 0 grey or 2 RGB), with an iCCP chunk when a profile is given."""
+def png_bytes(width, height, colour_type, rows, iccp=None, gamma=None):
+    """A PNG of 8-bit rows (type 0 grey or 2 RGB), with an iCCP chunk when a profile is given and
+    a gAMA chunk when a gamma is."""
     def chunk(kind, data):
         return (struct.pack(">I", len(data)) + kind + data +
                 struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
     out = b"\x89PNG\r\n\x1a\n" + chunk(
         b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0))
+    if gamma is not None:
+        out += chunk(b"gAMA", struct.pack(">I", round(gamma * 100000)))
     if iccp is not None:
         out += chunk(b"iCCP", b"Profile\0\0" + zlib.compress(iccp, 9))
     raw = b"".join(b"\0" + row for row in rows)
@@ -649,6 +652,9 @@ def colour_profiles(scratch):
         f.write(icc_profile(b"GRAY", "Linear grey", (1.0,)))
     write("linear-srgb.png", png_bytes(W, H, 2, pattern_rows(), open(linear_srgb, "rb").read()))
     write("grey-linear.png", png_bytes(64, 16, 0, grey_ramp_rows(), open(linear_grey, "rb").read()))
+    # The profile overrides the file's gamma, which must not be applied as well.
+    write("grey-linear-gama.png", png_bytes(64, 16, 0, grey_ramp_rows(),
+                                            open(linear_grey, "rb").read(), gamma=1.0))
     base = os.path.join(scratch, "pattern.ppm")
     with open(base, "wb") as f:
         f.write(b"P6\n%d %d\n255\n" % (W, H) + b"".join(pattern_rows()))

@@ -139,6 +139,7 @@ TEST(ColourProfiles, GreyProfilesAreConvertedInEveryReader) {
         int tolerance;
         bool pq;
     } cases[] = {{"grey-linear.png", 1, false},
+                 {"grey-linear-gama.png", 1, false},
                  {"grey-linear.jpg", 3, false},
                  {"grey-linear.jxl", 1, false},
                  {"grey-pq.jxl", 2, true},
