@@ -677,6 +677,10 @@ def colour_profiles(scratch):
         "-x", "color_space=Gra_D65_Rel_Lin")
     run("cjxl", "--quiet", ramp, out("grey-pq.jxl"), "-d", "0",
         "-x", "color_space=Gra_D65_Rel_PeQ")
+    # The linear grey profile carried into WebP and HEIF (libwebp and libheif decode grey as RGB).
+    run("cwebp", "-quiet", "-lossless", "-metadata", "icc", out("grey-linear.png"), "-o",
+        out("grey-linear.webp"))
+    run("heif-enc", "-L", out("grey-linear.png"), "-o", out("grey-linear.heic"))
     # AVIF grey described by its colour description alone: linear, and PQ.
     ramp_png = os.path.join(scratch, "ramp.png")
     with open(ramp_png, "wb") as f:

@@ -142,6 +142,8 @@ TEST(ColourProfiles, GreyProfilesAreConvertedInEveryReader) {
                  {"grey-linear-gama.png", 1, false},
                  {"grey-linear.jpg", 3, false},
                  {"grey-linear.jxl", 1, false},
+                 {"grey-linear.webp", 1, false},
+                 {"grey-linear.heic", 1, false},
                  {"grey-pq.jxl", 2, true},
                  {"grey-linear.avif", 1, false},
                  {"grey-pq.avif", 2, true}};
