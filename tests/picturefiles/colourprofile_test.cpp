@@ -138,14 +138,10 @@ TEST(ColourProfiles, GreyProfilesAreConvertedInEveryReader) {
         const char* file;
         int tolerance;
         bool pq;
-    } cases[] = {{"grey-linear.png", 1, false},
-                 {"grey-linear-gama.png", 1, false},
-                 {"grey-linear.jpg", 3, false},
-                 {"grey-linear.jxl", 1, false},
-                 {"grey-linear.webp", 1, false},
-                 {"grey-linear.heic", 1, false},
-                 {"grey-pq.jxl", 2, true},
-                 {"grey-linear.avif", 1, false},
+    } cases[] = {{"grey-linear.png", 1, false},  {"grey-linear-gama.png", 1, false},
+                 {"grey-linear.jpg", 3, false},  {"grey-linear.jxl", 1, false},
+                 {"grey-linear.webp", 1, false}, {"grey-linear.heic", 1, false},
+                 {"grey-pq.jxl", 2, true},       {"grey-linear.avif", 1, false},
                  {"grey-pq.avif", 2, true}};
     // What libjxl's decoder with Little CMS's transform makes of the PQ ramp, every 7th column:
     // 10000 cd/m2 is sRGB's white.
