@@ -14,7 +14,7 @@ packages=(
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libgif-dev libtiff-dev libopenjp2-7-dev
   libgraphicsmagick1-dev
   libheif-dev libwebp-dev libjxl-dev libraw-dev libexif-dev liblcms2-dev libturbojpeg0-dev
-  libqpdf-dev qpdf poppler-utils mupdf-tools python3-gi gir1.2-poppler-0.18
+  libexiv2-dev libqpdf-dev qpdf poppler-utils mupdf-tools python3-gi gir1.2-poppler-0.18
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
   librsvg2-bin qt6-tools-dev qt6-l10n-tools
@@ -25,7 +25,7 @@ packages=(
 if [ "${1:-}" = "--bench" ]; then
   packages+=(imagemagick graphicsmagick libvips-tools libjpeg-turbo-progs xvfb xauth xdotool
              libheif-examples libavif-bin webp libjxl-tools openbox chromium python3-pil
-             python3-numpy)
+             python3-numpy liblcms2-utils icc-profiles-free libgs-common colord-data)
 fi
 
 missing=()

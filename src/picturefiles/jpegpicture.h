@@ -46,6 +46,9 @@ private:
     std::int32_t m_fullWidth = 0;
     std::int32_t m_fullHeight = 0;
     int m_scale = 1;
+    bool m_cmyk = false;
+    bool m_inverted = false;
+    std::vector<std::uint8_t> m_profile;  // the embedded colour profile; empty when none
     mutable std::unique_ptr<Raster> m_decoded;
     mutable std::string m_damage;
 };

@@ -12,6 +12,7 @@ import os
 import shutil
 import struct
 import subprocess
+import sys
 import tempfile
 import zlib
 
@@ -604,6 +605,193 @@ def maker_note_photograph(scratch, base):
           jpeg[:2] + b"\xff\xe1" + struct.pack(">H", len(segment) + 2) + segment + jpeg[2:])
 
 
+# Colour profiles. Profiles of our own are written here: sRGB's colorants with a linear tone
+# curve, under a name that says sRGB, and a linear grey. The CMYK profile is Ghostscript's SWOP
+# profile (Debian's libgs-common, AGPL-3.0 like Ghostscript), which ImageMagick embeds.
+SRGB_COLORANTS = ((0.4360747, 0.2225045, 0.0139322), (0.3850649, 0.7168786, 0.0971045),
+                  (0.1430804, 0.0606169, 0.7141733))
+SWOP = "/usr/share/color/icc/ghostscript/default_cmyk.icc"
+
+
+def icc_profile(space, description, curves, colorants=None):
+    """A version 2 display profile: `space` b"RGB " or b"GRAY", tone curves as gamma values
+    (1.0 is linear), colorants as D50 XYZ triples for RGB."""
+    def s15(v):
+        return struct.pack(">i", round(v * 65536))
+
+    def xyz(x, y, z):
+        return b"XYZ \0\0\0\0" + s15(x) + s15(y) + s15(z)
+
+    def curve(gamma):
+        return b"curv\0\0\0\0" + struct.pack(">IH", 1, round(gamma * 256)) + b"\0\0"
+
+    text = description.encode() + b"\0"
+    desc = b"desc\0\0\0\0" + struct.pack(">I", len(text)) + text + bytes(4 + 4 + 2 + 1 + 67)
+    tags = [(b"desc", desc), (b"wtpt", xyz(0.9642, 1.0, 0.8249)),
+            (b"cprt", b"text\0\0\0\0" + b"No copyright, use freely\0")]
+    if space == b"GRAY":
+        tags.append((b"kTRC", curve(curves[0])))
+    else:
+        for name, c in zip((b"rXYZ", b"gXYZ", b"bXYZ"), colorants):
+            tags.append((name, xyz(*c)))
+        for name, gamma in zip((b"rTRC", b"gTRC", b"bTRC"), curves):
+            tags.append((name, curve(gamma)))
+    table_size = 4 + 12 * len(tags)
+    at, table, data = 128 + table_size, struct.pack(">I", len(tags)), b""
+    for name, body in tags:
+        body += b"\0" * (-len(body) % 4)
+        table += struct.pack(">4sII", name, at + len(data), len(body))
+        data += body
+    size = 128 + table_size + len(data)
+    header = struct.pack(">I4sI4s4s4s", size, b"lcms", 0x02100000, b"mntr", space, b"XYZ ")
+    header += struct.pack(">6H", 2026, 1, 1, 0, 0, 0) + b"acsp" + bytes(4 + 4 + 4 + 4 + 8 + 4)
+    header += s15(0.9642) + s15(1.0) + s15(0.8249) + bytes(4 + 16 + 28)
+    assert len(header) == 128
+    return header + table + data
+
+
+def png_bytes(width, height, colour_type, rows, iccp=None, gamma=None):
+    """A PNG of 8-bit rows (type 0 grey or 2 RGB), with an iCCP chunk when a profile is given and
+    a gAMA chunk when a gamma is."""
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    out = b"\x89PNG\r\n\x1a\n" + chunk(
+        b"IHDR", struct.pack(">IIBBBBB", width, height, 8, colour_type, 0, 0, 0))
+    if gamma is not None:
+        out += chunk(b"gAMA", struct.pack(">I", round(gamma * 100000)))
+    if iccp is not None:
+        out += chunk(b"iCCP", b"Profile\0\0" + zlib.compress(iccp, 9))
+    raw = b"".join(b"\0" + row for row in rows)
+    return out + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
+
+
+def pattern_rows():
+    return [b"".join(bytes(colour(x, y)) for x in range(W)) for y in range(H)]
+
+
+def grey_ramp_rows(width=64, height=16):
+    return [bytes(x * 255 // (width - 1) for x in range(width)) for _ in range(height)]
+
+
+def with_profile(source, profile, name):
+    """`source` with `profile` embedded by exiftool, written as fixture `name`."""
+    shutil.copyfile(source, out(name))
+    run("exiftool", "-q", "-overwrite_original", "-ICC_Profile<=" + profile, out(name))
+
+
+def colour_profiles(scratch):
+    linear_srgb = os.path.join(scratch, "linear-srgb.icc")
+    with open(linear_srgb, "wb") as f:
+        f.write(icc_profile(b"RGB ", "Linear sRGB", (1.0, 1.0, 1.0), SRGB_COLORANTS))
+    linear_grey = os.path.join(scratch, "linear-grey.icc")
+    with open(linear_grey, "wb") as f:
+        f.write(icc_profile(b"GRAY", "Linear grey", (1.0,)))
+    write("linear-srgb.png", png_bytes(W, H, 2, pattern_rows(), open(linear_srgb, "rb").read()))
+    write("grey-linear.png", png_bytes(64, 16, 0, grey_ramp_rows(), open(linear_grey, "rb").read()))
+    # The profile overrides the file's gamma, which must not be applied as well.
+    write("grey-linear-gama.png", png_bytes(64, 16, 0, grey_ramp_rows(),
+                                            open(linear_grey, "rb").read(), gamma=1.0))
+    base = os.path.join(scratch, "pattern.ppm")
+    with open(base, "wb") as f:
+        f.write(b"P6\n%d %d\n255\n" % (W, H) + b"".join(pattern_rows()))
+    ramp = os.path.join(scratch, "ramp.pgm")
+    with open(ramp, "wb") as f:
+        f.write(b"P5\n64 16\n255\n" + b"".join(grey_ramp_rows()))
+    jpeg = os.path.join(scratch, "pattern.jpg")
+    run("gm", "convert", base, "-quality", "95", jpeg)
+    with_profile(jpeg, linear_srgb, "linear-srgb.jpg")
+    grey_jpeg = os.path.join(scratch, "ramp.jpg")
+    run("gm", "convert", ramp, "-quality", "95", grey_jpeg)
+    with_profile(grey_jpeg, linear_grey, "grey-linear.jpg")
+    # colord's sRGB profile: a true sRGB photograph, whose pixels must stay as decoded.
+    with_profile(jpeg, "/usr/share/color/icc/colord/sRGB.icc", "srgb-profile.jpg")
+    tiff = os.path.join(scratch, "pattern.tif")
+    run("gm", "convert", base, "-compress", "LZW", tiff)
+    with_profile(tiff, linear_srgb, "linear-srgb.tif")
+    # JPEG XL grey in a linear and in a PQ colour encoding (no ICC profile in the file).
+    run("cjxl", "--quiet", ramp, out("grey-linear.jxl"), "-d", "0",
+        "-x", "color_space=Gra_D65_Rel_Lin")
+    run("cjxl", "--quiet", ramp, out("grey-pq.jxl"), "-d", "0",
+        "-x", "color_space=Gra_D65_Rel_PeQ")
+    # The linear grey profile carried into WebP and HEIF (libwebp and libheif decode grey as RGB).
+    run("cwebp", "-quiet", "-lossless", "-metadata", "icc", out("grey-linear.png"), "-o",
+        out("grey-linear.webp"))
+    run("heif-enc", "-L", out("grey-linear.png"), "-o", out("grey-linear.heic"))
+    # AVIF grey described by its colour description alone: linear, and PQ.
+    ramp_png = os.path.join(scratch, "ramp.png")
+    with open(ramp_png, "wb") as f:
+        f.write(png_bytes(64, 16, 0, grey_ramp_rows()))
+    for name, cicp in (("grey-linear.avif", "1/8/1"), ("grey-pq.avif", "1/16/1")):
+        run("avifenc", "-y", "400", "--min", "0", "--max", "0", "--cicp", cicp, ramp_png,
+            out(name))
+    # CMYK through the SWOP profile, stored inverted with Adobe's marker as ImageMagick writes it.
+    run("convert", base, "-profile", "/usr/share/color/icc/colord/sRGB.icc", "-profile", SWOP,
+        "-quality", "95", out("cmyk-swop.jpg"))
+
+
+def pattern_jpeg(scratch, width, height, name, quality=85):
+    """The pattern drawn at width x height as a JPEG in `scratch`."""
+    def flat(w, h, rgb, file):
+        path = os.path.join(scratch, file)
+        run("gm", "convert", "-size", "%dx%d" % (w, h), "xc:rgb(%d,%d,%d)" % rgb, path)
+        return path
+    left = flat(width // 2, height, RED, "left.ppm")
+    right = os.path.join(scratch, "right.ppm")
+    run("gm", "convert", flat(width - width // 2, height // 2, BLUE, "top.ppm"),
+        flat(width - width // 2, height - height // 2, GREEN, "bottom.ppm"), "-append", right)
+    path = os.path.join(scratch, name)
+    run("gm", "convert", left, right, "+append", "-quality", str(quality), path)
+    return path
+
+
+def cr3_with_preview(cr3, preview):
+    """A CR3 file with `preview` as its PRVW preview; the boxes after it move, and the chunk
+    offsets (co64) that point past it with them."""
+    def boxes(data):
+        at = 0
+        while at + 8 <= len(data):
+            size, kind = struct.unpack(">I4s", data[at:at + 8])
+            yield at, kind, size
+            at += size
+    prvw_uuid = bytes.fromhex("eaf42b5e1c984b88b9fbb7dc406e4d16")
+    uuid_at, _, uuid_size = next((at, kind, size) for at, kind, size in boxes(cr3)
+                                 if kind == b"uuid" and cr3[at + 8:at + 24] == prvw_uuid)
+    moov_at, _, moov_size = next(box for box in boxes(cr3) if box[1] == b"moov")
+    prvw_at = uuid_at + 8 + 16 + 8
+    assert cr3[prvw_at + 4:prvw_at + 8] == b"PRVW"
+    head = cr3[prvw_at + 8:prvw_at + 8 + 12]  # unknowns, width, height, unknown
+    body = head + struct.pack(">I", len(preview)) + preview
+    body += b"\0" * (-len(body) % 4)
+    inner = cr3[uuid_at + 8:prvw_at] + struct.pack(">I", 8 + len(body)) + b"PRVW" + body
+    uuid = struct.pack(">I", 8 + len(inner)) + b"uuid" + inner
+    moved = len(uuid) - uuid_size
+    data = bytearray(cr3[:uuid_at] + uuid + cr3[uuid_at + uuid_size:])
+    at = data.find(b"co64", moov_at, moov_at + moov_size)
+    while at >= 0:
+        count = struct.unpack(">I", data[at + 8:at + 12])[0]
+        for entry in range(at + 12, at + 12 + 8 * count, 8):
+            offset = struct.unpack(">Q", data[entry:entry + 8])[0]
+            if offset > uuid_at:
+                data[entry:entry + 8] = struct.pack(">Q", offset + moved)
+        at = data.find(b"co64", at + 4, moov_at + moov_size)
+    return bytes(data)
+
+
+def cut_raw_previews(scratch, samples):
+    """Canon raw files whose raw data was cut out but whose previews are intact: exiftool's own
+    samples (t/images in its sources, distributed under the same terms as Perl: GPL-1.0-or-later
+    or Artistic-1.0), which keep the metadata but carry dummy previews, given real ones."""
+    with open(os.path.join(samples, "CanonRaw.cr3"), "rb") as f:
+        cr3 = f.read()
+    with open(pattern_jpeg(scratch, 1620, 1080, "prvw.jpg"), "rb") as f:
+        write("cut-raw-data.cr3", cr3_with_preview(cr3, f.read()))
+    shutil.copyfile(os.path.join(samples, "CanonRaw.crw"), out("cut-raw-data.crw"))
+    run("exiftool", "-q", "-overwrite_original",
+        "-ThumbnailImage<=" + pattern_jpeg(scratch, 160, 120, "thm.jpg", 90),
+        out("cut-raw-data.crw"))
+
+
 def write(name, data):
     with open(out(name), "wb") as f:
         f.write(data)
@@ -611,8 +799,20 @@ def write(name, data):
 
 def main():
     os.makedirs(OUT, exist_ok=True)
+    # "profiles" makes the colour-profile fixtures alone; "raw-previews DIR" the cut raw files
+    # from exiftool's sample images in DIR.
+    if len(sys.argv) > 1:
+        with tempfile.TemporaryDirectory() as scratch:
+            if sys.argv[1] == "profiles":
+                colour_profiles(scratch)
+            elif sys.argv[1] == "raw-previews" and len(sys.argv) == 3:
+                cut_raw_previews(scratch, sys.argv[2])
+            else:
+                sys.exit("usage: make_fixtures.py [profiles | raw-previews EXIFTOOL_IMAGES]")
+        return
     with tempfile.TemporaryDirectory() as scratch:
         with_tools(scratch)
+        colour_profiles(scratch)
         write("fixture.eps", eps(scratch))
     write("fixture.psd", psd(3, 3, 1))
     write("fixture.pdd", psd(3, 3, 0))

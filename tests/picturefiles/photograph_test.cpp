@@ -4,6 +4,7 @@
 #include <lcms2.h>
 
 #include <QLocale>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -156,6 +157,55 @@ TEST(Photographs, ReducedSizesKeepTheShorterSideAsked) {
     EXPECT_GT(left.r, left.g + 50) << "red on the left";
     EXPECT_GT(top.b, top.r + 50) << "blue at the top right";
     EXPECT_GT(bottom.g, bottom.r + 50) << "green at the bottom right";
+}
+
+TEST(Photographs, RawFilesWhoseRawDataIsGoneShowTheirLargestPreview) {
+    // Canon files whose raw data was cut out; the CR3 also points at a dummy thumbnail and the
+    // CRW at a dummy full-size JPEG, which give way to the previews that decode.
+    const struct {
+        const char* file;
+        std::int32_t minSide, width, height;
+    } cases[] = {
+        {"cut-raw-data.cr3", 0, 1620, 1080},
+        {"cut-raw-data.cr3", 100, 203, 135},  // decoded at 1/8
+        {"cut-raw-data.crw", 0, 160, 120},
+    };
+    for (const auto& c : cases) {
+        const auto photo = decodeRawPhoto(readPictureFile(fixture(c.file)), c.minSide);
+        const Raster& raster = *photo.raster;
+        ASSERT_EQ(raster.width(), c.width) << c.file;
+        ASSERT_EQ(raster.height(), c.height) << c.file;
+        EXPECT_EQ(photo.orientation, 1) << c.file;
+        expectNear(raster.pixel(c.width / 8, c.height / 2), kRed, 8, c.file);
+        expectNear(raster.pixel(c.width * 7 / 8, c.height / 8), kBlue, 8, c.file);
+        expectNear(raster.pixel(c.width * 7 / 8, c.height * 7 / 8), kGreen, 8, c.file);
+    }
+    // The file's orientation still turns the preview upright.
+    auto turned = readPictureFile(fixture("cut-raw-data.cr3"));
+    const std::uint8_t upright[] = {0x12, 0x01, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00};
+    const auto at =
+        std::search(turned.begin(), turned.end(), std::begin(upright), std::end(upright));
+    ASSERT_NE(at, turned.end());
+    at[8] = 6;
+    EXPECT_EQ(decodeRawPhoto(turned, 0).orientation, 6);
+
+    // Neither raw data nor a preview: refused, saying so; a file that is no raw file at all is
+    // refused as before.
+    const auto bare = readPictureFile(dataPath("corrupt/raw_cut_without_preview.cr3").string());
+    try {
+        decodeRawPhoto(bare, 0);
+        ADD_FAILURE() << "a raw file without raw data or preview was read";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("holds no embedded preview"), std::string::npos)
+            << e.what();
+    }
+    const std::vector<std::uint8_t> noise(4096, 0x33);
+    try {
+        decodeRawPhoto(noise, 0);
+        ADD_FAILURE() << "noise was read as a raw file";
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "Cannot load image. Invalid or unexpected RAW image format.");
+    }
 }
 
 TEST(Photographs, JpegDecodesAtTheStrongestScaleThatKeepsTheShorterSide) {

@@ -71,7 +71,12 @@ std::vector<std::uint8_t> colourProfile(const heif_image_handle* handle) {
                                 nclx->color_primary_green_x, nclx->color_primary_green_y,
                                 nclx->color_primary_blue_x,  nclx->color_primary_blue_y};
     const float white[2] = {nclx->color_primary_white_x, nclx->color_primary_white_y};
-    return profileFromPrimaries(primaries, white);
+    const heif_transfer_characteristics transfer = nclx->transfer_characteristics;
+    const ToneCurve curve = transfer == heif_transfer_characteristic_linear ? ToneCurve::kLinear
+                            : transfer == heif_transfer_characteristic_ITU_R_BT_2100_0_PQ
+                                ? ToneCurve::kPq
+                                : ToneCurve::kSrgb;
+    return profileFromPrimaries(primaries, white, curve);
 }
 
 struct Thumbnail {

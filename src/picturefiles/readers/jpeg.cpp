@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "picturefiles/jpeg_errors.h"
@@ -99,6 +101,8 @@ struct HeaderInfo {
     std::int32_t width;
     std::int32_t height;
     bool arithmetic;  // arithmetic-coded rather than Huffman-coded
+    bool cmyk;        // four channels: CMYK, or YCCK that the decoder makes CMYK
+    bool inverted;    // CMYK stored inverted, as Adobe's encoders write it
 };
 
 struct DecodeTarget {
@@ -119,35 +123,10 @@ void setUp(jpeg_decompress_struct& cinfo, ReadErrors& read, Progress& progress) 
 }
 
 // Kept free of objects with destructors: the decoder leaves this function through longjmp on
-// errors. Returns 0 or the decoder's message number.
-int readHeader(const std::uint8_t* data, std::size_t size, HeaderInfo* out) {
-    jpeg_decompress_struct cinfo;
-    ReadErrors read;
-    Progress progress;
-    setUp(cinfo, read, progress);
-    if (setjmp(read.errors.jump) != 0) {
-        const int code = read.errors.base.msg_code;
-        jpeg_destroy_decompress(&cinfo);
-        return code == 0 ? -1 : code;
-    }
-    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
-    jpeg_read_header(&cinfo, TRUE);
-    out->width = static_cast<std::int32_t>(cinfo.image_width);
-    out->height = static_cast<std::int32_t>(cinfo.image_height);
-    out->arithmetic = cinfo.arith_code != 0;
-    jpeg_destroy_decompress(&cinfo);
-    return 0;
-}
-
-std::uint8_t multiply(unsigned a, unsigned b) {
-    return static_cast<std::uint8_t>((a * b + 127) / 255);
-}
-
-// As readHeader. `scratch` holds one row of four-channel samples for CMYK files. An embedded
-// colour profile is handed out in `icc` (malloc'ed, the caller frees it even on failure), and
-// what the data's damage was in `damage`.
-int decode(const std::uint8_t* data, std::size_t size, int scale, const DecodeTarget* target,
-           std::uint8_t* scratch, JOCTET** icc, unsigned int* iccLength, int* damage) {
+// errors. Returns 0 or the decoder's message number. An embedded colour profile is handed out
+// in `icc` (malloc'ed, the caller frees it even on failure).
+int readHeader(const std::uint8_t* data, std::size_t size, HeaderInfo* out, JOCTET** icc,
+               unsigned int* iccLength) {
     jpeg_decompress_struct cinfo;
     ReadErrors read;
     Progress progress;
@@ -160,7 +139,36 @@ int decode(const std::uint8_t* data, std::size_t size, int scale, const DecodeTa
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(&cinfo, TRUE);
+    out->width = static_cast<std::int32_t>(cinfo.image_width);
+    out->height = static_cast<std::int32_t>(cinfo.image_height);
+    out->arithmetic = cinfo.arith_code != 0;
+    out->cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    out->inverted = cinfo.saw_Adobe_marker != 0;
     jpeg_read_icc_profile(&cinfo, icc, iccLength);
+    jpeg_destroy_decompress(&cinfo);
+    return 0;
+}
+
+std::uint8_t multiply(unsigned a, unsigned b) {
+    return static_cast<std::uint8_t>((a * b + 127) / 255);
+}
+
+// As readHeader. `scratch` holds one row of four-channel samples for CMYK files, which go
+// through `cmykProfile` when it is given and usable; what the data's damage was is handed out
+// in `damage`.
+int decode(const std::uint8_t* data, std::size_t size, int scale, const DecodeTarget* target,
+           std::uint8_t* scratch, const CmykToSrgb* cmykProfile, int* damage) {
+    jpeg_decompress_struct cinfo;
+    ReadErrors read;
+    Progress progress;
+    setUp(cinfo, read, progress);
+    if (setjmp(read.errors.jump) != 0) {
+        const int code = read.errors.base.msg_code;
+        jpeg_destroy_decompress(&cinfo);
+        return code == 0 ? -1 : code;
+    }
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
     cinfo.scale_num = 1;
     cinfo.scale_denom = static_cast<unsigned>(scale);
     cinfo.dct_method = JDCT_FLOAT;
@@ -181,7 +189,9 @@ int decode(const std::uint8_t* data, std::size_t size, int scale, const DecodeTa
         std::uint8_t* row = target->pixels + target->stride * cinfo.output_scanline;
         JSAMPROW rows[1] = {fourChannels ? scratch : row};
         jpeg_read_scanlines(&cinfo, rows, 1);
-        if (fourChannels) {
+        if (fourChannels && cmykProfile != nullptr && cmykProfile->usable()) {
+            cmykProfile->convertRow(scratch, row, target->width);
+        } else if (fourChannels) {
             for (std::int32_t x = 0; x < target->width; ++x) {
                 unsigned c = scratch[4 * x], m = scratch[4 * x + 1], yl = scratch[4 * x + 2],
                          k = scratch[4 * x + 3];
@@ -211,7 +221,11 @@ std::int32_t scaled(std::int32_t full, int scale) {
 
 JpegPicture::JpegPicture(std::vector<std::uint8_t> bytes) : m_bytes(std::move(bytes)) {
     HeaderInfo header{};
-    if (const int code = readHeader(m_bytes.data(), m_bytes.size(), &header); code != 0) {
+    JOCTET* icc = nullptr;
+    unsigned int iccLength = 0;
+    const int code = readHeader(m_bytes.data(), m_bytes.size(), &header, &icc, &iccLength);
+    const std::unique_ptr<JOCTET, decltype(&std::free)> profile(icc, &std::free);
+    if (code != 0) {
         jpegError(code);
     }
     // A tiny file that claims a huge picture is refused before a raster of that size is made.
@@ -232,6 +246,11 @@ JpegPicture::JpegPicture(std::vector<std::uint8_t> bytes) : m_bytes(std::move(by
     }
     m_fullWidth = header.width;
     m_fullHeight = header.height;
+    m_cmyk = header.cmyk;
+    m_inverted = header.inverted;
+    if (icc != nullptr && iccLength <= limits().maxColourProfileBytes) {
+        m_profile.assign(icc, icc + iccLength);
+    }
 }
 
 void JpegPicture::setScale(int denominator) {
@@ -262,16 +281,20 @@ const Raster& JpegPicture::decoded() const {
         const DecodeTarget target{raster->bits(), raster->stride(), raster->width(),
                                   raster->height()};
         std::vector<std::uint8_t> scratch(std::size_t(4) * static_cast<std::size_t>(width()));
-        JOCTET* icc = nullptr;
-        unsigned int iccLength = 0;
+        // Without a usable CMYK profile the inks are mixed plainly, as they always were.
+        std::optional<CmykToSrgb> cmyk;
+        if (m_cmyk) {
+            cmyk.emplace(m_profile, m_inverted);
+        }
         int damage = kIntact;
         const int code = decode(m_bytes.data(), m_bytes.size(), m_scale, &target, scratch.data(),
-                                &icc, &iccLength, &damage);
-        const std::unique_ptr<JOCTET, decltype(&std::free)> profile(icc, &std::free);
+                                cmyk ? &*cmyk : nullptr, &damage);
         if (code != 0) {
             jpegError(code);
         }
-        convertToSrgb(*raster, std::span<const std::uint8_t>(icc, icc != nullptr ? iccLength : 0));
+        if (!cmyk || !cmyk->usable()) {
+            convertToSrgb(*raster, m_profile);
+        }
         m_damage = damage == kEndsEarly ? "the picture ends early"
                    : damage == kCorrupt ? "its picture data is corrupt"
                                         : "";

@@ -1,13 +1,112 @@
 #include <png.h>
+#include <zlib.h>
 
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+#include "picturefiles/colourprofile.h"
 #include "picturefiles/readers/readers.h"
 #include "picturefiles/rgbapicture.h"
 #include "raster/limits.h"
 #include "raster/raster.h"
 
 namespace quorlen {
+namespace {
+
+struct MemoryInput {
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t position;
+};
+
+void readInput(png_structp png, png_bytep out, png_size_t length) {
+    auto* input = static_cast<MemoryInput*>(png_get_io_ptr(png));
+    if (length > input->size - input->position) {
+        png_error(png, "the file ends early");
+    }
+    std::memcpy(out, input->data + input->position, length);
+    input->position += length;
+}
+
+void onError(png_structp png, png_const_charp) {
+    png_longjmp(png, 1);
+}
+void onWarning(png_structp, png_const_charp) {}
+
+// The simplified reading interface passes iCCP by, so the chunks before the picture data are
+// read once more for it. Kept free of objects with destructors: libpng leaves through longjmp on
+// errors. Copies the profile, when there is one within `most` bytes, into `profile`, and tells
+// whether the file also declares a gamma of its own (gAMA without sRGB).
+void readProfile(const std::uint8_t* data, std::size_t size, std::size_t most,
+                 std::vector<std::uint8_t>* profile, bool* ownGamma) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, onError, onWarning);
+    if (png == nullptr) {
+        return;
+    }
+    png_infop info = png_create_info_struct(png);
+    MemoryInput input{data, size, 0};
+    if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return;
+    }
+    // Decompressed chunks may not grow past the profile limit.
+    png_set_chunk_malloc_max(png, most + 1);
+    png_set_read_fn(png, &input, readInput);
+    png_read_info(png, info);
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep bytes = nullptr;
+    png_uint_32 length = 0;
+    if (png_get_iCCP(png, info, &name, &compression, &bytes, &length) == PNG_INFO_iCCP &&
+        bytes != nullptr && length > 0 && length <= most) {
+        profile->assign(bytes, bytes + length);
+    }
+    *ownGamma = png_get_valid(png, info, PNG_INFO_gAMA) != 0 &&
+                png_get_valid(png, info, PNG_INFO_sRGB) == 0;
+    png_destroy_read_struct(&png, &info, nullptr);
+}
+
+std::uint32_t bigEndian(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// The file with its gAMA chunks renamed to a chunk that readers pass by (their checksums made
+// anew): a colour profile overrides the file's gamma, which the simplified interface would
+// otherwise apply before the profile is.
+std::vector<std::uint8_t> withoutGamma(Bytes bytes) {
+    std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
+    std::size_t at = 8;  // past the signature
+    while (copy.size() - at >= 12) {
+        const std::uint32_t length = bigEndian(&copy[at]);
+        std::uint8_t* kind = &copy[at + 4];
+        if (length > copy.size() - at - 12 || std::memcmp(kind, "IDAT", 4) == 0) {
+            break;
+        }
+        if (std::memcmp(kind, "gAMA", 4) == 0) {
+            kind[3] = 'a';
+            const auto crc = static_cast<std::uint32_t>(crc32(0, kind, 4 + length));
+            for (int i = 0; i < 4; ++i) {
+                copy[at + 8 + length + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
+            }
+        }
+        at += 12 + std::size_t{length};
+    }
+    return copy;
+}
+
+}  // namespace
 
 std::unique_ptr<Picture> readPng(Bytes bytes) {
+    std::vector<std::uint8_t> profile;
+    bool ownGamma = false;
+    readProfile(bytes.data(), bytes.size(),
+                static_cast<std::size_t>(limits().maxColourProfileBytes), &profile, &ownGamma);
+    std::vector<std::uint8_t> ungamma;
+    if (ownGamma && describesPixels(profile)) {
+        ungamma = withoutGamma(bytes);
+        bytes = ungamma;
+    }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     struct Release {
@@ -29,6 +128,7 @@ std::unique_ptr<Picture> readPng(Bytes bytes) {
         if (png_image_finish_read(&image, nullptr, picture->row(0), 4 * w, nullptr) == 0) {
             invalidFormat("PNG");
         }
+        convertToSrgb(*picture, profile);
         // An alpha channel whose pixels are all opaque leaves the picture opaque, as with the
         // other formats that carry alpha.
         picture->setTransparent(picture->hasTransparentPixels());
@@ -39,6 +139,7 @@ std::unique_ptr<Picture> readPng(Bytes bytes) {
                               static_cast<png_int_32>(raster->stride()), nullptr) == 0) {
         invalidFormat("PNG");
     }
+    convertToSrgb(*raster, profile);
     return raster;
 }
 

@@ -1,10 +1,15 @@
 // Camera raw photographs with LibRaw. A contact sheet wants what the camera showed: the largest
 // embedded JPEG preview, decoded at a reduced size by our JPEG reader, when it is large enough
 // for the size asked for; otherwise LibRaw's half-size decoding. The camera's flip gives the
-// orientation.
+// orientation. Where LibRaw cannot read the raw data (a damaged file, a cut copy, a camera it
+// does not know), the largest preview that Exiv2 finds through the file's metadata stands in.
 #include <libraw/libraw.h>
 
+#include <algorithm>
+#include <exiv2/exiv2.hpp>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 #include "picturefiles/jpegpicture.h"
@@ -62,13 +67,14 @@ std::unique_ptr<Raster> preview(libraw_data_t* raw, std::int32_t minSide) {
     }
 }
 
+// LibRaw's half-size decoding; null when it cannot decode the raw data.
 std::unique_ptr<Raster> halfSize(libraw_data_t* raw) {
     raw->params.half_size = 1;
     raw->params.user_flip = 0;  // pixels as stored; the orientation is applied by the caller
     raw->params.output_bps = 8;
     raw->params.use_camera_wb = 1;
     if (libraw_unpack(raw) != LIBRAW_SUCCESS || libraw_dcraw_process(raw) != LIBRAW_SUCCESS) {
-        invalidFormat("RAW");
+        return nullptr;
     }
     int error = 0;
     const std::unique_ptr<libraw_processed_image_t, ImageFreer> image(
@@ -76,7 +82,7 @@ std::unique_ptr<Raster> halfSize(libraw_data_t* raw) {
     if (!image || error != LIBRAW_SUCCESS || image->type != LIBRAW_IMAGE_BITMAP ||
         image->colors != 3 || image->bits != 8 || image->width == 0 || image->height == 0 ||
         image->data_size < std::size_t{3} * image->width * image->height) {
-        invalidFormat("RAW");
+        return nullptr;
     }
     auto raster = std::make_unique<Raster>(image->width, image->height);
     const std::uint8_t* src = image->data;
@@ -91,21 +97,128 @@ std::unique_ptr<Raster> halfSize(libraw_data_t* raw) {
     return raster;
 }
 
+// Exiv2's global state (its XMP parser, BMFF support, its log) is set up once, before any
+// thread reads a file with it.
+void setUpExiv2() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+        Exiv2::XmpParser::initialize();
+        Exiv2::enableBMFF(true);
+    });
+}
+
+// The kinds of file that cameras write raw data in, as Exiv2 tells them; a JPEG or PNG photograph
+// given a raw file's name is no raw file whose preview could stand in.
+bool rawContainer(int imageType) {
+    namespace kind = Exiv2::ImageType;
+    for (const int raw : {kind::tiff, kind::cr2, kind::crw, kind::orf, kind::rw2, kind::raf,
+                          kind::mrw, kind::bmff}) {
+        if (imageType == raw) {
+            return true;
+        }
+    }
+    return false;
+}
+
+struct MetadataPreview {
+    std::unique_ptr<Raster> raster;
+    int orientation = 1;
+};
+
+// What Exiv2 finds: nothing when it does not know the file; otherwise the largest embedded JPEG
+// preview that decodes (null when none does, or the metadata is too damaged to read) and the
+// file's orientation. Every preview lies inside the file, so none can ask for more memory than
+// the file's size and the picture limits.
+std::optional<MetadataPreview> metadataPreview(Bytes bytes, std::int32_t minSide) {
+    setUpExiv2();
+    Exiv2::Image::AutoPtr image;
+    try {
+        image = Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size()));
+    } catch (const std::exception&) {
+        return std::nullopt;  // no kind of file Exiv2 knows
+    }
+    if (image.get() == nullptr || !rawContainer(image->imageType())) {
+        return std::nullopt;
+    }
+    MetadataPreview found;
+    try {
+        image->readMetadata();
+        const Exiv2::ExifData& exif = image->exifData();
+        if (const auto tag = Exiv2::orientation(exif); tag != exif.end() && tag->count() > 0) {
+            const long value = tag->toLong();
+            found.orientation = value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
+        }
+        const Exiv2::PreviewManager previews(*image);
+        Exiv2::PreviewPropertiesList list = previews.getPreviewProperties();
+        std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) {
+            return std::uint64_t{a.width_} * a.height_ > std::uint64_t{b.width_} * b.height_;
+        });
+        for (const Exiv2::PreviewProperties& properties : list) {
+            if (properties.mimeType_ != "image/jpeg" || properties.size_ == 0 ||
+                properties.size_ > bytes.size()) {
+                continue;
+            }
+            const Exiv2::PreviewImage preview = previews.getPreviewImage(properties);
+            if (preview.pData() == nullptr || preview.size() == 0) {
+                continue;
+            }
+            try {
+                JpegPicture jpeg(
+                    std::vector<std::uint8_t>(preview.pData(), preview.pData() + preview.size()));
+                jpeg.setScale(jpegScaleFor(jpeg.fullWidth(), jpeg.fullHeight(), minSide));
+                found.raster = jpeg.takeDecoded();
+                break;
+            } catch (const Error&) {
+                // a damaged or dummy preview: a smaller one may still do
+            }
+        }
+    } catch (const std::exception&) {
+        // Exiv2's refusals of damaged metadata: whatever preview was found stands
+    }
+    return found;
+}
+
+// The file's preview where LibRaw could not decode its raw data; `why` says what LibRaw found,
+// and `rawFile` whether LibRaw knew the file for a raw file at all.
+DecodedPhoto previewInstead(Bytes bytes, std::int32_t minSide, const char* why, bool rawFile) {
+    std::optional<MetadataPreview> found = metadataPreview(bytes, minSide);
+    if (!found && !rawFile) {
+        invalidFormat("RAW");
+    }
+    if (!found || !found->raster) {
+        throw Error(std::string("Cannot load image. The RAW file's ") + why +
+                    ", and it holds no embedded preview.");
+    }
+    return {std::move(found->raster), found->orientation};
+}
+
 }  // namespace
 
 DecodedPhoto decodeRawPhoto(Bytes bytes, std::int32_t minSide) {
     const std::unique_ptr<libraw_data_t, Closer> raw(libraw_init(0));
-    if (!raw || bytes.empty() ||
-        libraw_open_buffer(raw.get(), const_cast<std::uint8_t*>(bytes.data()), bytes.size()) !=
-            LIBRAW_SUCCESS) {
+    if (!raw || bytes.empty()) {
         invalidFormat("RAW");
+    }
+    if (libraw_open_buffer(raw.get(), const_cast<std::uint8_t*>(bytes.data()), bytes.size()) !=
+        LIBRAW_SUCCESS) {
+        return previewInstead(bytes, minSide, "raw data cannot be opened", false);
     }
     checkImageSize(raw->sizes.raw_width, raw->sizes.raw_height);
     const int orientation = orientationOf(*raw, bytes);
     if (auto picture = preview(raw.get(), minSide)) {
         return {std::move(picture), orientation};
     }
-    return {halfSize(raw.get()), orientation};
+    if (auto picture = halfSize(raw.get())) {
+        return {std::move(picture), orientation};
+    }
+    // LibRaw's own preview too small for the size asked for is still better than none.
+    if (auto picture = preview(raw.get(), 0)) {
+        return {std::move(picture), orientation};
+    }
+    DecodedPhoto photo = previewInstead(bytes, minSide, "raw data cannot be read", true);
+    photo.orientation = orientation;
+    return photo;
 }
 
 std::unique_ptr<Picture> readRaw(Bytes bytes) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "picturefiles/colourprofile.h"
 #include "picturefiles/readers/readers.h"
 #include "picturefiles/rgbapicture.h"
 #include "raster/limits.h"
@@ -174,6 +175,12 @@ std::unique_ptr<Picture> readTiff(Bytes bytes, const char* shortName) {
             }
         }
         picture->setTransparent(picture->hasTransparentPixels());
+    }
+    std::uint32_t profileBytes = 0;
+    const std::uint8_t* profile = nullptr;
+    if (TIFFGetField(tif.get(), TIFFTAG_ICCPROFILE, &profileBytes, &profile) == 1 &&
+        profile != nullptr) {
+        convertToSrgb(*picture, std::span<const std::uint8_t>(profile, profileBytes));
     }
     return picture;
 }
