@@ -264,8 +264,17 @@ Decoded decodeHandle(const heif_image_handle* handle, bool grey) {
         heif_decoding_options_alloc());
     options->ignore_transformations = 0;
     const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
-    Decoded decoded =
-        grey ? decodeGrey(handle, *options, alpha) : decodeColour(handle, *options, alpha);
+    Decoded decoded;
+    if (grey) {
+        try {
+            decoded = decodeGrey(handle, *options, alpha);
+        } catch (const Error&) {
+            // libheif converts some grey streams (HEVC's) only to colour: as it gives them.
+        }
+    }
+    if (!decoded.raster) {
+        decoded = decodeColour(handle, *options, alpha);
+    }
     if (decoded.alpha && !hasTransparency(*decoded.alpha)) {
         decoded.alpha.reset();  // an opaque alpha plane changes nothing
     }
