@@ -10,11 +10,13 @@ github.com/nokiatech/heif_conformance, github.com/libjxl/conformance testcases);
 every .avif, .heic/.heif, .jxl and .webp file under it is converted to PNG by both and
 compared after compositing each over mid-grey, by the mean absolute difference per channel.
 A file is right within TOLERANCE levels (lossy decoders round and upsample chroma a little
-differently); a file both refuse is refused rightly. Where the reference decoder refuses a file
-whose collection keeps the picture it was encoded from, that picture decides, within
-SOURCE_TOLERANCE (lossy encoding), compared with its luma for a grey encoding. Needs Debian's python3-pil, python3-numpy,
+differently); a file both refuse is refused rightly. Where the reference decoder refuses a file, or
+reads it differently, and the collection keeps the picture the file was encoded from, that
+picture decides, within SOURCE_TOLERANCE (lossy encoding), compared with its luma for a grey
+encoding. Needs Debian's python3-pil, python3-numpy,
 libavif-bin, libheif-examples, libjxl-tools and webp.
 """
+import io
 import os
 import re
 import subprocess
@@ -22,7 +24,7 @@ import sys
 import tempfile
 
 import numpy as np
-from PIL import Image
+from PIL import Image, ImageCms
 
 TOLERANCE = 2.0
 SOURCE_TOLERANCE = 4.0
@@ -45,7 +47,18 @@ def run(command):
 
 def pixels(path):
     with Image.open(path) as image:
-        rgba = np.asarray(image.convert("RGBA")).astype(np.float64)
+        rgba_image = image.convert("RGBA")
+        # A reference decoder may write the picture in its own colour space with the profile
+        # beside it (djxl, heif-convert); we write sRGB, so the profile is applied first.
+        icc = image.info.get("icc_profile")
+        if icc:
+            try:
+                rgba_image = ImageCms.profileToProfile(
+                    rgba_image, ImageCms.ImageCmsProfile(io.BytesIO(icc)),
+                    ImageCms.createProfile("sRGB"), renderingIntent=0, outputMode="RGBA")
+            except ImageCms.PyCMSError:
+                pass
+        rgba = np.asarray(rgba_image).astype(np.float64)
     alpha = rgba[..., 3:4] / 255.0
     return rgba[..., :3] * alpha + 128.0 * (1.0 - alpha)
 
@@ -123,7 +136,16 @@ def compare(cli, source, work):
     if not reference_ok:
         return "read, reference refuses", ""
     value, detail = difference(ours, reference)
-    return ("right" if value is not None and value <= TOLERANCE else "wrong"), detail
+    if value is not None and value <= TOLERANCE:
+        return "right", ""
+    if original:
+        # Where the two differ, the picture the file was made from decides: older reference
+        # decoders ignore transformations and leave grey in limited range.
+        ours_off, _ = difference(ours, original, grey="monochrome" in source)
+        if ours_off is not None and ours_off <= SOURCE_TOLERANCE:
+            return "right", ""
+        detail += f"; from the source picture {ours_off if ours_off is None else round(ours_off, 2)}"
+    return "wrong", detail
 
 
 def main():
