@@ -63,9 +63,11 @@ def pixels(path):
     return rgba[..., :3] * alpha + 128.0 * (1.0 - alpha)
 
 
-def source_picture(source):
-    """The picture a sample was encoded from, where its collection keeps them beside it
-    (fox.png for fox.profile0.10bpc.yuv420.odd-width.avif and its .odd-width variant)."""
+def source_pictures(source):
+    """The pictures a sample may show, where its collection keeps them beside it: the picture it
+    was encoded from (fox.png for fox.profile0.10bpc.yuv420.odd-width.avif and its .odd-width
+    variant) and, for a file that stores it turned or mirrored and marks it to be shown the
+    other way, the original (kimono.png for kimono.rotate90.avif)."""
     folder, name = os.path.split(source)
     stem = os.path.splitext(name)[0]
     candidates = []
@@ -74,12 +76,23 @@ def source_picture(source):
         odd = "".join("." + part for part in rest.split(".") if part.startswith("odd-"))
         candidates += [base + odd, base]
     else:
-        candidates += [stem, re.sub(r"-(\d+bpc|lossy)$", "", stem)]
+        candidates += [stem, re.sub(r"-(\d+bpc|lossy)$", "", stem), stem.split(".")[0]]
+    found = []
     for candidate in candidates:
         path = os.path.join(folder, candidate + ".png")
-        if os.path.exists(path):
-            return path
-    return None
+        if os.path.exists(path) and path not in found:
+            found.append(path)
+    return found
+
+
+def from_sources(ours, originals, grey):
+    """The smallest difference from any of the pictures a sample may show."""
+    best, detail = None, "no source picture of its size"
+    for original in originals:
+        value, text = difference(ours, original, grey)
+        if value is not None and (best is None or value < best):
+            best, detail = value, text
+    return best, detail
 
 
 def difference(ours, theirs, grey=False):
@@ -121,11 +134,12 @@ def compare(cli, source, work):
     for extra in os.listdir(work):
         if extra.startswith("reference-") or extra.startswith("reference_"):
             os.remove(os.path.join(work, extra))
-    original = source_picture(source)
-    if not reference_ok and ours_ok and original:
+    originals = source_pictures(source)
+    grey = "monochrome" in source
+    if not reference_ok and ours_ok and originals:
         # The reference decoder refuses a file its collection keeps the source of: the source
         # decides, allowing for the lossy encoding.
-        value, detail = difference(ours, original, grey="monochrome" in source)
+        value, detail = from_sources(ours, originals, grey)
         if value is not None and value <= SOURCE_TOLERANCE:
             return "right", ""
         return "wrong", detail + " from the source picture"
@@ -138,13 +152,13 @@ def compare(cli, source, work):
     value, detail = difference(ours, reference)
     if value is not None and value <= TOLERANCE:
         return "right", ""
-    if original:
+    if originals:
         # Where the two differ, the picture the file was made from decides: older reference
         # decoders ignore transformations and leave grey in limited range.
-        ours_off, _ = difference(ours, original, grey="monochrome" in source)
+        ours_off, source_detail = from_sources(ours, originals, grey)
         if ours_off is not None and ours_off <= SOURCE_TOLERANCE:
             return "right", ""
-        detail += f"; from the source picture {ours_off if ours_off is None else round(ours_off, 2)}"
+        detail += "; " + source_detail + " from the source picture"
     return "wrong", detail
 
 
