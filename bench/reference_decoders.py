@@ -107,7 +107,8 @@ def difference(ours, theirs, grey=False):
 
 def primary_index(source):
     """The place, from 1, of a HEIF file's primary image among its top-level images."""
-    listing = subprocess.run(["heif-info", source], capture_output=True, text=True).stdout
+    listing = subprocess.run(["heif-info", source], capture_output=True, text=True,
+                             errors="replace").stdout
     images = [line for line in listing.splitlines() if line.startswith("image:")]
     for index, line in enumerate(images, 1):
         if "primary" in line:
