@@ -49,13 +49,17 @@ def pixels(path):
     with Image.open(path) as image:
         rgba_image = image.convert("RGBA")
         # A reference decoder may write the picture in its own colour space with the profile
-        # beside it (djxl, heif-convert); we write sRGB, so the profile is applied first.
+        # beside it (djxl, heif-convert); we write sRGB, so the profile is applied first, to the
+        # picture in its own mode (a grey profile takes grey pixels), its alpha kept aside.
         icc = image.info.get("icc_profile")
         if icc:
+            base = image.convert("L" if image.mode in ("L", "LA", "I;16", "I") else "RGB")
             try:
-                rgba_image = ImageCms.profileToProfile(
-                    rgba_image, ImageCms.ImageCmsProfile(io.BytesIO(icc)),
-                    ImageCms.createProfile("sRGB"), renderingIntent=0, outputMode="RGBA")
+                managed = ImageCms.profileToProfile(
+                    base, ImageCms.ImageCmsProfile(io.BytesIO(icc)),
+                    ImageCms.createProfile("sRGB"), renderingIntent=0, outputMode="RGB")
+                managed.putalpha(rgba_image.getchannel("A"))
+                rgba_image = managed
             except ImageCms.PyCMSError:
                 pass
         rgba = np.asarray(rgba_image).astype(np.float64)
