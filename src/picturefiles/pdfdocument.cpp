@@ -102,7 +102,7 @@ QPDFObjectHandle array(std::initializer_list<QPDFObjectHandle> items) {
 }
 
 // What a link does: open its address, or launch the file at its path beside the document (a
-// file specification, which readers resolve against the document's folder, where a relative
+// file entry of PDF's own, which readers resolve against the document's folder, where a relative
 // address has no base to be resolved against). The path is the file name's own bytes, without
 // the Unicode /UF twin: poppler hands /UF's UTF-16 or PDFDocEncoding bytes on as the file's
 // name, so that a name outside ASCII would not be found.
@@ -113,11 +113,11 @@ QPDFObjectHandle linkAction(const PdfLink& link) {
         action.replaceKey("/URI", QPDFObjectHandle::newString(link.uri));
         return action;
     }
-    auto spec = QPDFObjectHandle::newDictionary();
-    spec.replaceKey("/Type", QPDFObjectHandle::newName("/Filespec"));
-    spec.replaceKey("/F", QPDFObjectHandle::newString(link.relativeFile));
+    auto target = QPDFObjectHandle::newDictionary();
+    target.replaceKey("/Type", QPDFObjectHandle::newName("/Filespec"));
+    target.replaceKey("/F", QPDFObjectHandle::newString(link.relativeFile));
     action.replaceKey("/S", QPDFObjectHandle::newName("/Launch"));
-    action.replaceKey("/F", spec);
+    action.replaceKey("/F", target);
     return action;
 }
 
