@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "picturefiles/photograph.h"
+#include "raster/geometry.h"
+
+namespace quorlen {
+
+// The colour labels that raw editors give (Lightroom's, darktable's and digiKam's five).
+enum class ColourLabel { Red, Yellow, Green, Blue, Purple };
+
+// Lower-case English names ("red", "purple"), in the order of the enumeration.
+std::string_view colourLabelName(ColourLabel label);
+// A label by its name in any letter case, "magenta" and "violet" for purple too.
+std::optional<ColourLabel> colourLabelNamed(std::string_view name);
+
+// What a photographer recorded about a photograph, from its EXIF and XMP and from an XMP
+// sidecar beside it (which wins where both hold a value, as the raw editors do). Every field is
+// empty where nothing holds it.
+struct PhotoMetadata {
+    // xmp:Rating: -1 for rejected, 0 to 5; a value outside that range counts as none.
+    std::optional<int> rating;
+    // Colour labels, each once, in the order of ColourLabel (darktable gives several).
+    std::vector<ColourLabel> colourLabels;
+    // xmp:Label as written ("Red", "To print"); empty when none.
+    std::string labelText;
+    std::string title;        // dc:title (its default language)
+    std::string description;  // dc:description, else the EXIF ImageDescription
+    std::vector<std::string> keywords;  // dc:subject, in order
+
+    std::string camera;  // EXIF Make and Model, the make left out where the model repeats it
+    std::string lens;    // EXIF LensModel (or the XMP aux:Lens)
+    std::optional<double> exposureSeconds;  // ExposureTime
+    std::optional<double> fNumber;          // FNumber
+    std::optional<std::int32_t> iso;        // ISO speed
+    std::optional<double> focalMm;          // FocalLength
+    std::optional<std::int32_t> focal35Mm;  // FocalLengthIn35mmFilm
+    // The photograph's size as it is shown (turned upright by its orientation), from its header.
+    std::optional<SizePair> size;
+
+    // One line naming the file for each block or sidecar that was ignored ("IMG_1.xmp: the XMP
+    // data is malformed, ignored").
+    std::vector<std::string> warnings;
+};
+
+// Reads the metadata of a photograph file and of its sidecar (NAME.EXT.xmp first, else
+// NAME.xmp) without decoding its picture, within the limits table. Never throws: what cannot
+// be read is left empty, with a warning where a block or sidecar was damaged or hostile.
+PhotoMetadata readPhotoMetadata(const std::string& path);
+
+}  // namespace quorlen
