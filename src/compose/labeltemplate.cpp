@@ -1,0 +1,426 @@
+#include "compose/labeltemplate.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+#include "raster/error.h"
+
+namespace quorlen {
+namespace {
+
+constexpr std::array<std::string_view, 19> kLabelFields{
+    "name",        "stem",     "folder", "serial",   "date",  "camera", "lens",
+    "exposure",    "aperture", "iso",    "focal",    "width", "height", "title",
+    "description", "rating",   "colour", "keywords", "color"};
+// "color" is accepted as a spelling of "colour" but not listed.
+constexpr std::size_t kListedLabelFields = kLabelFields.size() - 1;
+constexpr std::array<std::string_view, 6> kCaptionFields{"folder",    "count", "first-date",
+                                                         "last-date", "page",  "pages"};
+// strftime's conversions that stand for a part of a date or time, and "%%".
+constexpr std::string_view kDateConversions = "aAbBcCdDeFgGhHIjklmMpRSTuUVwWxXyYzZ%";
+
+std::span<const std::string_view> fieldsOf(TemplateKind kind) {
+    if (kind == TemplateKind::Label) {
+        return std::span(kLabelFields).first(kListedLabelFields);
+    }
+    return kCaptionFields;
+}
+
+bool knownField(TemplateKind kind, std::string_view name) {
+    if (kind == TemplateKind::Label) {
+        return std::ranges::find(kLabelFields, name) != kLabelFields.end();
+    }
+    return std::ranges::find(kCaptionFields, name) != kCaptionFields.end();
+}
+
+bool takesDateForm(std::string_view name) {
+    return name == "date" || name == "first-date" || name == "last-date";
+}
+
+std::string_view whose(TemplateKind kind) {
+    return kind == TemplateKind::Label ? "The label template" : "The caption";
+}
+
+void checkDateForm(const std::string& form, TemplateKind kind) {
+    for (std::size_t i = 0; i < form.size(); ++i) {
+        if (form[i] != '%') {
+            continue;
+        }
+        ++i;
+        if (i < form.size() && (form[i] == 'E' || form[i] == 'O')) {
+            ++i;  // the locale's alternative forms
+        }
+        if (i >= form.size() || kDateConversions.find(form[i]) == std::string_view::npos) {
+            const std::string conversion = i < form.size() ? form.substr(i - 1, 2) : "%";
+            throw Error(std::string(whose(kind)) + " has a date form \"" + conversion +
+                        "\" that is none: dates take %Y, %m, %d, %H, %M, %S, %b, %a and the "
+                        "other forms of strftime");
+        }
+    }
+}
+
+// Trims a number written with one decimal: "5.6", "8", "4.3".
+std::string oneDecimal(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", value);
+    std::string out = text;
+    if (out.ends_with(".0")) {
+        out.resize(out.size() - 2);
+    }
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& words, std::string_view separator) {
+    std::string out;
+    for (const std::string& w : words) {
+        if (!out.empty()) {
+            out += separator;
+        }
+        out += w;
+    }
+    return out;
+}
+
+std::string_view colourLabelCaption(ColourLabel label) {
+    switch (label) {
+        case ColourLabel::Red:
+            return "Red";
+        case ColourLabel::Yellow:
+            return "Yellow";
+        case ColourLabel::Green:
+            return "Green";
+        case ColourLabel::Blue:
+            return "Blue";
+        case ColourLabel::Purple:
+            return "Purple";
+    }
+    return {};
+}
+
+std::string dateField(const std::optional<DateTaken>& date, const std::string& format) {
+    if (!date) {
+        return {};
+    }
+    return format.empty() ? dateLabel(*date) : formattedDate(*date, format);
+}
+
+}  // namespace
+
+TextTemplate::TextTemplate(std::string_view text, TemplateKind kind) {
+    m_lines.emplace_back();
+    std::string literal;
+    const auto endLiteral = [&] {
+        if (!literal.empty()) {
+            m_lines.back().push_back({false, std::move(literal), {}});
+            literal.clear();
+        }
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+        if (c == '\\' && (next == 'n' || next == '\\')) {
+            ++i;
+            if (next == '\\') {
+                literal += '\\';
+                continue;
+            }
+        }
+        if ((c == '\\' && next == 'n') || c == '\n') {
+            endLiteral();
+            m_lines.emplace_back();
+            continue;
+        }
+        if ((c == '{' || c == '}') && next == c) {
+            literal += c;
+            ++i;
+            continue;
+        }
+        if (c == '}') {
+            throw Error(std::string(whose(kind)) +
+                        " has a \"}\" that closes no field (write \"}}\" for the brace itself)");
+        }
+        if (c != '{') {
+            literal += c;
+            continue;
+        }
+        const std::size_t close = text.find('}', i + 1);
+        if (close == std::string_view::npos) {
+            throw Error(std::string(whose(kind)) +
+                        " has a \"{\" without its \"}\" (write \"{{\" for the brace itself)");
+        }
+        const std::string_view inside = text.substr(i + 1, close - i - 1);
+        const std::size_t colon = inside.find(':');
+        Part field{true, std::string(inside.substr(0, colon)), {}};
+        if (!knownField(kind, field.text)) {
+            throw Error(std::string(whose(kind)) + " names a field \"{" + std::string(inside) +
+                        "}\" that is none; its fields are " + templateFieldList(kind));
+        }
+        if (colon != std::string_view::npos) {
+            if (!takesDateForm(field.text)) {
+                throw Error(std::string(whose(kind)) + "'s field \"{" + std::string(inside) +
+                            "}\" takes no form after \":\"; only dates do");
+            }
+            field.format = std::string(inside.substr(colon + 1));
+            checkDateForm(field.format, kind);
+        }
+        if (field.text == "color") {
+            field.text = "colour";
+        }
+        endLiteral();
+        m_lines.back().push_back(std::move(field));
+        i = close;
+    }
+    endLiteral();
+    const std::size_t most = kind == TemplateKind::Label ? 2 : 1;
+    if (m_lines.size() > most) {
+        throw Error(kind == TemplateKind::Label
+                        ? "The label template has more than two lines"
+                        : "The caption is one line: it cannot hold \"\\n\"");
+    }
+}
+
+bool TextTemplate::uses(std::string_view name) const {
+    return std::ranges::any_of(m_lines, [name](const Line& line) {
+        return std::ranges::any_of(line,
+                                   [name](const Part& p) { return p.field && p.text == name; });
+    });
+}
+
+bool TextTemplate::hasFields() const {
+    return std::ranges::any_of(m_lines, [](const Line& line) {
+        return std::ranges::any_of(line, [](const Part& p) { return p.field; });
+    });
+}
+
+std::vector<std::string> TextTemplate::fill(const Values& value) const {
+    std::vector<std::string> out;
+    for (const Line& line : m_lines) {
+        std::vector<std::string> values(line.size());
+        std::vector<std::size_t> fields;
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            if (line[i].field) {
+                values[i] = value(line[i]);
+                fields.push_back(i);
+            }
+        }
+        std::string text;
+        if (fields.empty()) {
+            for (const Part& p : line) {
+                text += p.text;
+            }
+            out.push_back(std::move(text));
+            continue;
+        }
+        // Literal text before the first field goes with it, after the last field with that
+        // one, and between two shown fields the text that followed the first of them.
+        const std::size_t firstField = fields.front(), lastField = fields.back();
+        std::optional<std::size_t> previous;
+        for (const std::size_t f : fields) {
+            if (values[f].empty()) {
+                continue;
+            }
+            if (!previous) {
+                if (f == firstField) {
+                    for (std::size_t i = 0; i < f; ++i) {
+                        text += line[i].text;
+                    }
+                }
+            } else {
+                for (std::size_t i = *previous + 1; i < line.size() && !line[i].field; ++i) {
+                    text += line[i].text;
+                }
+            }
+            text += values[f];
+            previous = f;
+        }
+        if (previous && *previous == lastField) {
+            for (std::size_t i = lastField + 1; i < line.size(); ++i) {
+                text += line[i].text;
+            }
+        }
+        out.push_back(std::move(text));
+    }
+    return out;
+}
+
+std::string templateFieldList(TemplateKind kind) {
+    std::string list;
+    for (const std::string_view name : fieldsOf(kind)) {
+        list += (list.empty() ? "{" : ", {") + std::string(name) + "}";
+    }
+    return list + (kind == TemplateKind::Label ? ", {date:FORMAT}" : ", {first-date:FORMAT}");
+}
+
+std::string exposureText(double seconds) {
+    if (!(seconds > 0) || !std::isfinite(seconds)) {
+        return {};
+    }
+    if (seconds < 1) {
+        const double reciprocal = 1 / seconds;
+        const double whole = std::round(reciprocal);
+        // Cameras write fast speeds as 1/N; slow ones in tenths (0.3 s, 0.6 s).
+        if (seconds < 0.25 || std::abs(reciprocal - whole) < 0.005 * whole) {
+            return "1/" + oneDecimal(whole) + " s";
+        }
+    }
+    return oneDecimal(seconds) + " s";
+}
+
+std::string apertureText(double fNumber) {
+    if (!(fNumber > 0) || !std::isfinite(fNumber)) {
+        return {};
+    }
+    return "f/" + oneDecimal(fNumber);
+}
+
+std::string focalText(std::optional<double> mm, std::optional<std::int32_t> equivalentMm) {
+    const bool focal = mm && *mm > 0 && std::isfinite(*mm);
+    const bool equivalent = equivalentMm && *equivalentMm > 0;
+    if (!focal) {
+        return equivalent ? std::to_string(*equivalentMm) + " mm equiv." : std::string();
+    }
+    std::string text = oneDecimal(*mm) + " mm";
+    if (equivalent && std::to_string(*equivalentMm) != oneDecimal(*mm)) {
+        text += " (" + std::to_string(*equivalentMm) + " mm equiv.)";
+    }
+    return text;
+}
+
+std::string ratingStars(int rating) {
+    if (rating < 0) {
+        return "✕ Rejected";
+    }
+    std::string stars;
+    for (int i = 0; i < std::min(rating, 5); ++i) {
+        stars += "★";
+    }
+    return stars;
+}
+
+std::string colourLabelText(const PhotoMetadata& metadata) {
+    if (metadata.colourLabels.empty()) {
+        return metadata.labelText;
+    }
+    std::vector<std::string> names;
+    for (const ColourLabel label : metadata.colourLabels) {
+        names.emplace_back(colourLabelCaption(label));
+    }
+    return joined(names, ", ");
+}
+
+std::string formattedDate(const DateTaken& date, const std::string& format) {
+    const QDateTime when = QDateTime::fromMSecsSinceEpoch(
+        date.micros / 1000 + std::int64_t{date.offsetSeconds} * 1000, QTimeZone::utc());
+    const QDate day = when.date();
+    const QTime time = when.time();
+    std::tm parts{};
+    parts.tm_year = day.year() - 1900;
+    parts.tm_mon = day.month() - 1;
+    parts.tm_mday = day.day();
+    parts.tm_hour = time.hour();
+    parts.tm_min = time.minute();
+    parts.tm_sec = time.second();
+    parts.tm_wday = day.dayOfWeek() % 7;
+    parts.tm_yday = day.dayOfYear() - 1;
+    parts.tm_isdst = 0;
+    parts.tm_gmtoff = date.offsetSeconds;
+    parts.tm_zone = "";
+    char text[256];
+    const std::size_t written = std::strftime(text, sizeof text, format.c_str(), &parts);
+    return std::string(text, written);
+}
+
+std::string photoFieldValue(const TextTemplate::Part& field, const PhotoFacts& facts) {
+    const std::string& name = field.text;
+    const std::filesystem::path path(facts.path);
+    if (name == "name") {
+        return path.filename().string();
+    }
+    if (name == "stem") {
+        return path.stem().string();
+    }
+    if (name == "folder") {
+        return path.parent_path().filename().string();
+    }
+    if (name == "serial") {
+        return std::to_string(facts.serial);
+    }
+    if (name == "date") {
+        return dateField(facts.date, field.format);
+    }
+    if (facts.metadata == nullptr) {
+        return {};
+    }
+    const PhotoMetadata& m = *facts.metadata;
+    if (name == "camera") {
+        return m.camera;
+    }
+    if (name == "lens") {
+        return m.lens;
+    }
+    if (name == "exposure") {
+        return m.exposureSeconds ? exposureText(*m.exposureSeconds) : std::string();
+    }
+    if (name == "aperture") {
+        return m.fNumber ? apertureText(*m.fNumber) : std::string();
+    }
+    if (name == "iso") {
+        return m.iso && *m.iso > 0 ? "ISO " + std::to_string(*m.iso) : std::string();
+    }
+    if (name == "focal") {
+        return focalText(m.focalMm, m.focal35Mm);
+    }
+    if (name == "width" || name == "height") {
+        if (!m.size) {
+            return {};
+        }
+        return std::to_string(name == "width" ? m.size->width : m.size->height);
+    }
+    if (name == "title") {
+        return m.title;
+    }
+    if (name == "description") {
+        return m.description;
+    }
+    if (name == "rating") {
+        return m.rating ? ratingStars(*m.rating) : std::string();
+    }
+    if (name == "colour") {
+        return colourLabelText(m);
+    }
+    if (name == "keywords") {
+        return joined(m.keywords, ", ");
+    }
+    return {};
+}
+
+std::string captionFieldValue(const TextTemplate::Part& field, const CaptionFacts& facts) {
+    const std::string& name = field.text;
+    if (name == "folder") {
+        return facts.folder;
+    }
+    if (name == "count") {
+        return std::to_string(facts.count);
+    }
+    if (name == "first-date") {
+        return dateField(facts.firstDate, field.format);
+    }
+    if (name == "last-date") {
+        return dateField(facts.lastDate, field.format);
+    }
+    if (name == "page") {
+        return std::to_string(facts.page);
+    }
+    if (name == "pages") {
+        return std::to_string(facts.pages);
+    }
+    return {};
+}
+
+}  // namespace quorlen
