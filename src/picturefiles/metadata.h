@@ -29,8 +29,8 @@ struct PhotoMetadata {
     std::vector<ColourLabel> colourLabels;
     // xmp:Label as written ("Red", "To print"); empty when none.
     std::string labelText;
-    std::string title;        // dc:title (its default language)
-    std::string description;  // dc:description, else the EXIF ImageDescription
+    std::string title;                  // dc:title (its default language)
+    std::string description;            // dc:description, else the EXIF ImageDescription
     std::vector<std::string> keywords;  // dc:subject, in order
 
     std::string camera;  // EXIF Make and Model, the make left out where the model repeats it
@@ -52,5 +52,9 @@ struct PhotoMetadata {
 // NAME.xmp) without decoding its picture, within the limits table. Never throws: what cannot
 // be read is left empty, with a warning where a block or sidecar was damaged or hostile.
 PhotoMetadata readPhotoMetadata(const std::string& path);
+
+// The fields of one XMP packet or sidecar's text, with its one warning naming `source` instead
+// when it is malformed, larger than the limits or declares a document type or entities.
+PhotoMetadata xmpPacketMetadata(std::string_view packet, std::string_view source);
 
 }  // namespace quorlen

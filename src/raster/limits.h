@@ -25,6 +25,9 @@ struct Limits {
     std::uint64_t maxExifBytes = std::uint64_t{1} << 26;
     // The start of a photograph file searched for the date it was taken: EXIF blocks sit there.
     std::uint64_t dateHeadBytes = 256 * 1024;
+    // An XMP packet or sidecar: real ones are a few kilobytes, those with previews or an edit
+    // history embedded a few megabytes; larger means none, with a warning.
+    std::uint64_t maxXmpBytes = std::uint64_t{1} << 24;
     // A settings file: a real one is a few hundred bytes.
     std::uint64_t maxPresetBytes = 64 * 1024;
 

@@ -792,6 +792,98 @@ def cut_raw_previews(scratch, samples):
         out("cut-raw-data.crw"))
 
 
+METADATA = os.path.join("tests", "data", "metadata")
+
+# What a camera and a raw editor record, as exiftool writes it into every container.
+EXPOSURE_TAGS = ["-Make=Canon", "-Model=Canon EOS R5", "-LensModel=RF35mm F1.8 MACRO IS STM",
+                 "-ExposureTime=1/250", "-FNumber=5.6", "-ISO=400", "-FocalLength=35",
+                 "-FocalLengthIn35mmFormat=52"]
+XMP_TAGS = ["-XMP-xmp:Rating=4", "-XMP-xmp:Label=Red", "-XMP-dc:Title=Harbour at dawn",
+            "-XMP-dc:Description=Boats coming in before sunrise", "-XMP-dc:Subject=harbour",
+            "-XMP-dc:Subject=boats", "-XMP-dc:Subject=dawn"]
+
+# darktable's sidecar: its own rating, and colour labels as numbers (0 red ... 4 purple).
+DARKTABLE_SIDECAR = """<?xml version="1.0" encoding="UTF-8"?>
+<x:xmpmeta xmlns:x="adobe:ns:meta/" x:xmptk="XMP Core 4.4.0-Exiv2">
+ <rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">
+  <rdf:Description rdf:about=""
+    xmlns:xmp="http://ns.adobe.com/xap/1.0/"
+    xmlns:darktable="http://darktable.sf.net/"
+   xmp:Rating="2"
+   darktable:xmp_version="5"
+   darktable:auto_presets_applied="1">
+   <darktable:colorlabels>
+    <rdf:Seq>
+     <rdf:li>0</rdf:li>
+     <rdf:li>2</rdf:li>
+    </rdf:Seq>
+   </darktable:colorlabels>
+  </rdf:Description>
+ </rdf:RDF>
+</x:xmpmeta>
+"""
+
+# A sidecar whose document type defines entities that expand a billion times over.
+ENTITIES_SIDECAR = """<?xml version="1.0"?>
+<!DOCTYPE lolz [
+ <!ENTITY lol "lol">
+ <!ENTITY lol2 "&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;&lol;">
+ <!ENTITY lol3 "&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;&lol2;">
+ <!ENTITY lol4 "&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;&lol3;">
+ <!ENTITY lol5 "&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;&lol4;">
+ <!ENTITY lol6 "&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;&lol5;">
+ <!ENTITY lol7 "&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;&lol6;">
+ <!ENTITY lol8 "&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;&lol7;">
+ <!ENTITY lol9 "&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;&lol8;">
+ <!ENTITY ext SYSTEM "file:///etc/passwd">
+]>
+<x:xmpmeta xmlns:x="adobe:ns:meta/">
+ <rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">
+  <rdf:Description rdf:about="" xmlns:xmp="http://ns.adobe.com/xap/1.0/"
+    xmlns:dc="http://purl.org/dc/elements/1.1/" xmp:Rating="5">
+   <dc:title><rdf:Alt><rdf:li xml:lang="x-default">&lol9;&ext;</rdf:li></rdf:Alt></dc:title>
+  </rdf:Description>
+ </rdf:RDF>
+</x:xmpmeta>
+"""
+
+
+def metadata_fixtures(scratch):
+    """Photographs with a camera's EXIF exposure data and a raw editor's XMP, in each container
+    that keeps them (16 x 10 pixels, the JPEG turned by its orientation to stand 10 x 16), with
+    sidecars beside some of them."""
+    os.makedirs(METADATA, exist_ok=True)
+    meta = lambda name: os.path.join(METADATA, name)
+    # -m: exiftool wraps a bare JPEG XL codestream in a container to give it boxes.
+    exiftool = lambda *args: run("exiftool", "-q", "-m", "-overwrite_original", *args)
+    jpeg = pattern_jpeg(scratch, 16, 10, "base.jpg")
+    png = os.path.join(scratch, "base.png")
+    run("gm", "convert", jpeg, png)
+
+    shutil.copyfile(jpeg, meta("exposure.jpg"))
+    exiftool(*EXPOSURE_TAGS, "-Orientation#=6", *XMP_TAGS, meta("exposure.jpg"))
+    # The same photograph as darktable left it, with its sidecar beside it.
+    shutil.copyfile(meta("exposure.jpg"), meta("darktable.jpg"))
+    with open(meta("darktable.jpg.xmp"), "w") as f:
+        f.write(DARKTABLE_SIDECAR)
+
+    run("heif-enc", "-q", "50", png, "-o", meta("exposure.heic"))
+    run("avifenc", "--min", "30", "--max", "40", png, meta("exposure.avif"))
+    run("cwebp", "-quiet", "-q", "50", png, "-o", meta("exposure.webp"))
+    run("cjxl", "--quiet", png, meta("exposure.jxl"), "-d", "1")
+    shutil.copyfile(png, meta("exposure.png"))
+    run("gm", "convert", png, "-compress", "None", meta("exposure.tif"))
+    for name in ("exposure.heic", "exposure.avif", "exposure.webp", "exposure.jxl",
+                 "exposure.png", "exposure.tif"):
+        exiftool(*EXPOSURE_TAGS, *XMP_TAGS, meta(name))
+
+    shutil.copyfile(jpeg, meta("rejected.jpg"))
+    exiftool("-XMP-xmp:Rating=-1", meta("rejected.jpg"))
+    shutil.copyfile(jpeg, meta("entities.jpg"))
+    with open(meta("entities.jpg.xmp"), "w") as f:
+        f.write(ENTITIES_SIDECAR)
+
+
 def write(name, data):
     with open(out(name), "wb") as f:
         f.write(data)
@@ -799,20 +891,23 @@ def write(name, data):
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    # "profiles" makes the colour-profile fixtures alone; "raw-previews DIR" the cut raw files
+    # "profiles" makes the colour-profile fixtures alone, "metadata" those of tests/data/metadata; "raw-previews DIR" the cut raw files
     # from exiftool's sample images in DIR.
     if len(sys.argv) > 1:
         with tempfile.TemporaryDirectory() as scratch:
             if sys.argv[1] == "profiles":
                 colour_profiles(scratch)
+            elif sys.argv[1] == "metadata":
+                metadata_fixtures(scratch)
             elif sys.argv[1] == "raw-previews" and len(sys.argv) == 3:
                 cut_raw_previews(scratch, sys.argv[2])
             else:
-                sys.exit("usage: make_fixtures.py [profiles | raw-previews EXIFTOOL_IMAGES]")
+                sys.exit("usage: make_fixtures.py [profiles | metadata | raw-previews EXIFTOOL_IMAGES]")
         return
     with tempfile.TemporaryDirectory() as scratch:
         with_tools(scratch)
         colour_profiles(scratch)
+        metadata_fixtures(scratch)
         write("fixture.eps", eps(scratch))
     write("fixture.psd", psd(3, 3, 1))
     write("fixture.pdd", psd(3, 3, 0))

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "picturefiles/colourprofile.h"
@@ -430,51 +431,81 @@ std::vector<std::uint8_t> metaBox(RegularFile& file) {
     return {};
 }
 
-std::vector<std::uint8_t> heifExifBlock(RegularFile& file) {
+HeifHeader readHeifHeader(RegularFile& file) {
+    HeifHeader header;
     // libheif's reading of the item table takes time in the square of its items: the table is
     // checked first, from the meta box alone, as a picture's reading checks it.
     try {
         const std::vector<std::uint8_t> meta = metaBox(file);
         if (meta.empty()) {
-            return {};
+            return header;
         }
         const HeifBounds table(meta);
     } catch (const Error&) {
-        return {};
+        return header;
     }
     const std::unique_ptr<heif_context, ContextFreer> context(heif_context_alloc());
     FileReading reading{file};
     const heif_reader reader = fileReader();
     if (heif_context_read_from_reader(context.get(), &reader, &reading, nullptr).code !=
         heif_error_Ok) {
-        return {};
+        return header;
     }
     heif_image_handle* raw = nullptr;
     const heif_error error = heif_context_get_primary_image_handle(context.get(), &raw);
     const Handle primary(raw);
     if (error.code != heif_error_Ok) {
-        return {};
+        return header;
     }
-    heif_item_id id = 0;
-    if (heif_image_handle_get_list_of_metadata_block_IDs(primary.get(), "Exif", &id, 1) < 1) {
-        return {};
+    header.width = heif_image_handle_get_width(primary.get());
+    header.height = heif_image_handle_get_height(primary.get());
+    const int count = heif_image_handle_get_number_of_metadata_blocks(primary.get(), nullptr);
+    std::vector<heif_item_id> ids(static_cast<std::size_t>(std::clamp(count, 0, 64)));
+    ids.resize(static_cast<std::size_t>(heif_image_handle_get_list_of_metadata_block_IDs(
+        primary.get(), nullptr, ids.data(), static_cast<int>(ids.size()))));
+    for (const heif_item_id id : ids) {
+        const char* kind = heif_image_handle_get_metadata_type(primary.get(), id);
+        const std::string type = kind != nullptr ? kind : "";
+        const char* content = heif_image_handle_get_metadata_content_type(primary.get(), id);
+        const bool xmp = type == "mime" && content != nullptr &&
+                         std::string_view(content) == "application/rdf+xml";
+        if (type != "Exif" && !xmp) {
+            continue;
+        }
+        if (type == "Exif" && !header.exif.empty()) {
+            continue;  // the first EXIF item is the photograph's
+        }
+        const std::size_t size = heif_image_handle_get_metadata_size(primary.get(), id);
+        if (xmp && size > limits().maxXmpBytes) {
+            header.xmpTooLarge = true;
+            continue;
+        }
+        if (size < 4 || size > limits().maxExifBytes) {
+            continue;
+        }
+        std::vector<std::uint8_t> block(size);
+        if (heif_image_handle_get_metadata(primary.get(), id, block.data()).code != heif_error_Ok) {
+            continue;
+        }
+        if (xmp) {
+            header.xmp.emplace_back(block.begin(), block.end());
+            continue;
+        }
+        // The item starts with the offset of the TIFF header after its own four bytes.
+        const std::uint32_t skip = (std::uint32_t{block[0]} << 24) |
+                                   (std::uint32_t{block[1]} << 16) |
+                                   (std::uint32_t{block[2]} << 8) | block[3];
+        if (skip > size - 4) {
+            continue;
+        }
+        block.erase(block.begin(), block.begin() + 4 + skip);
+        header.exif = std::move(block);
     }
-    const std::size_t size = heif_image_handle_get_metadata_size(primary.get(), id);
-    if (size < 4 || size > limits().maxExifBytes) {
-        return {};
-    }
-    std::vector<std::uint8_t> block(size);
-    if (heif_image_handle_get_metadata(primary.get(), id, block.data()).code != heif_error_Ok) {
-        return {};
-    }
-    // The item starts with the offset of the TIFF header after its own four bytes.
-    const std::uint32_t skip = (std::uint32_t{block[0]} << 24) | (std::uint32_t{block[1]} << 16) |
-                               (std::uint32_t{block[2]} << 8) | block[3];
-    if (skip > size - 4) {
-        return {};
-    }
-    block.erase(block.begin(), block.begin() + 4 + skip);
-    return block;
+    return header;
+}
+
+std::vector<std::uint8_t> heifExifBlock(RegularFile& file) {
+    return readHeifHeader(file).exif;
 }
 
 }  // namespace quorlen

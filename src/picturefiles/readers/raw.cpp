@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <exiv2/exiv2.hpp>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <vector>
 
+#include "picturefiles/exiv2setup.h"
 #include "picturefiles/jpegpicture.h"
 #include "picturefiles/readers/readers.h"
 #include "raster/limits.h"
@@ -95,17 +95,6 @@ std::unique_ptr<Raster> halfSize(libraw_data_t* raw) {
         }
     }
     return raster;
-}
-
-// Exiv2's global state (its XMP parser, BMFF support, its log) is set up once, before any
-// thread reads a file with it.
-void setUpExiv2() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        Exiv2::XmpParser::initialize();
-        Exiv2::enableBMFF(true);
-    });
 }
 
 // The kinds of file that cameras write raw data in, as Exiv2 tells them; a JPEG or PNG photograph

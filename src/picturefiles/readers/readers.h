@@ -46,6 +46,18 @@ DecodedPhoto decodeRawPhoto(Bytes bytes, std::int32_t minSide);
 // A HEIF file's EXIF item, from its TIFF header on, read without the picture data; empty when
 // it has none or it cannot be read.
 std::vector<std::uint8_t> heifExifBlock(RegularFile& file);
+// What a HEIF file's header holds for its primary picture, read without the picture data: its
+// EXIF item (from the TIFF header on), its XMP items, and its size as shown (its turns and crops
+// applied, as libheif gives it); parts left empty where it has none or they cannot be read.
+struct HeifHeader {
+    std::vector<std::uint8_t> exif;
+    std::vector<std::string> xmp;
+    // An XMP item larger than the limits, left unread.
+    bool xmpTooLarge = false;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+};
+HeifHeader readHeifHeader(RegularFile& file);
 // The same at full size, as pictures (orientation not applied), for backgrounds and convert.
 std::unique_ptr<Picture> readHeif(Bytes bytes);
 std::unique_ptr<Picture> readWebp(Bytes bytes);

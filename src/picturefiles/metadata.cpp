@@ -1,0 +1,901 @@
+// What a photographer recorded about a photograph: EXIF and XMP found where each container keeps
+// them, read from the header alone (and a JPEG XL's or WebP's boxes, skipped over by their sizes),
+// never from the picture data, and an XMP sidecar beside the file. Exiv2 decodes the EXIF and
+// XMP blocks (and reads TIFF and camera raw files whole, as it knows their layouts); each packet
+// is screened first, so that a document type, entities or a size past the limits is refused
+// before any XML parser sees it.
+#include "picturefiles/metadata.h"
+
+#include <jxl/decode.h>
+#include <webp/decode.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <exiv2/exiv2.hpp>
+#include <filesystem>
+#include <memory>
+#include <span>
+
+#include "picturefiles/exiv2setup.h"
+#include "picturefiles/readers/readers.h"
+#include "raster/error.h"
+#include "raster/limits.h"
+#include "raster/regularfile.h"
+
+namespace quorlen {
+namespace {
+
+constexpr std::array<std::string_view, 5> kLabelNames = {"red", "yellow", "green", "blue",
+                                                         "purple"};
+
+std::string lowerCase(std::string_view text) {
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+std::string trimmed(std::string_view text) {
+    const auto blank = [](char c) {
+        return c == '\0' || std::isspace(static_cast<unsigned char>(c));
+    };
+    while (!text.empty() && blank(text.front())) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && blank(text.back())) {
+        text.remove_suffix(1);
+    }
+    return std::string(text);
+}
+
+// A whole number as written, sign and digits only: "4" but not "4.5" or "4 stars".
+std::optional<long> wholeNumber(std::string_view text) {
+    const std::string clean = trimmed(text);
+    const char* first = clean.data();
+    if (!clean.empty() && clean[0] == '+') {
+        ++first;
+    }
+    long value = 0;
+    const auto [end, error] = std::from_chars(first, clean.data() + clean.size(), value);
+    if (error != std::errc() || end != clean.data() + clean.size() || first == end) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<double> positive(double value) {
+    return std::isfinite(value) && value > 0 ? std::optional<double>(value) : std::nullopt;
+}
+
+void addLabel(std::vector<ColourLabel>& labels, ColourLabel label) {
+    if (std::find(labels.begin(), labels.end(), label) == labels.end()) {
+        labels.push_back(label);
+        std::sort(labels.begin(), labels.end());
+    }
+}
+
+// The camera as people name it: Canon writes "Canon" and "Canon EOS R5", Nikon "NIKON
+// CORPORATION" and "NIKON D850"; the make is left out where the model begins with its first word.
+std::string cameraName(std::string make, std::string model) {
+    make = trimmed(make);
+    model = trimmed(model);
+    if (make.empty() || model.empty()) {
+        return model.empty() ? make : model;
+    }
+    const std::string brand = lowerCase(make.substr(0, make.find(' ')));
+    return lowerCase(model).starts_with(brand) ? model : make + " " + model;
+}
+
+// ---- EXIF ----
+
+const Exiv2::Exifdatum* exifEntry(const Exiv2::ExifData& exif, const char* key) {
+    const auto found = exif.findKey(Exiv2::ExifKey(key));
+    return found == exif.end() || found->count() == 0 ? nullptr : &*found;
+}
+
+std::string exifText(const Exiv2::ExifData& exif, const char* key) {
+    const Exiv2::Exifdatum* entry = exifEntry(exif, key);
+    return entry != nullptr && entry->typeId() == Exiv2::asciiString ? trimmed(entry->toString())
+                                                                     : std::string();
+}
+
+std::optional<double> exifRational(const Exiv2::ExifData& exif, const char* key) {
+    const Exiv2::Exifdatum* entry = exifEntry(exif, key);
+    if (entry == nullptr ||
+        (entry->typeId() != Exiv2::unsignedRational && entry->typeId() != Exiv2::signedRational)) {
+        return std::nullopt;
+    }
+    const Exiv2::Rational value = entry->toRational(0);
+    return value.second > 0 ? positive(double(value.first) / value.second) : std::nullopt;
+}
+
+std::optional<std::int32_t> exifWhole(const Exiv2::ExifData& exif, const char* key) {
+    const Exiv2::Exifdatum* entry = exifEntry(exif, key);
+    if (entry == nullptr ||
+        (entry->typeId() != Exiv2::unsignedShort && entry->typeId() != Exiv2::unsignedLong &&
+         entry->typeId() != Exiv2::signedShort && entry->typeId() != Exiv2::signedLong)) {
+        return std::nullopt;
+    }
+    const long value = entry->toLong(0);
+    return value > 0 && value <= INT32_MAX ? std::optional<std::int32_t>(value) : std::nullopt;
+}
+
+// Words cameras write where the photographer wrote no description.
+bool placeholderDescription(const std::string& text) {
+    static constexpr std::string_view kPlaceholders[] = {"OLYMPUS DIGITAL CAMERA", "SONY DSC",
+                                                         "DIGITAL CAMERA", "Default"};
+    return std::find(std::begin(kPlaceholders), std::end(kPlaceholders), text) !=
+           std::end(kPlaceholders);
+}
+
+// The fields of decoded EXIF data; its orientation in `orientation`.
+PhotoMetadata fromExif(const Exiv2::ExifData& exif, int& orientation) {
+    PhotoMetadata found;
+    found.camera =
+        cameraName(exifText(exif, "Exif.Image.Make"), exifText(exif, "Exif.Image.Model"));
+    found.lens = exifText(exif, "Exif.Photo.LensModel");
+    found.exposureSeconds = exifRational(exif, "Exif.Photo.ExposureTime");
+    found.fNumber = exifRational(exif, "Exif.Photo.FNumber");
+    found.focalMm = exifRational(exif, "Exif.Photo.FocalLength");
+    found.focal35Mm = exifWhole(exif, "Exif.Photo.FocalLengthIn35mmFilm");
+    found.iso = exifWhole(exif, "Exif.Photo.ISOSpeedRatings");
+    // 65535 stands for "higher than a short holds": the sensitivity tags say how high.
+    if (!found.iso || *found.iso == 65535) {
+        for (const char* key : {"Exif.Photo.RecommendedExposureIndex",
+                                "Exif.Photo.StandardOutputSensitivity", "Exif.Photo.ISOSpeed"}) {
+            if (const auto iso = exifWhole(exif, key)) {
+                found.iso = iso;
+                break;
+            }
+        }
+    }
+    const std::string description = exifText(exif, "Exif.Image.ImageDescription");
+    if (!placeholderDescription(description)) {
+        found.description = description;
+    }
+    if (const auto turn = exifWhole(exif, "Exif.Image.Orientation"); turn && *turn <= 8) {
+        orientation = *turn;
+    }
+    return found;
+}
+
+// EXIF data from its TIFF header on (an "Exif\0\0" mark before it is passed over).
+PhotoMetadata fromExifBlock(std::span<const std::uint8_t> block, int& orientation) {
+    static constexpr std::uint8_t kMark[] = {'E', 'x', 'i', 'f', 0, 0};
+    if (block.size() >= sizeof kMark &&
+        std::equal(std::begin(kMark), std::end(kMark), block.begin())) {
+        block = block.subspan(sizeof kMark);
+    }
+    if (block.size() < 8 || block.size() > limits().maxExifBytes) {
+        return {};
+    }
+    setUpExiv2();
+    try {
+        Exiv2::ExifData exif;
+        Exiv2::ExifParser::decode(exif, block.data(), static_cast<std::uint32_t>(block.size()));
+        return fromExif(exif, orientation);
+    } catch (...) {
+        return {};  // damaged EXIF data holds nothing we show
+    }
+}
+
+// ---- XMP ----
+
+constexpr std::string_view kXmpNs = "http://ns.adobe.com/xap/1.0/";
+constexpr std::string_view kDcNs = "http://purl.org/dc/elements/1.1/";
+constexpr std::string_view kDarktableNs = "http://darktable.sf.net/";
+constexpr std::string_view kDigikamNs = "http://www.digikam.org/ns/1.0/";
+constexpr std::string_view kAuxNs = "http://ns.adobe.com/exif/1.0/aux/";
+constexpr std::string_view kExifExNs = "http://cipa.jp/exif/1.0/";
+
+// The items of an XMP value: each item of an array, the text of a simple one.
+std::vector<std::string> xmpItems(const Exiv2::Value& value) {
+    std::vector<std::string> items;
+    const long count = value.count();
+    for (long i = 0; i < count; ++i) {
+        items.push_back(value.toString(i));
+    }
+    return items;
+}
+
+// A language alternative's default text, else its first.
+std::string xmpDefaultText(const Exiv2::Value& value) {
+    if (const auto* alternatives = dynamic_cast<const Exiv2::LangAltValue*>(&value)) {
+        const auto found = alternatives->value_.find("x-default");
+        if (found != alternatives->value_.end()) {
+            return found->second;
+        }
+        return alternatives->value_.empty() ? std::string() : alternatives->value_.begin()->second;
+    }
+    return value.count() > 0 ? value.toString(0) : std::string();
+}
+
+// digiKam numbers its labels 1 red, 2 orange, 3 yellow, 4 green, 5 blue, 6 magenta, 7 grey,
+// 8 black, 9 white; those without one of the five have no label here.
+std::optional<ColourLabel> digikamLabel(long number) {
+    switch (number) {
+        case 1:
+            return ColourLabel::Red;
+        case 3:
+            return ColourLabel::Yellow;
+        case 4:
+            return ColourLabel::Green;
+        case 5:
+            return ColourLabel::Blue;
+        case 6:
+            return ColourLabel::Purple;
+        default:
+            return std::nullopt;
+    }
+}
+
+PhotoMetadata fromXmp(const Exiv2::XmpData& xmp) {
+    PhotoMetadata found;
+    std::string auxLens;
+    std::string exifExLens;
+    for (const Exiv2::Xmpdatum& datum : xmp) {
+        const std::string ns = Exiv2::XmpProperties::ns(datum.groupName());
+        const std::string name = datum.tagName();
+        const Exiv2::Value& value = datum.value();
+        if (ns == kXmpNs && name == "Rating") {
+            const auto rating = wholeNumber(xmpDefaultText(value));
+            if (rating && *rating >= -1 && *rating <= 5) {
+                found.rating = static_cast<int>(*rating);
+            }
+        } else if (ns == kXmpNs && name == "Label") {
+            found.labelText = trimmed(xmpDefaultText(value));
+            if (const auto label = colourLabelNamed(found.labelText)) {
+                addLabel(found.colourLabels, *label);
+            }
+        } else if (ns == kDarktableNs && name == "colorlabels") {
+            for (const std::string& item : xmpItems(value)) {
+                const auto number = wholeNumber(item);
+                if (number && *number >= 0 && *number < 5) {
+                    addLabel(found.colourLabels, static_cast<ColourLabel>(*number));
+                }
+            }
+        } else if (ns == kDigikamNs && name == "ColorLabel") {
+            if (const auto number = wholeNumber(xmpDefaultText(value))) {
+                if (const auto label = digikamLabel(*number)) {
+                    addLabel(found.colourLabels, *label);
+                }
+            }
+        } else if (ns == kDcNs && name == "title") {
+            found.title = trimmed(xmpDefaultText(value));
+        } else if (ns == kDcNs && name == "description") {
+            found.description = trimmed(xmpDefaultText(value));
+        } else if (ns == kDcNs && name == "subject") {
+            for (const std::string& item : xmpItems(value)) {
+                if (std::string keyword = trimmed(item); !keyword.empty()) {
+                    found.keywords.push_back(std::move(keyword));
+                }
+            }
+        } else if (ns == kAuxNs && name == "Lens") {
+            auxLens = trimmed(xmpDefaultText(value));
+        } else if (ns == kExifExNs && name == "LensModel") {
+            exifExLens = trimmed(xmpDefaultText(value));
+        }
+    }
+    found.lens = !exifExLens.empty() ? exifExLens : auxLens;
+    return found;
+}
+
+enum class Refusal { None, TooLarge, Entities, Malformed };
+
+// What is wrong with a packet before it is parsed: XML parsers expand entities (a few hundred
+// bytes can ask for gigabytes) and may fetch external ones, and no XMP writer declares a
+// document type, so any declaration refuses the packet.
+Refusal screened(std::string_view packet) {
+    if (packet.size() > limits().maxXmpBytes) {
+        return Refusal::TooLarge;
+    }
+    while (!packet.empty() && packet.back() == '\0') {
+        packet.remove_suffix(1);  // padding some writers leave
+    }
+    if (trimmed(packet).empty() || packet.find('\0') != std::string_view::npos) {
+        return Refusal::Malformed;  // nothing, or UTF-16 that the screening could not read
+    }
+    const std::string lower = lowerCase(packet);
+    if (lower.find("<!doctype") != std::string::npos ||
+        lower.find("<!entity") != std::string::npos) {
+        return Refusal::Entities;
+    }
+    return Refusal::None;
+}
+
+std::string refusalText(std::string_view source, Refusal refusal) {
+    std::string text(source);
+    switch (refusal) {
+        case Refusal::TooLarge:
+            return text + ": the XMP data is larger than " + std::to_string(limits().maxXmpBytes) +
+                   " bytes, ignored";
+        case Refusal::Entities:
+            return text + ": the XMP data declares a document type or entities, ignored";
+        case Refusal::Malformed:
+        case Refusal::None:
+            break;
+    }
+    return text + ": the XMP data is malformed, ignored";
+}
+
+// A packet's fields, or its refusal; nothing when it is well-formed.
+PhotoMetadata fromPacket(std::string_view packet, Refusal& refusal) {
+    refusal = screened(packet);
+    if (refusal != Refusal::None) {
+        return {};
+    }
+    setUpExiv2();
+    try {
+        Exiv2::XmpData xmp;
+        if (Exiv2::XmpParser::decode(xmp, std::string(packet)) != 0) {
+            refusal = Refusal::Malformed;
+            return {};
+        }
+        return fromXmp(xmp);
+    } catch (...) {
+        refusal = Refusal::Malformed;
+        return {};
+    }
+}
+
+// `over`'s values replace those of `into` where it holds one.
+void overlay(PhotoMetadata& into, PhotoMetadata&& over) {
+    const auto text = [](std::string& to, std::string& from) {
+        if (!from.empty()) {
+            to = std::move(from);
+        }
+    };
+    const auto optional = [](auto& to, auto& from) {
+        if (from) {
+            to = from;
+        }
+    };
+    optional(into.rating, over.rating);
+    if (!over.colourLabels.empty()) {
+        into.colourLabels = std::move(over.colourLabels);
+    }
+    text(into.labelText, over.labelText);
+    text(into.title, over.title);
+    text(into.description, over.description);
+    if (!over.keywords.empty()) {
+        into.keywords = std::move(over.keywords);
+    }
+    text(into.camera, over.camera);
+    text(into.lens, over.lens);
+    optional(into.exposureSeconds, over.exposureSeconds);
+    optional(into.fNumber, over.fNumber);
+    optional(into.iso, over.iso);
+    optional(into.focalMm, over.focalMm);
+    optional(into.focal35Mm, over.focal35Mm);
+    optional(into.size, over.size);
+    into.warnings.insert(into.warnings.end(), over.warnings.begin(), over.warnings.end());
+}
+
+// ---- where each container keeps its blocks ----
+
+struct Embedded {
+    std::vector<std::uint8_t> exif;  // from the TIFF header (or its "Exif\0\0" mark) on
+    std::vector<std::string> xmp;
+    bool xmpTooLarge = false;
+    std::optional<SizePair> storedSize;  // before the EXIF orientation is applied
+    bool upright = false;                // the container's size is already as shown
+    // Where the container's own orientation replaces the EXIF one (JPEG XL).
+    std::optional<int> orientation;
+    // Filled by Exiv2 where it read the whole file.
+    std::optional<PhotoMetadata> decodedExif;
+    int exifOrientation = 1;
+};
+
+std::uint32_t be32(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           p[3];
+}
+std::uint32_t le32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+           (std::uint32_t{p[3]} << 24);
+}
+std::uint16_t be16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>((p[0] << 8) | p[1]);
+}
+
+// Up to `count` bytes at `at`; fewer where the file ends.
+std::vector<std::uint8_t> readSome(RegularFile& file, std::uint64_t at, std::uint64_t count) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(
+        std::min<std::uint64_t>(count, at < file.size() ? file.size() - at : 0)));
+    bytes.resize(file.readAt(at, bytes.data(), bytes.size()));
+    return bytes;
+}
+
+// An XMP block of `size` bytes at `at`, unless it is past the limits.
+void takeXmp(RegularFile& file, std::uint64_t at, std::uint64_t size, Embedded& found) {
+    if (size > limits().maxXmpBytes) {
+        found.xmpTooLarge = true;
+        return;
+    }
+    const std::vector<std::uint8_t> bytes = readSome(file, at, size);
+    found.xmp.emplace_back(bytes.begin(), bytes.end());
+}
+
+// The segments before a JPEG's picture data: EXIF and XMP in APP1, the size in the frame header.
+void readJpeg(RegularFile& file, Embedded& found) {
+    static constexpr std::string_view kXmpMark{"http://ns.adobe.com/xap/1.0/\0", 29};
+    static constexpr std::uint8_t kExifMark[] = {'E', 'x', 'i', 'f', 0, 0};
+    constexpr int kMostSegments = 4096;
+    std::uint64_t at = 2;
+    for (int segments = 0; segments < kMostSegments; ++segments) {
+        std::uint8_t header[4];
+        if (file.readAt(at, header, sizeof header) < sizeof header || header[0] != 0xFF) {
+            return;
+        }
+        const std::uint8_t marker = header[1];
+        if (marker == 0xFF) {
+            ++at;  // fill byte
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            at += 2;  // no length follows
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9) {
+            return;  // the picture data, or the end
+        }
+        const std::uint16_t length = be16(header + 2);
+        if (length < 2) {
+            return;
+        }
+        const std::uint64_t payload = at + 4;
+        const std::size_t size = length - 2u;
+        const bool frame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame && !found.storedSize && size >= 5) {
+            const std::vector<std::uint8_t> bytes = readSome(file, payload, 5);
+            if (bytes.size() == 5) {
+                found.storedSize = SizePair{be16(&bytes[3]), be16(&bytes[1])};
+            }
+        } else if (marker == 0xE1) {
+            const std::vector<std::uint8_t> bytes = readSome(file, payload, size);
+            const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            if (text.starts_with(kXmpMark)) {
+                found.xmp.emplace_back(text.substr(kXmpMark.size()));
+            } else if (found.exif.empty() && bytes.size() > sizeof kExifMark &&
+                       std::equal(std::begin(kExifMark), std::end(kExifMark), bytes.begin())) {
+                found.exif = bytes;
+            }
+        }
+        at = payload + size;
+    }
+}
+
+// zlib data inflated, or nothing when it is damaged or inflates past the XMP limit.
+std::optional<std::string> inflated(std::span<const std::uint8_t> data, bool& tooLarge) {
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) {
+        return std::nullopt;
+    }
+    std::string out;
+    stream.next_in = const_cast<Bytef*>(data.data());
+    stream.avail_in = static_cast<uInt>(data.size());
+    int status = Z_OK;
+    std::array<char, 65536> chunk{};
+    while (status == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef*>(chunk.data());
+        stream.avail_out = chunk.size();
+        status = inflate(&stream, Z_NO_FLUSH);
+        out.append(chunk.data(), chunk.size() - stream.avail_out);
+        if (out.size() > limits().maxXmpBytes) {
+            tooLarge = true;
+            status = Z_DATA_ERROR;
+        }
+        if (status == Z_OK && stream.avail_in == 0 && stream.avail_out != 0) {
+            status = Z_BUF_ERROR;  // cut short
+        }
+    }
+    inflateEnd(&stream);
+    return status == Z_STREAM_END ? std::optional<std::string>(std::move(out)) : std::nullopt;
+}
+
+// An iTXt chunk's text after its keyword (compression flag and method, language, translated
+// keyword, text), inflated where it is compressed.
+void takePngText(const std::vector<std::uint8_t>& chunk, std::size_t at, Embedded& found) {
+    if (chunk.size() < at + 2) {
+        return;
+    }
+    const bool compressed = chunk[at] != 0;
+    auto text = chunk.begin() + static_cast<long>(at + 2);
+    for (int field = 0; field < 2 && text != chunk.end(); ++field) {
+        text = std::find(text, chunk.end(), 0);
+        text += text != chunk.end() ? 1 : 0;
+    }
+    const std::span<const std::uint8_t> xml(text, chunk.end());
+    if (!compressed) {
+        found.xmp.emplace_back(xml.begin(), xml.end());
+    } else if (auto inflatedXml = inflated(xml, found.xmpTooLarge)) {
+        found.xmp.push_back(std::move(*inflatedXml));
+    } else if (!found.xmpTooLarge) {
+        found.xmp.emplace_back();  // damaged: refused as malformed
+    }
+}
+
+// A PNG's chunks, the picture data passed over by its sizes: IHDR, eXIf and the iTXt chunk that
+// Adobe's keyword names.
+void readPng(RegularFile& file, Embedded& found) {
+    static constexpr std::string_view kKeyword{"XML:com.adobe.xmp\0", 18};
+    constexpr int kMostChunks = 65536;
+    std::uint64_t at = 8;
+    for (int chunks = 0; chunks < kMostChunks; ++chunks) {
+        std::uint8_t header[8];
+        if (file.readAt(at, header, sizeof header) < sizeof header) {
+            return;
+        }
+        const std::uint64_t size = be32(header);
+        const std::string_view type(reinterpret_cast<const char*>(header + 4), 4);
+        const std::uint64_t data = at + 8;
+        if (size > 0x7FFFFFFF || type == "IEND") {
+            return;
+        }
+        if (type == "IHDR" && size >= 8) {
+            const std::vector<std::uint8_t> bytes = readSome(file, data, 8);
+            if (bytes.size() == 8 && be32(&bytes[0]) <= INT32_MAX && be32(&bytes[4]) <= INT32_MAX) {
+                found.storedSize = SizePair{static_cast<std::int32_t>(be32(&bytes[0])),
+                                            static_cast<std::int32_t>(be32(&bytes[4]))};
+            }
+        } else if (type == "eXIf" && found.exif.empty() && size <= limits().maxExifBytes) {
+            found.exif = readSome(file, data, size);
+        } else if (type == "iTXt") {
+            std::uint8_t start[kKeyword.size()];
+            if (size >= kKeyword.size() + 2 &&
+                file.readAt(data, start, sizeof start) == sizeof start &&
+                std::string_view(reinterpret_cast<const char*>(start), sizeof start) == kKeyword) {
+                if (size > limits().maxXmpBytes + 1024) {
+                    found.xmpTooLarge = true;
+                } else {
+                    takePngText(readSome(file, data, size), kKeyword.size(), found);
+                }
+            }
+        }
+        at = data + size + 4;  // and the CRC
+    }
+}
+
+// A WebP file's chunks (EXIF and XMP follow the picture data), passed over by their sizes;
+// libwebp tells the size from the head.
+void readWebp(RegularFile& file, Embedded& found) {
+    const std::vector<std::uint8_t> head = readSome(file, 0, 4096);
+    if (head.size() < 12) {
+        return;
+    }
+    WebPBitstreamFeatures features{};
+    if (WebPGetFeatures(head.data(), head.size(), &features) == VP8_STATUS_OK &&
+        features.width > 0 && features.height > 0) {
+        found.storedSize = SizePair{features.width, features.height};
+    }
+    constexpr int kMostChunks = 4096;
+    const std::uint64_t end =
+        std::min<std::uint64_t>(file.size(), std::uint64_t{le32(&head[4])} + 8);
+    std::uint64_t at = 12;
+    for (int chunks = 0; chunks < kMostChunks && at + 8 <= end; ++chunks) {
+        std::uint8_t header[8];
+        if (file.readAt(at, header, sizeof header) < sizeof header) {
+            return;
+        }
+        const std::string_view type(reinterpret_cast<const char*>(header), 4);
+        const std::uint64_t size = le32(header + 4);
+        if (type == "EXIF" && found.exif.empty() && size <= limits().maxExifBytes) {
+            found.exif = readSome(file, at + 8, size);
+        } else if (type == "XMP ") {
+            takeXmp(file, at + 8, size, found);
+        }
+        at += 8 + size + (size & 1);
+    }
+}
+
+// libjxl's basic information from the start of the file: the size before its orientation.
+void readJxlBasicInfo(RegularFile& file, Embedded& found) {
+    for (std::uint64_t most = 64 * 1024; most <= 4 * 1024 * 1024; most *= 4) {
+        const std::vector<std::uint8_t> head = readSome(file, 0, most);
+        const std::unique_ptr<JxlDecoder, void (*)(JxlDecoder*)> decoder(JxlDecoderCreate(nullptr),
+                                                                         JxlDecoderDestroy);
+        if (!decoder ||
+            JxlDecoderSubscribeEvents(decoder.get(), JXL_DEC_BASIC_INFO) != JXL_DEC_SUCCESS ||
+            JxlDecoderSetInput(decoder.get(), head.data(), head.size()) != JXL_DEC_SUCCESS) {
+            return;
+        }
+        JxlDecoderCloseInput(decoder.get());
+        const JxlDecoderStatus status = JxlDecoderProcessInput(decoder.get());
+        JxlBasicInfo info{};
+        if (status == JXL_DEC_BASIC_INFO &&
+            JxlDecoderGetBasicInfo(decoder.get(), &info) == JXL_DEC_SUCCESS) {
+            if (info.xsize > 0 && info.ysize > 0 && info.xsize <= INT32_MAX &&
+                info.ysize <= INT32_MAX) {
+                found.storedSize = SizePair{static_cast<std::int32_t>(info.xsize),
+                                            static_cast<std::int32_t>(info.ysize)};
+                found.orientation = static_cast<int>(info.orientation);
+            }
+            return;
+        }
+        if (status != JXL_DEC_NEED_MORE_INPUT || head.size() < most) {
+            return;  // damaged, or all of it was there
+        }
+    }
+}
+
+// A JPEG XL container's boxes: "Exif" (after the offset of its TIFF header) and "xml ".
+void readJxl(RegularFile& file, Embedded& found) {
+    readJxlBasicInfo(file, found);
+    std::uint8_t first[2];
+    if (file.readAt(0, first, 2) == 2 && first[0] == 0xFF && first[1] == 0x0A) {
+        return;  // a bare codestream has no boxes
+    }
+    constexpr int kMostBoxes = 4096;
+    std::uint64_t at = 0;
+    for (int boxes = 0; boxes < kMostBoxes && at + 8 <= file.size(); ++boxes) {
+        std::uint8_t header[16];
+        const std::size_t got = file.readAt(at, header, sizeof header);
+        if (got < 8) {
+            return;
+        }
+        std::uint64_t size = be32(header);
+        std::uint64_t body = at + 8;
+        if (size == 1) {
+            if (got < 16) {
+                return;
+            }
+            size = (std::uint64_t{be32(header + 8)} << 32) | be32(header + 12);
+            body += 8;
+        } else if (size == 0) {
+            size = file.size() - at;
+        }
+        if (size < body - at || size > file.size() - at) {
+            return;
+        }
+        const std::string_view type(reinterpret_cast<const char*>(header + 4), 4);
+        const std::uint64_t content = size - (body - at);
+        if (type == "Exif" && found.exif.empty() && content > 4 &&
+            content <= limits().maxExifBytes) {
+            std::vector<std::uint8_t> bytes = readSome(file, body, content);
+            const std::uint32_t skip = be32(bytes.data());
+            if (skip <= bytes.size() - 4) {
+                bytes.erase(bytes.begin(), bytes.begin() + 4 + skip);
+                found.exif = std::move(bytes);
+            }
+        } else if (type == "xml ") {
+            takeXmp(file, body, content, found);
+        }
+        at += size;
+    }
+}
+
+void readHeif(RegularFile& file, Embedded& found) {
+    HeifHeader header = readHeifHeader(file);
+    found.exif = std::move(header.exif);
+    found.xmp = std::move(header.xmp);
+    found.xmpTooLarge = header.xmpTooLarge;
+    if (header.width > 0 && header.height > 0) {
+        found.storedSize = SizePair{header.width, header.height};
+        found.upright = true;  // libheif gives the size with the file's turns applied
+    }
+}
+
+// The kinds of file Exiv2 reads here: TIFF and the camera raw formats, whose layouts it knows.
+bool exiv2Reads(int imageType) {
+    namespace kind = Exiv2::ImageType;
+    for (const int known : {kind::tiff, kind::cr2, kind::crw, kind::orf, kind::rw2, kind::raf,
+                            kind::mrw, kind::bmff}) {
+        if (imageType == known) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void readWithExiv2(const std::string& path, std::span<const std::uint8_t> head, Embedded& found) {
+    setUpExiv2();
+    try {
+        if (!exiv2Reads(
+                Exiv2::ImageFactory::getType(head.data(), static_cast<long>(head.size())))) {
+            return;
+        }
+        // Its file reader takes the name as it is, never as an address or standard input.
+        Exiv2::Image::AutoPtr image =
+            Exiv2::ImageFactory::open(Exiv2::BasicIo::AutoPtr(new Exiv2::FileIo(path)));
+        if (image.get() == nullptr || !exiv2Reads(image->imageType())) {
+            return;
+        }
+        image->readMetadata();
+        found.decodedExif = fromExif(image->exifData(), found.exifOrientation);
+        const std::string& packet = image->xmpPacket();
+        if (packet.size() > limits().maxXmpBytes) {
+            found.xmpTooLarge = true;
+        } else if (!packet.empty()) {
+            found.xmp.push_back(packet);
+        }
+        if (image->pixelWidth() > 0 && image->pixelHeight() > 0 &&
+            image->pixelWidth() <= INT32_MAX && image->pixelHeight() <= INT32_MAX &&
+            image->imageType() == Exiv2::ImageType::tiff) {
+            found.storedSize = SizePair{static_cast<std::int32_t>(image->pixelWidth()),
+                                        static_cast<std::int32_t>(image->pixelHeight())};
+        }
+    } catch (...) {
+        // a file Exiv2 cannot read holds nothing we show
+    }
+}
+
+bool startsWith(std::span<const std::uint8_t> head, std::string_view mark, std::size_t at = 0) {
+    return head.size() >= at + mark.size() &&
+           std::equal(mark.begin(), mark.end(), head.begin() + static_cast<long>(at),
+                      [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+}
+
+bool heifBrand(std::span<const std::uint8_t> head) {
+    if (!startsWith(head, "ftyp", 4) || head.size() < 12) {
+        return false;
+    }
+    const std::string_view brand(reinterpret_cast<const char*>(head.data()) + 8, 4);
+    for (const std::string_view known : {"heic", "heix", "hevc", "hevx", "heim", "heis", "hevm",
+                                         "hevs", "mif1", "msf1", "mif2", "avif", "avis"}) {
+        if (brand == known) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Embedded readContainer(const std::string& path, RegularFile& file) {
+    Embedded found;
+    const std::vector<std::uint8_t> head = readSome(file, 0, 64);
+    try {
+        if (startsWith(head, "\xFF\xD8")) {
+            readJpeg(file, found);
+        } else if (startsWith(head, "\x89PNG\r\n\x1A\n")) {
+            readPng(file, found);
+        } else if (startsWith(head, "RIFF") && startsWith(head, "WEBP", 8)) {
+            readWebp(file, found);
+        } else if (startsWith(head, "\xFF\x0A") ||
+                   startsWith(head, std::string_view("\0\0\0\x0CJXL \r\n\x87\n", 12))) {
+            readJxl(file, found);
+        } else if (heifBrand(head)) {
+            readHeif(file, found);
+        } else {
+            readWithExiv2(path, head, found);
+        }
+    } catch (const Error&) {
+        // the file could not be read on: what was found so far stands
+    }
+    return found;
+}
+
+std::string shownName(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+// The sidecar beside a photograph: NAME.EXT.xmp, else NAME.xmp, in either letter case.
+std::optional<std::string> sidecarOf(const std::string& path) {
+    const std::filesystem::path photo(path);
+    std::vector<std::string> names = {path + ".xmp", path + ".XMP"};
+    if (photo.has_extension()) {
+        std::filesystem::path stem = photo;
+        names.push_back(stem.replace_extension(".xmp").string());
+        names.push_back(stem.replace_extension(".XMP").string());
+    }
+    for (const std::string& name : names) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(name, error)) {
+            return name;
+        }
+    }
+    return std::nullopt;
+}
+
+PhotoMetadata fromSidecar(const std::string& name) {
+    PhotoMetadata found;
+    Refusal refusal = Refusal::None;
+    try {
+        RegularFile file(name);
+        if (file.size() > limits().maxXmpBytes) {
+            refusal = Refusal::TooLarge;
+        } else {
+            const std::vector<std::uint8_t> bytes = file.read(file.size());
+            std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+            if (text.starts_with("\xEF\xBB\xBF")) {
+                text.remove_prefix(3);  // a byte-order mark that Windows tools write
+            }
+            found = fromPacket(text, refusal);
+        }
+    } catch (const Error&) {
+        return found;  // gone or unreadable since it was seen: as if there were none
+    }
+    if (refusal != Refusal::None) {
+        found = PhotoMetadata{};
+        found.warnings.push_back(refusalText(shownName(name), refusal));
+    }
+    return found;
+}
+
+}  // namespace
+
+std::string_view colourLabelName(ColourLabel label) {
+    const auto at = static_cast<std::size_t>(label);
+    return at < kLabelNames.size() ? kLabelNames[at] : std::string_view();
+}
+
+std::optional<ColourLabel> colourLabelNamed(std::string_view name) {
+    const std::string lower = lowerCase(trimmed(name));
+    for (std::size_t i = 0; i < kLabelNames.size(); ++i) {
+        if (lower == kLabelNames[i]) {
+            return static_cast<ColourLabel>(i);
+        }
+    }
+    if (lower == "magenta" || lower == "violet") {
+        return ColourLabel::Purple;
+    }
+    return std::nullopt;
+}
+
+PhotoMetadata xmpPacketMetadata(std::string_view packet, std::string_view source) {
+    Refusal refusal = Refusal::None;
+    PhotoMetadata found = fromPacket(packet, refusal);
+    if (refusal != Refusal::None) {
+        found.warnings.push_back(refusalText(source, refusal));
+    }
+    return found;
+}
+
+PhotoMetadata readPhotoMetadata(const std::string& path) {
+    PhotoMetadata result;
+    try {
+        RegularFile file(path);
+        Embedded found = readContainer(path, file);
+        int orientation = found.exifOrientation;
+        if (found.decodedExif) {
+            result = std::move(*found.decodedExif);
+        } else if (!found.exif.empty()) {
+            result = fromExifBlock(found.exif, orientation);
+        }
+        // The photograph's XMP packets together (a raw editor may have added its own): each one
+        // refused keeps its values out, with one warning for the file.
+        PhotoMetadata xmp;
+        Refusal worst = found.xmpTooLarge ? Refusal::TooLarge : Refusal::None;
+        for (const std::string& packet : found.xmp) {
+            Refusal refusal = Refusal::None;
+            PhotoMetadata fields = fromPacket(packet, refusal);
+            if (refusal != Refusal::None) {
+                worst = worst == Refusal::None ? refusal : worst;
+            } else {
+                overlay(xmp, std::move(fields));
+            }
+        }
+        if (worst != Refusal::None) {
+            result.warnings.push_back(refusalText(shownName(path), worst));
+        }
+        // The EXIF lens model is the camera's own word; XMP's only stands in for it.
+        if (!result.lens.empty()) {
+            xmp.lens.clear();
+        }
+        overlay(result, std::move(xmp));
+        if (found.orientation) {
+            orientation = *found.orientation;
+        }
+        if (found.storedSize && found.storedSize->width > 0 && found.storedSize->height > 0) {
+            SizePair size = *found.storedSize;
+            if (!found.upright && orientation >= 5 && orientation <= 8) {
+                std::swap(size.width, size.height);
+            }
+            result.size = size;
+        }
+    } catch (const Error&) {
+        return PhotoMetadata{};  // no such file, or not a regular one: nothing recorded
+    } catch (...) {
+        // never let a library's failure out of a worker thread; what was read stands
+    }
+    if (const auto sidecar = sidecarOf(path)) {
+        overlay(result, fromSidecar(*sidecar));
+    }
+    return result;
+}
+
+}  // namespace quorlen
