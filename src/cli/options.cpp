@@ -11,9 +11,9 @@
 namespace quorlen::cli {
 namespace {
 
-constexpr std::array<std::string_view, 3> kSortNames{"name", "date", "mtime"};
+constexpr std::array<std::string_view, 4> kSortNames{"name", "date", "mtime", "rating"};
 
-const std::array<RunOption, 10> kRunOptions{{
+const std::array<RunOption, 13> kRunOptions{{
     {"-o", "--output", "FILE",
      "page files, by extension (strip.jpg); a name ending in .pdf writes one PDF of every page, "
      "each at the paper's size, with a link on every photograph opening its file"},
@@ -22,9 +22,20 @@ const std::array<RunOption, 10> kRunOptions{{
     {"--map", "", "",
      "with each page an HTML image map linking its photographs, the previous and next pages and "
      "index.html, which shows every page as a thumbnail (OUT-N.thumb.jpg)"},
-    {"--sort", "", "ORDER", "name (natural), date (taken, else the file's) or mtime (the file's)",
+    {"--sort", "", "ORDER",
+     "name (natural), date (taken, else the file's), mtime (the file's) or rating (the best "
+     "first, the rejected last)",
      kSortNames},
     {"--reverse", "", "", "the run in reverse order (after --sort)"},
+    {"--min-rating", "", "N",
+     "only the photographs rated at least N stars (0 to 5; unrated ones count as 0, rejected "
+     "ones are always left out), from their XMP or its sidecar"},
+    {"--colour-label", "--color-label", "LABELS",
+     "only the photographs with one of these colour labels (red, yellow, green, blue, purple; "
+     "several joined by commas)"},
+    {"--keyword", "", "WORD",
+     "only the photographs with this keyword (any letter case); given more than once, with "
+     "any of them"},
     {"--jobs", "", "N",
      "threads composing pages and decoding photographs, at most one a processor (every "
      "processor)"},
@@ -192,11 +203,27 @@ ComposeRequest parseComposeArguments(const std::vector<std::string>& args, int p
             const std::string& order = value();
             const auto* it = std::find(kSortNames.begin(), kSortNames.end(), order);
             if (it == kSortNames.end()) {
-                usageError(takes(option, "name, date or mtime", order));
+                usageError(takes(option, "name, date, mtime or rating", order));
             }
             request.sort =
-                std::array{SortOrder::Name, SortOrder::DateTaken,
-                           SortOrder::FileDate}[static_cast<std::size_t>(it - kSortNames.begin())];
+                std::array{SortOrder::Name, SortOrder::DateTaken, SortOrder::FileDate,
+                           SortOrder::Rating}[static_cast<std::size_t>(it - kSortNames.begin())];
+        } else if (option == "--min-rating") {
+            request.picks.minRating = number(option, value(), 0, 5);
+        } else if (option == "--colour-label" || option == "--color-label") {
+            const std::string& names = value();
+            const auto labels = colourLabelList(names);
+            if (!labels) {
+                usageError(
+                    takes(option, "red, yellow, green, blue or purple, joined by commas", names));
+            }
+            request.picks.colourLabels = *labels;
+        } else if (option == "--keyword") {
+            const std::string& word = value();
+            if (word.empty()) {
+                usageError("--keyword needs a word");
+            }
+            request.picks.keywords.push_back(word);
         } else if (option == "--reverse") {
             request.reverse = true;
         } else if (option == "--jobs") {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "sourcelist/picks.h"
 #include "sourcelist/sorting.h"
 #include "strip/stripsettings.h"
 
@@ -40,6 +41,7 @@ struct ComposeRequest {
     bool countOnly = false;
     std::optional<std::string> pageRange;
     std::optional<SortOrder> sort;
+    PickFilter picks;  // only the photographs it keeps are composed
     bool reverse = false;
     std::vector<std::string> paths;
     bool help = false;

@@ -36,6 +36,7 @@ class CollectingObserver final : public ComposeObserver {
 public:
     void showMessage(const std::string& message) override { messages.push_back(message); }
     void noteDamage(const std::string& message) override { messages.push_back(message); }
+    void noteWarning(const std::string& message) override { messages.push_back(message); }
     std::vector<std::string> messages;
 };
 
@@ -78,8 +79,9 @@ std::int64_t photosOn(const PageRun& run, int page) {
 
 PageDone composeOne(const PageRun& run, int page, int photoJobs) {
     CollectingObserver observer;
-    const auto composed = ComposeRunPage(run.layout, run.look, run.files, page - 1, run.watermark,
-                                         observer, {.jobs = photoJobs});
+    const auto composed =
+        ComposeRunPage(run.layout, run.look, run.files, page - 1, run.watermark, observer,
+                       {.jobs = photoJobs, .metadata = run.metadata.get()});
     if (!composed) {
         throw Error("Page " + std::to_string(page) + " has no photographs");
     }

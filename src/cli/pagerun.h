@@ -4,11 +4,13 @@
 // a one-thread run would write it, with its messages in page order.
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "compose/composer.h"
+#include "picturefiles/metadatacache.h"
 #include "picturefiles/photograph.h"
 #include "raster/screen.h"
 #include "sourcelist/sorting.h"
@@ -37,6 +39,8 @@ struct PageRun {
     int firstPage = 1;  // the pages composed, counted from 1 as in the whole run
     int lastPage = 1;
     bool quiet = false;  // no progress
+    // The photographs' metadata as choosing and sorting the run read it, for the labels.
+    std::shared_ptr<MetadataCache> metadata = std::make_shared<MetadataCache>();
 };
 
 // Throws the Error that saving one of the run's files would meet first where it can be known

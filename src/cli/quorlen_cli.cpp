@@ -27,9 +27,11 @@
 #include "cli/pagerun.h"
 #include "cli/sanitizerreports.h"
 #include "compose/composer.h"
+#include "compose/labeltemplate.h"
 #include "compose/pdfpages.h"
 #include "picturefiles/imagemap.h"
 #include "picturefiles/loader.h"
+#include "picturefiles/metadatacache.h"
 #include "picturefiles/registry.h"
 #include "picturefiles/safefile.h"
 #include "picturefiles/save2file.h"
@@ -98,6 +100,25 @@ void checkOutputFolder(const std::string& firstPage) {
     }
 }
 
+// The photographs of `files` that `picks` keeps, their metadata read on `jobs` threads, with the
+// warnings of what could not be read named in the files' order.
+std::vector<std::string> picksOf(std::vector<std::string> files, const quorlen::PickFilter& picks,
+                                 quorlen::MetadataCache& metadata, int jobs) {
+    const auto read = metadata.getAll(files, jobs);
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (read[i].first) {
+            for (const std::string& warning : read[i].metadata->warnings) {
+                std::fprintf(g_err, "quorlen-cli: %s\n", warning.c_str());
+            }
+        }
+        if (picks.keeps(*read[i].metadata)) {
+            kept.push_back(std::move(files[i]));
+        }
+    }
+    return kept;
+}
+
 int compose(const std::vector<std::string>& args) {
     using namespace quorlen;
     cli::ComposeRequest request = cli::parseComposeArguments(args, availableProcessors());
@@ -113,6 +134,7 @@ int compose(const std::vector<std::string>& args) {
     const std::string& output = request.output;
     const std::vector<std::string>& paths = request.paths;
     const int jobs = request.jobs;
+    checkTemplates(settings);
     if (settings.doTile && !settings.tileFile.empty()) {
         cli::checkBackgroundPicture(settings.tileFile);
     }
@@ -121,10 +143,19 @@ int compose(const std::vector<std::string>& args) {
         throw Error("No photographs found");
     }
     std::vector<std::string> list = std::move(inputs.photographs);
+    const auto metadata = std::make_shared<MetadataCache>();
+    const std::size_t found = list.size();
+    if (request.picks.active()) {
+        list = picksOf(std::move(list), request.picks, *metadata, jobs);
+        if (list.empty()) {
+            throw Error("None of the " + std::to_string(found) + " photographs is kept by " +
+                        request.picks.described());
+        }
+    }
     // A run sorted by a date keeps the dates: the index tells its pages by them.
     std::vector<DateTaken> sortDates;
-    if (request.sort == SortOrder::Name) {
-        list = sortedFiles(std::move(list), *request.sort, jobs);
+    if (request.sort == SortOrder::Name || request.sort == SortOrder::Rating) {
+        list = sortedFiles(std::move(list), *request.sort, jobs, nullptr, metadata.get());
     } else if (request.sort) {
         DatedFiles sorted = sortedByDate(std::move(list), *request.sort, jobs);
         list = std::move(sorted.files);
@@ -191,9 +222,15 @@ int compose(const std::vector<std::string>& args) {
                            .jobs = jobs,
                            .firstPage = firstPage,
                            .lastPage = lastPage,
-                           .quiet = request.quiet};
+                           .quiet = request.quiet,
+                           .metadata = metadata};
     cli::checkPageTargets(run);
     const int failed = cli::composePages(run, g_err);
+    if (run.files.size() < found) {
+        // Not failures: the run was asked for its picks.
+        std::fprintf(g_err, "quorlen-cli: %zu of %zu photographs left out by %s\n",
+                     found - run.files.size(), found, request.picks.described().c_str());
+    }
     return failed > 0 || inputs.refused > 0 ? 3 : 0;
 }
 

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <future>
 
+#include "compose/labeltemplate.h"
 #include "picturefiles/imagemap.h"
 #include "picturefiles/loader.h"
+#include "picturefiles/metadatacache.h"
 #include "picturefiles/pdfdocument.h"
 #include "picturefiles/photograph.h"
 #include "raster/BitmapStuff.h"
@@ -20,6 +22,7 @@ namespace {
 
 constexpr float kSharpenAlpha = 2.0f;
 constexpr Colour kWatermarkGrey = Colour::fromRgb(128, 128, 128);
+constexpr Colour kRejectedRed = Colour::fromRgb(211, 47, 47);
 
 std::string fileNamePart(const std::string& path) {
     return std::filesystem::path(path).filename().string();
@@ -38,6 +41,10 @@ struct PreparedPhoto {
     // The fitted photograph's opacity, its colour premultiplied by it; none when opaque.
     std::unique_ptr<Raster> alpha;
     DateTaken date;  // when it was taken (else its file's date), when the label asks
+    // What the photographer recorded, when the labels show any of it; `firstRead` when this
+    // page read it, and so reports its warnings.
+    std::shared_ptr<const PhotoMetadata> metadata;
+    bool firstRead = false;
     bool failed = false;
     std::string failure;  // the reader's reason, when it failed
     std::string damage;   // what was wrong with data decoded as far as it went
@@ -49,7 +56,8 @@ struct PhotoRecipe {
     std::int32_t edge;
     int filter;
     bool upright;
-    bool date;  // read the date the photograph was taken
+    bool date;                // read the date the photograph was taken
+    MetadataCache* metadata;  // read the photograph's metadata through it; null for none
 };
 
 // Premultiplied colour over the part of the page it will cover.
@@ -84,6 +92,11 @@ PreparedPhoto prepare(const std::string& path, const PhotoRecipe& recipe) {
         photo.fitted = ResizeBitmap(std::move(decoded), fit.width, fit.height, recipe.filter);
         if (recipe.date) {
             photo.date = photographDate(path);
+        }
+        if (recipe.metadata != nullptr) {
+            auto read = recipe.metadata->get(path);
+            photo.metadata = std::move(read.metadata);
+            photo.firstRead = read.first;
         }
     } catch (const std::exception& e) {
         photo.failed = true;
@@ -183,6 +196,83 @@ void writeText(Raster& raster, const RasterFont& font, std::int32_t x, std::int3
     raster.setFont(font);
     raster.setBrushClear();
     raster.textOut(x, y, text);
+}
+
+// What each photograph carries beyond the picture, from the page's settings.
+struct PhotoMarks {
+    std::optional<TextTemplate> label;  // the label template, when labels are filled from one
+    bool stars = false;                 // a line of stars under the label
+    bool rejectedShown = false;         // ratings are shown, so rejected photographs are marked
+    bool swatches = false;
+    bool metadata = false;  // any of these needs the photograph's metadata
+    bool date = false;      // the label names the date taken
+
+    explicit PhotoMarks(const StripSettings& look) : label(labelTemplateOf(look)) {
+        const bool ratingInLabel = label && label->uses("rating");
+        stars = look.showRating && !ratingInLabel;
+        rejectedShown = look.showRating || ratingInLabel;
+        swatches = look.showColourLabel;
+        static constexpr std::string_view kFileFields[] = {"name", "stem", "folder", "serial",
+                                                           "date"};
+        bool recorded = false;
+        if (label) {
+            for (const auto& line : label->lines()) {
+                for (const auto& part : line) {
+                    recorded = recorded ||
+                               (part.field &&
+                                std::ranges::find(kFileFields, part.text) == std::end(kFileFields));
+                }
+            }
+        }
+        metadata = recorded || look.showRating || look.showColourLabel;
+        date = look.label == PhotoLabel::DateTaken || (label && label->uses("date"));
+    }
+};
+
+Colour swatchColour(ColourLabel label) {
+    switch (label) {
+        case ColourLabel::Red:
+            return Colour::fromRgb(229, 57, 53);
+        case ColourLabel::Yellow:
+            return Colour::fromRgb(253, 216, 53);
+        case ColourLabel::Green:
+            return Colour::fromRgb(67, 160, 71);
+        case ColourLabel::Blue:
+            return Colour::fromRgb(30, 136, 229);
+        case ColourLabel::Purple:
+            return Colour::fromRgb(142, 36, 170);
+    }
+    return Colour::fromRgb(0, 0, 0);
+}
+
+// A rejected photograph halfway into the page's colour, so that nobody takes it for a pick.
+void fade(Raster& photo, Rgb towards) {
+    for (std::int32_t y = 0; y < photo.height(); ++y) {
+        std::uint8_t* row = photo.scanLine(y);
+        for (std::int32_t x = 0; x < photo.width(); ++x) {
+            row[3 * x] = static_cast<std::uint8_t>((row[3 * x] + towards.b + 1) / 2);
+            row[3 * x + 1] = static_cast<std::uint8_t>((row[3 * x + 1] + towards.g + 1) / 2);
+            row[3 * x + 2] = static_cast<std::uint8_t>((row[3 * x + 2] + towards.r + 1) / 2);
+        }
+    }
+}
+
+// One square of each colour label, from the top right corner leftwards, each outlined so that
+// yellow shows on white.
+void drawSwatches(Raster& photo, const std::vector<ColourLabel>& labels, std::int32_t side,
+                  std::int32_t inset, std::int32_t gap) {
+    std::int32_t right = photo.width() - inset;
+    for (const ColourLabel label : labels) {
+        const Rect square{right - side, inset, right, inset + side};
+        if (square.left < 0 || square.bottom > photo.height()) {
+            break;
+        }
+        photo.setBrushColour(Colour::fromRgb(48, 48, 48));
+        photo.fillRect(square);
+        photo.setBrushColour(swatchColour(label));
+        photo.fillRect({square.left + 1, square.top + 1, square.right - 1, square.bottom - 1});
+        right = square.left - gap;
+    }
 }
 
 }  // namespace
@@ -318,9 +408,19 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
     const auto first = static_cast<std::size_t>(counter.next());
     const std::size_t last = std::min<std::size_t>(
         files.size(), first + static_cast<std::size_t>(std::max(0, layout.ImagesPerPage)));
+    const PhotoMarks marks(look);
+    const std::optional<TextTemplate> caption = captionTemplateOf(look);
+    const bool captionDates =
+        caption && (caption->uses("first-date") || caption->uses("last-date"));
+    // Declared before the queue, whose photographs may still be read through it as it ends.
+    MetadataCache pageMetadata;
+    MetadataCache* metadata = !marks.metadata               ? nullptr
+                              : options.metadata != nullptr ? options.metadata
+                                                            : &pageMetadata;
     PhotoQueue queue(files, first, last,
-                     {cell, edge, look.filter, look.upright, look.label == PhotoLabel::DateTaken},
+                     {cell, edge, look.filter, look.upright, marks.date || captionDates, metadata},
                      options);
+    std::optional<DateTaken> firstDate, lastDate;
     const std::int32_t labelHeight = std::abs(textFont.height);
 
     bool exhausted = false;
@@ -339,6 +439,11 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
                 ++result.damagedPhotos;
                 observer.noteDamage(named + " is damaged: " + photo.damage);
             }
+            if (photo.metadata && photo.firstRead) {
+                for (const std::string& warning : photo.metadata->warnings) {
+                    observer.noteWarning(warning);
+                }
+            }
             observer.setTitle(formatted("[%lld] ", i + 1LL, path));
             // A photograph that failed to load leaves its cell empty and adds no area line.
             if (!photo.failed) {
@@ -351,15 +456,62 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
                 }
                 Raster& fitted = *photo.fitted;
                 fitted.setSystemColours(*look.scheme);  // frames and labels as on the page
+                const PhotoMetadata* recorded = photo.metadata.get();
+                const std::optional<int> rating =
+                    recorded != nullptr ? recorded->rating : std::nullopt;
+                const bool rejected = marks.rejectedShown && rating == -1;
+                if (rejected) {
+                    fade(fitted, resolveColour(look.backColour, *look.scheme));
+                }
                 drawBorder(fitted, look, resolution);
-                if (look.label != PhotoLabel::Nothing) {
-                    const std::string text =
-                        " " + (look.label == PhotoLabel::Serial     ? std::to_string(i + 1)
-                               : look.label == PhotoLabel::FileName ? fileNamePart(path)
-                                                                    : dateLabel(photo.date));
-                    writeText(fitted, textFont, 0, fitted.height() - labelHeight - px(5), text);
+                // The label's lines, the last of them where the designed label sits and the
+                // others above it.
+                std::vector<std::string> lines;
+                if (marks.label) {
+                    const PhotoFacts facts{path, i + 1, photo.date, recorded};
+                    for (const std::string& line :
+                         marks.label->fill([&facts](const TextTemplate::Part& field) {
+                             return photoFieldValue(field, facts);
+                         })) {
+                        if (!line.empty()) {
+                            lines.push_back(ElidedText(" " + line, textFont, fitted.width()));
+                        }
+                    }
+                } else if (look.label != PhotoLabel::Nothing) {
+                    lines.push_back(" " + (look.label == PhotoLabel::Serial ? std::to_string(i + 1)
+                                           : look.label == PhotoLabel::FileName
+                                               ? fileNamePart(path)
+                                               : dateLabel(photo.date)));
+                }
+                const bool starLine = marks.stars && rating && *rating != 0;
+                const std::int32_t bottom = fitted.height() - labelHeight - px(5);
+                const auto below = static_cast<std::int32_t>(lines.size()) - (starLine ? 0 : 1);
+                for (std::size_t at = 0; at < lines.size(); ++at) {
+                    writeText(fitted, textFont, 0,
+                              bottom - (below - static_cast<std::int32_t>(at)) * labelHeight,
+                              lines[at]);
+                }
+                if (starLine) {
+                    RasterFont starFont = textFont;
+                    if (rejected) {
+                        starFont.colour = kRejectedRed;
+                    }
+                    writeText(fitted, starFont, 0, bottom,
+                              ElidedText(" " + ratingStars(*rating), starFont, fitted.width()));
+                }
+                if (marks.swatches && recorded != nullptr) {
+                    drawSwatches(fitted, recorded->colourLabels, std::max(px(10), labelHeight),
+                                 px(4), px(2));
                 }
                 page.draw(x, y, fitted);
+                if (captionDates) {
+                    if (!firstDate || photo.date.micros < firstDate->micros) {
+                        firstDate = photo.date;
+                    }
+                    if (!lastDate || photo.date.micros > lastDate->micros) {
+                        lastDate = photo.date;
+                    }
+                }
                 result.placed.push_back({x, y, x + fitted.width(), y + fitted.height(), path});
             }
             counter.set(i + 1);
@@ -373,14 +525,34 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
         }
     }
 
+    const std::int32_t pageNumber =
+        layout.ImagesPerPage > 0
+            ? (counter.next() + layout.ImagesPerPage - 1) / layout.ImagesPerPage
+            : 0;
     if (look.addCaption) {
-        writeText(page, printFont(look.captionFont, resolution),
-                  (layout.PageWidthPx - layout.CaptionWidth) / 2, layout.MarginY + px(1),
-                  look.caption);
+        const RasterFont captionFont = printFont(look.captionFont, resolution);
+        if (caption) {
+            // A caption with fields is measured as each page fills it in.
+            const CaptionFacts facts{
+                .folder = std::filesystem::path(files[first]).parent_path().filename().string(),
+                .count = static_cast<std::int32_t>(result.placed.size()),
+                .firstDate = firstDate,
+                .lastDate = lastDate,
+                .page = pageNumber,
+                .pages = layout.PageCount};
+            const std::string text = caption->fill([&facts](const TextTemplate::Part& field) {
+                return captionFieldValue(field, facts);
+            })[0];
+            writeText(page, captionFont,
+                      (layout.PageWidthPx - MeasureText(text, captionFont).width) / 2,
+                      layout.MarginY + px(1), text);
+        } else {
+            writeText(page, captionFont, (layout.PageWidthPx - layout.CaptionWidth) / 2,
+                      layout.MarginY + px(1), look.caption);
+        }
     }
     if (look.pageNumber && layout.ImagesPerPage > 0) {
-        const std::int32_t number =
-            (counter.next() + layout.ImagesPerPage - 1) / layout.ImagesPerPage;
+        const std::int32_t number = pageNumber;
         writeText(page, textFont, layout.MarginX + px(5), layout.MarginY + px(5),
                   std::to_string(number) + "/" + std::to_string(layout.PageCount));
     }

@@ -35,6 +35,9 @@ public:
     virtual void showMessage(const std::string&) {}
     // A photograph placed only as far as its data went, named with what was wrong with it.
     virtual void noteDamage(const std::string&) {}
+    // Something of a photograph left out that does not keep it off the page (a damaged XMP
+    // sidecar), named with the file.
+    virtual void noteWarning(const std::string&) {}
     // Called after each photograph but the last of the list: the window repaints here.
     virtual void processEvents() {}
 };
@@ -62,6 +65,8 @@ struct ComposedPage {
     std::vector<std::string> mapAreas() const;
 };
 
+class MetadataCache;
+
 struct ComposeOptions {
     // Photographs decoded ahead on worker threads (at most one a processor); 1 decodes each in
     // turn. The page is the same either way.
@@ -69,6 +74,9 @@ struct ComposeOptions {
     // The memory that the photographs decoded ahead may take together, as estimated from their
     // files' sizes; one is always decoded, however large.
     std::int64_t aheadBytes = std::int64_t{1} << 30;
+    // Where the photographs' metadata is read through, for labels, ratings and colour labels,
+    // so that a run reads each photograph's once; the page reads its own without it.
+    MetadataCache* metadata = nullptr;
 };
 
 // The image-map area lines of photographs placed on a page, for a map written as `mapFile`,

@@ -257,6 +257,26 @@ std::string templateFieldList(TemplateKind kind) {
     return list + (kind == TemplateKind::Label ? ", {date:FORMAT}" : ", {first-date:FORMAT}");
 }
 
+std::optional<TextTemplate> labelTemplateOf(const StripSettings& settings) {
+    if (settings.label != PhotoLabel::Template) {
+        return std::nullopt;
+    }
+    return TextTemplate(settings.labelTemplate, TemplateKind::Label);
+}
+
+std::optional<TextTemplate> captionTemplateOf(const StripSettings& settings) {
+    // A caption without a brace is drawn exactly as typed, as it always was.
+    if (!settings.addCaption || settings.caption.find_first_of("{}") == std::string::npos) {
+        return std::nullopt;
+    }
+    return TextTemplate(settings.caption, TemplateKind::Caption);
+}
+
+void checkTemplates(const StripSettings& settings) {
+    labelTemplateOf(settings);
+    captionTemplateOf(settings);
+}
+
 std::string exposureText(double seconds) {
     if (!(seconds > 0) || !std::isfinite(seconds)) {
         return {};

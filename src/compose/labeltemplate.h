@@ -9,6 +9,7 @@
 
 #include "picturefiles/metadata.h"
 #include "picturefiles/photograph.h"
+#include "strip/stripsettings.h"
 
 namespace quorlen {
 
@@ -68,6 +69,14 @@ struct CaptionFacts {
 };
 std::string captionFieldValue(const TextTemplate::Part& field, const CaptionFacts& facts);
 
+// The label template when labels are filled in from it; nothing for the other labels.
+std::optional<TextTemplate> labelTemplateOf(const StripSettings& settings);
+// The caption as a template when it is added and names fields; nothing for a caption drawn as
+// it is typed.
+std::optional<TextTemplate> captionTemplateOf(const StripSettings& settings);
+// Throws Error naming the fault when either template the settings use is none.
+void checkTemplates(const StripSettings& settings);
+
 // The forms the fields are written in.
 std::string exposureText(double seconds);  // "1/250 s", "0.3 s", "2 s"
 std::string apertureText(double fNumber);  // "f/5.6", "f/8"
@@ -76,9 +85,5 @@ std::string ratingStars(int rating);  // "★★★" for 3, "✕ Rejected" for -
 std::string colourLabelText(const PhotoMetadata& metadata);  // "Red", "Red, Blue", "To print"
 // A date in a strftime-like form ("%Y-%m-%d %H:%M") at the clock time it was recorded in.
 std::string formattedDate(const DateTaken& date, const std::string& format);
-
-// The default text of a label template, shown in its field until the user types another.
-inline constexpr std::string_view kDefaultLabelTemplate =
-    "{stem}\\n{exposure} · {aperture} · {iso}";
 
 }  // namespace quorlen

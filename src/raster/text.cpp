@@ -49,4 +49,10 @@ SizePair MeasureText(std::string_view text, const RasterFont& font) {
     return {metrics.horizontalAdvance(line), metrics.height()};
 }
 
+std::string ElidedText(std::string_view text, const RasterFont& font, std::int32_t width) {
+    const QFontMetrics metrics(toQFont(font));
+    const QString line = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return metrics.elidedText(line, Qt::ElideRight, std::max(0, width)).toStdString();
+}
+
 }  // namespace quorlen

@@ -35,5 +35,8 @@ QFont toQFont(const RasterFont& font);
 // Width and height in pixels of a single line of text (UTF-8) in a font. An empty text measures
 // 0 by 0, so that an absent caption takes no room on the page.
 SizePair MeasureText(std::string_view text, const RasterFont& font);
+// The text as it fits in `width` pixels in the font: whole when it fits, else cut after a whole
+// character and ended with "…".
+std::string ElidedText(std::string_view text, const RasterFont& font, std::int32_t width);
 
 }  // namespace quorlen

@@ -8,6 +8,9 @@
 #include <numeric>
 #include <optional>
 
+#include "picturefiles/metadatacache.h"
+#include "sourcelist/picks.h"
+
 namespace quorlen {
 namespace {
 
@@ -65,7 +68,22 @@ DatedFiles sortedByDate(std::vector<std::string> files, SortOrder order, int job
 }
 
 std::vector<std::string> sortedFiles(std::vector<std::string> files, SortOrder order, int jobs,
-                                     std::atomic<std::size_t>* done) {
+                                     std::atomic<std::size_t>* done, MetadataCache* cache) {
+    if (order == SortOrder::Rating) {
+        MetadataCache own;
+        const auto read = (cache != nullptr ? *cache : own).getAll(files, jobs, done);
+        std::vector<std::optional<int>> ratings;
+        ratings.reserve(read.size());
+        for (const auto& r : read) {
+            ratings.push_back(r.metadata->rating);
+        }
+        std::vector<std::string> sorted;
+        sorted.reserve(files.size());
+        for (const std::size_t i : ratingOrder(ratings)) {
+            sorted.push_back(std::move(files[i]));
+        }
+        return sorted;
+    }
     if (order != SortOrder::Name) {
         return sortedByDate(std::move(files), order, jobs, done).files;
     }

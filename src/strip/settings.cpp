@@ -11,7 +11,7 @@ namespace {
 constexpr std::string_view kBorderHint =
     QT_TRANSLATE_NOOP("TForm1", "Border around each photo image");
 
-constexpr std::array<ControlInfo, 38> kValueControls{{
+constexpr std::array<ControlInfo, 42> kValueControls{{
     {"SBtn", "off", QT_TRANSLATE_NOOP("TForm1", "Single"),
      QT_TRANSLATE_NOOP("TForm1", "Set page size according to column/img width settings")},
     {"LBtn", "on", QT_TRANSLATE_NOOP("TForm1", "A4 Landscape"),
@@ -63,6 +63,20 @@ constexpr std::array<ControlInfo, 38> kValueControls{{
     {"T1", "off", QT_TRANSLATE_NOOP("TForm1", "Serial"), ""},
     {"T2", "off", QT_TRANSLATE_NOOP("TForm1", "File name"), ""},
     {"T4", "off", QT_TRANSLATE_NOOP("TForm1", "Date taken"), ""},
+    {"T5", "off", QT_TRANSLATE_NOOP("TForm1", "Template"),
+     QT_TRANSLATE_NOOP("TForm1", "Label each photograph with the template's fields")},
+    {"LabelTemplate", "{stem}\\n{exposure} · {aperture} · {iso}", "",
+     QT_TRANSLATE_NOOP("TForm1",
+                       "Fields in braces: {name} {stem} {folder} {serial} {date} {date:%d %b %Y} "
+                       "{camera} {lens} {exposure} {aperture} {iso} {focal} {width} {height} "
+                       "{title} {description} {rating} {colour} {keywords}; \\n starts a "
+                       "second line")},
+    {"ShowRating", "off", QT_TRANSLATE_NOOP("TForm1", "Show rating"),
+     QT_TRANSLATE_NOOP("TForm1",
+                       "Stars for each photograph's rating under its label; rejected ones "
+                       "marked and faded")},
+    {"ShowColourLabel", "off", QT_TRANSLATE_NOOP("TForm1", "Show colour label"),
+     QT_TRANSLATE_NOOP("TForm1", "A swatch of each photograph's colour labels in its corner")},
     {"LocView", "off", "", QT_TRANSLATE_NOOP("TForm1", "Use local viewer to view photo strip")},
     {"Mapit", "off", "", QT_TRANSLATE_NOOP("TForm1", "Create an image map file with the image")},
     {"Resolution", "screen", QT_TRANSLATE_NOOP("TForm1", "Resolution"),

@@ -30,10 +30,11 @@ constexpr std::array<SettingChoice, 4> kBorders{{{"none", int(PhotoBorder::None)
                                                  {"raised", int(PhotoBorder::Raised)},
                                                  {"sunken", int(PhotoBorder::Sunken)},
                                                  {"plain", int(PhotoBorder::Plain)}}};
-constexpr std::array<SettingChoice, 4> kLabels{{{"nothing", int(PhotoLabel::Nothing)},
+constexpr std::array<SettingChoice, 5> kLabels{{{"nothing", int(PhotoLabel::Nothing)},
                                                 {"serial", int(PhotoLabel::Serial)},
                                                 {"filename", int(PhotoLabel::FileName)},
-                                                {"date", int(PhotoLabel::DateTaken)}}};
+                                                {"date", int(PhotoLabel::DateTaken)},
+                                                {"template", int(PhotoLabel::Template)}}};
 constexpr std::array<SettingChoice, 3> kLinkStyles{{{"name", int(LinkStyle::FileName)},
                                                     {"relative", int(LinkStyle::Relative)},
                                                     {"absolute", int(LinkStyle::Absolute)}}};
@@ -51,7 +52,7 @@ constexpr std::int32_t kLargestPageMm = 100000;
 constexpr std::int32_t kLargestMarginMm = 1000;
 
 // Rows in the order presets list them. Options without a value of their own set `flagValue`.
-const std::array<SettingRow, 29> kRows{{
+const std::array<SettingRow, 32> kRows{{
     {.key = "page",
      .option = "--page",
      .metavar = "MODE",
@@ -154,9 +155,37 @@ const std::array<SettingRow, 29> kRows{{
      .metavar = "KIND",
      .grammar = G::Choice,
      .choices = kLabels,
-     .help = "text on each photograph (date: the date taken)",
+     .help = "text on each photograph (date: the date taken; template: --label-template)",
      .control = "T3",
      .field = &S::label},
+    {.key = "label-template",
+     .option = "--label-template",
+     .metavar = "TEXT",
+     .grammar = G::Text,
+     .implies = "label=template",
+     .help = "each photograph's label with fields in braces, such as {stem}, {date:%d %b}, "
+             "{camera}, {exposure}, {aperture}, {iso}, {focal}, {title}, {rating}, {colour} or "
+             "{keywords}; \\n starts a second line",
+     .control = "LabelTemplate",
+     .field = &S::labelTemplate},
+    {.key = "show-rating",
+     .option = "--show-rating",
+     .flagValue = "yes",
+     .grammar = G::YesNo,
+     .help = "stars for each photograph's rating under its label; a rejected photograph is "
+             "marked and faded",
+     .control = "ShowRating",
+     .showDefault = false,
+     .field = &S::showRating},
+    {.key = "show-colour-label",
+     .option = "--show-colour-label",
+     .alias = "--show-color-label",
+     .flagValue = "yes",
+     .grammar = G::YesNo,
+     .help = "each photograph's colour labels as swatches in its top right corner",
+     .control = "ShowColourLabel",
+     .showDefault = false,
+     .field = &S::showColourLabel},
     {.key = "text-font",
      .option = "--text-font",
      .metavar = "FONT",

@@ -12,10 +12,16 @@
 namespace quorlen {
 
 enum class PhotoBorder { None, Raised, Sunken, Plain };
-enum class PhotoLabel { Nothing, Serial, FileName, DateTaken };
+// Template: the label template's text with each photograph's fields filled in.
+enum class PhotoLabel { Nothing, Serial, FileName, DateTaken, Template };
 // How an image map links to the photographs: by file name (a page published beside them), by a
 // path relative to the map's folder, or by an absolute file: address.
 enum class LinkStyle { FileName, Relative, Absolute };
+
+// The label template's text until the user types another: the photograph's name, and its
+// exposure on a second line.
+inline constexpr std::string_view kDefaultLabelTemplate =
+    "{stem}\\n{exposure} · {aperture} · {iso}";
 
 RasterFont defaultTextFont();
 RasterFont defaultCaptionFont();
@@ -43,6 +49,11 @@ struct StripSettings {
     PhotoBorder border = PhotoBorder::None;
     Colour borderColour = kDefaultBorderColour;
     PhotoLabel label = PhotoLabel::Nothing;
+    std::string labelTemplate = std::string(kDefaultLabelTemplate);
+    // Each photograph's rating as stars under its label (a rejected one marked and faded), and
+    // its colour labels as swatches in its top right corner.
+    bool showRating = false;
+    bool showColourLabel = false;
     RasterFont textFont = defaultTextFont();
     RasterFont captionFont = defaultCaptionFont();
     bool addCaption = false;

@@ -607,5 +607,149 @@ TEST_F(ComposerTest, DateLabelsSitWhereSerialLabelsDo) {
     EXPECT_GT(changed, 20);
 }
 
+// A sidecar beside a photograph, as raw editors write one.
+void writeSidecar(const std::string& photo, const std::string& attributes,
+                  const std::string& title = "") {
+    std::ofstream(photo + ".xmp")
+        << "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+           "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+           "rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+           "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+        << attributes << ">"
+        << (title.empty() ? ""
+                          : "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" + title +
+                                "</rdf:li></rdf:Alt></dc:title>")
+        << "</rdf:Description></rdf:RDF></x:xmpmeta>";
+}
+
+// The rows of the placed photograph where two pages differ, from its top.
+std::vector<std::int32_t> changedRows(const ComposedPage& a, const ComposedPage& b) {
+    const PlacedPhoto& p = a.placed.at(0);
+    std::vector<std::int32_t> rows;
+    for (std::int32_t y = p.top; y < p.bottom; ++y) {
+        for (std::int32_t x = p.left; x < p.right; ++x) {
+            if (a.page->pixel(x, y) != b.page->pixel(x, y)) {
+                rows.push_back(y - p.top);
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+TEST_F(ComposerTest, TemplateLinesAndStarsStackUpFromTheDesignedLabel) {
+    // Fitted 218 x 164: the designed label's band starts 17 pixels above the bottom, a line of
+    // the 9-point text font is 12 pixels.
+    const std::string rated = photo("rated.jpg", 400, 300);
+    writeSidecar(rated, "xmp:Rating=\"3\"", "Harbour");
+    const std::string unrated = photo("unrated.jpg", 400, 300);
+    constexpr std::int32_t kBand = 164 - 17, kLine = 12;
+    const auto compose = [&](const std::string& file, const PageLook& look) {
+        RunCounter counter;
+        Recorder recorder;
+        auto page = ComposePage(layoutFor(1), look, {file}, counter, "", recorder);
+        EXPECT_TRUE(page && page->placed.size() == 1);
+        return std::move(*page);
+    };
+    const auto span = [](const std::vector<std::int32_t>& rows) {
+        return rows.empty() ? std::pair{-1, -1} : std::pair{rows.front(), rows.back()};
+    };
+    const struct {
+        const char* name;
+        const char* file;
+        PhotoLabel label;
+        const char* text;
+        bool stars;
+        std::int32_t firstBelow, lastBelow;  // the rows inked, from the band's top
+    } cases[] = {
+        {"one line sits where the designed label does", "rated", PhotoLabel::Template, "{stem}",
+         false, 0, kLine},
+        {"two lines go up from there", "rated", PhotoLabel::Template, "{title}\\n{stem}", false,
+         -kLine, kLine},
+        {"an empty line takes no room", "rated", PhotoLabel::Template, "{camera}\\n{stem}", false,
+         0, kLine},
+        {"stars go under the label", "rated", PhotoLabel::Serial, "", true, -kLine, kLine},
+        {"no stars for an unrated photograph", "unrated", PhotoLabel::Serial, "", true, 0, kLine},
+    };
+    for (const auto& c : cases) {
+        const std::string file = std::string(c.file) == "rated" ? rated : unrated;
+        PageLook plain, marked;
+        marked.label = c.label;
+        marked.labelTemplate = c.text;
+        marked.showRating = c.stars;
+        const auto rows = changedRows(compose(file, plain), compose(file, marked));
+        ASSERT_FALSE(rows.empty()) << c.name;
+        const auto [top, bottom] = span(rows);
+        EXPECT_GE(top, kBand + c.firstBelow) << c.name;
+        EXPECT_LT(top, kBand + c.firstBelow + 4) << c.name;
+        EXPECT_LT(bottom, kBand + c.lastBelow) << c.name;
+    }
+}
+
+TEST_F(ComposerTest, RejectedPhotographsFadeAndColourLabelsShowInTheCorner) {
+    const Colour blue = Colour::fromRgb(40, 120, 200);
+    const std::string rejected = photo("rejected.jpg", 400, 300, blue);
+    writeSidecar(rejected, "xmp:Rating=\"-1\"");
+    const std::string labelled = photo("labelled.jpg", 400, 300, blue);
+    writeSidecar(labelled, "xmp:Rating=\"5\" xmp:Label=\"Red\"");
+    PageLook look;
+    look.backColour = Colour::fromRgb(250, 250, 250);
+    look.showRating = true;
+    look.showColourLabel = true;
+    RunCounter counter;
+    Recorder recorder;
+    const auto page = ComposePage(layoutFor(2), look, {rejected, labelled}, counter, "", recorder);
+    ASSERT_TRUE(page && page->placed.size() == 2);
+    // Halfway from the photograph's blue to the page's near-white, near its top left corner.
+    const PlacedPhoto& faded = page->placed[0];
+    const Rgb mid = page->page->pixel(faded.left + 20, faded.top + 10);
+    EXPECT_NEAR(mid.r, (40 + 250) / 2, 6);
+    EXPECT_NEAR(mid.g, (120 + 250) / 2, 6);
+    EXPECT_NEAR(mid.b, (200 + 250) / 2, 6);
+    // A pick keeps its colours; its red label is a square 12 pixels wide (the text's height),
+    // 4 pixels inside its top right corner, outlined.
+    const PlacedPhoto& pick = page->placed[1];
+    const Rgb own = page->page->pixel(pick.left + 20, pick.top + 40);
+    EXPECT_NEAR(own.b, 200, 6);
+    EXPECT_EQ(page->page->pixel(pick.right - 4 - 6, pick.top + 4 + 6), (Rgb{229, 57, 53}));
+    EXPECT_EQ(page->page->pixel(pick.right - 4 - 1, pick.top + 4), (Rgb{48, 48, 48}));
+    EXPECT_NE(page->page->pixel(pick.right - 4 - 13, pick.top + 4 + 6), (Rgb{229, 57, 53}));
+    EXPECT_TRUE(recorder.messages.empty());
+}
+
+TEST_F(ComposerTest, ACaptionWithFieldsIsFilledInAndCentredOnEachPage) {
+    std::vector<std::string> files;
+    for (int i = 0; i < 3; ++i) {
+        files.push_back(photo("c" + std::to_string(i) + ".jpg", 200, 200));
+    }
+    PageLook look;
+    look.addCaption = true;
+    look.caption = "{count} photographs, page {page} of {pages}";
+    LayoutInput in;
+    in.fileCount = 3;
+    in.caption = MeasureText(look.caption, look.captionFont);
+    in.columnsText = "2";
+    const DerivedLayout layout = SpinEdit1Change(in).derived;
+    ASSERT_EQ(layout.PageCount, 2);
+    PageLook typed = look;
+    typed.caption = "1 photographs, page 2 of 2";
+    RunCounter a, b;
+    a.set(2);
+    b.set(2);
+    Recorder recorder;
+    const auto filled = ComposePage(layout, look, files, a, "", recorder);
+    // The same caption typed out, measured as the layout measures a typed one.
+    LayoutInput typedIn = in;
+    typedIn.caption = MeasureText(typed.caption, typed.captionFont);
+    const auto expected =
+        ComposePage(SpinEdit1Change(typedIn).derived, typed, files, b, "", recorder);
+    ASSERT_TRUE(filled && expected);
+    for (std::int32_t y = 0; y < 30; ++y) {
+        for (std::int32_t x = 0; x < filled->page->width(); ++x) {
+            ASSERT_EQ(filled->page->pixel(x, y), expected->page->pixel(x, y)) << x << "," << y;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quorlen

@@ -21,7 +21,10 @@ inline StripSettings everySettingChanged() {
     s.tileFile = "/pictures/tile = stone.png";
     s.border = PhotoBorder::Sunken;
     s.borderColour = Colour::system(syscolour::BtnFace);
-    s.label = PhotoLabel::FileName;
+    s.label = PhotoLabel::Template;
+    s.labelTemplate = "{camera} = {lens}\\n{rating}";
+    s.showRating = true;
+    s.showColourLabel = true;
     s.textFont.face = "DejaVu Serif";
     s.textFont.setSize(14);
     s.textFont.bold = true;
