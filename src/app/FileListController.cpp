@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "myclipboard.h"
+#include "picturefiles/metadatacache.h"
+#include "raster/processors.h"
 #include "sourcelist/namesblock.h"
 
 namespace quorlen {
@@ -236,6 +238,26 @@ void FileListController::checkSort() {
 
 void FileListController::reverse() {
     replaceAll(std::vector<std::string>(files().rbegin(), files().rend()));
+}
+
+FileListController::KeptPicks FileListController::keepPicks(const PickFilter& picks) {
+    MetadataCache metadata;
+    const auto read = metadata.getAll(files(), availableProcessors());
+    KeptPicks result;
+    std::vector<std::string> kept;
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        result.warnings.insert(result.warnings.end(), read[i].metadata->warnings.begin(),
+                               read[i].metadata->warnings.end());
+        if (picks.keeps(*read[i].metadata)) {
+            kept.push_back(files()[i]);
+        }
+    }
+    result.kept = kept.size();
+    result.removed = read.size() - kept.size();
+    if (result.removed > 0 && result.kept > 0) {
+        replaceAll(std::move(kept));  // a reset, which a sort under way sees
+    }
+    return result;
 }
 
 }  // namespace quorlen

@@ -14,6 +14,7 @@
 #include "FileListPanel.h"
 #include "desktop/desktop.h"
 #include "sourcelist/filelist.h"
+#include "sourcelist/picks.h"
 #include "sourcelist/sorting.h"
 
 namespace quorlen {
@@ -87,6 +88,15 @@ public:
     void sortBy(SortOrder order);
     void reverse();
     bool sorting() const { return m_sorting.valid(); }
+
+    // Removes from the list, as Delete does, the photographs that `picks` does not keep (their
+    // files stay where they are), their metadata read on every processor. The list stays as it
+    // is when none would be left.
+    struct KeptPicks {
+        std::size_t kept = 0, removed = 0;
+        std::vector<std::string> warnings;  // metadata that could not be read, by file
+    };
+    KeptPicks keepPicks(const PickFilter& picks);
 
 signals:
     void countWritten(int count);

@@ -41,7 +41,12 @@ void buildFileListPanel(FileListPanel& p, QWidget* form) {
     p.SortByName1 = action(QT_TRANSLATE_NOOP("TForm1", "Sort by name"), {});
     p.SortByDate1 = action(QT_TRANSLATE_NOOP("TForm1", "Sort by date taken"), {});
     p.SortByFileDate1 = action(QT_TRANSLATE_NOOP("TForm1", "Sort by file date"), {});
+    p.SortByRating1 = action(QT_TRANSLATE_NOOP("TForm1", "Sort by rating"), {});
     p.Reverse1 = action(QT_TRANSLATE_NOOP("TForm1", "Reverse order"), {});
+    p.PopupMenu2->addSeparator();
+    p.KeepRated1 = action(QT_TRANSLATE_NOOP("TForm1", "Keep photographs rated at least..."), {});
+    p.KeepLabelled1 =
+        action(QT_TRANSLATE_NOOP("TForm1", "Keep photographs with colour label..."), {});
     QObject::connect(p.FilesList, &QWidget::customContextMenuRequested, p.PopupMenu2,
                      [menu = p.PopupMenu2, list = p.FilesList](const QPoint& at) {
                          menu->popup(list->viewport()->mapToGlobal(at));

@@ -14,7 +14,9 @@ struct FileListPanel {
     QMenu* PopupMenu2;
     QAction *Selectall1, *Delete1, *Moveafileup1, *Moveafiledown1, *Copyfiles1, *Pastefiles1;
     // Sorting, after the designed items of the list's menu.
-    QAction *SortByName1, *SortByDate1, *SortByFileDate1, *Reverse1;
+    QAction *SortByName1, *SortByDate1, *SortByFileDate1, *SortByRating1, *Reverse1;
+    // Only the picks kept in the list, by their recorded rating or colour label.
+    QAction *KeepRated1, *KeepLabelled1;
     TFileDrop* FileDrop1;
 };
 

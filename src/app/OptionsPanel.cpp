@@ -1,12 +1,16 @@
 #include "OptionsPanel.h"
 
+#include <QButtonGroup>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QStyle>
 #include <algorithm>
 
+#include "compose/labeltemplate.h"
 #include "picturefiles/registry.h"
+#include "raster/error.h"
 
 namespace quorlen {
 namespace {
@@ -45,6 +49,43 @@ void buildPhotoOptions(OptionsPanel& p, QWidget* form) {
     p.Button2 = place(new QPushButton(QCoreApplication::translate("TForm1", "Font"), options), 178,
                       96, 57, 24);
     setHint(p.Button2, QT_TRANSLATE_NOOP("TForm1", "Text font"));
+}
+
+// The template's field shows a template it cannot fill in red, with what is wrong as its hint.
+void checkTemplateField(QLineEdit* field) {
+    static const QString hint = translated(info("LabelTemplate").hint);
+    QString fault;
+    try {
+        TextTemplate(field->text().toStdString(), TemplateKind::Label);
+    } catch (const Error& e) {
+        fault = QString::fromStdString(e.what());
+    }
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Text, fault.isEmpty()
+                                         ? field->style()->standardPalette().color(QPalette::Text)
+                                         : QColor(200, 0, 0));
+    field->setPalette(palette);
+    field->setProperty("hint", fault.isEmpty() ? hint : fault);
+    field->setToolTip(fault.isEmpty() ? hint : fault);
+}
+
+// The row below the bottom row: the template label and the recorded marks.
+void buildMarksRow(OptionsPanel& p, QWidget* form) {
+    p.T5 = radio(form, "T5", 24, 560, 80);
+    p.LabelTemplate = place(new QLineEdit(form), 106, 558, 370, 24);
+    p.LabelTemplate->setText(QString::fromUtf8(
+        kDefaultLabelTemplate.data(), static_cast<qsizetype>(kDefaultLabelTemplate.size())));
+    QObject::connect(p.LabelTemplate, &QLineEdit::textChanged, p.LabelTemplate,
+                     [field = p.LabelTemplate] { checkTemplateField(field); });
+    // A template typed is a template wanted on the photographs.
+    QObject::connect(p.LabelTemplate, &QLineEdit::textEdited, p.T5,
+                     [button = p.T5] { button->setChecked(true); });
+    checkTemplateField(p.LabelTemplate);
+    p.ShowRating = check(form, "ShowRating", 490, 562, 105);
+    p.ShowColourLabel = check(form, "ShowColourLabel", 600, 562, 150);
+    for (QWidget* added : std::initializer_list<QWidget*>{p.T5, p.ShowRating, p.ShowColourLabel}) {
+        giveWholeHint(added);
+    }
 }
 
 // The background's colour and picture, then the borders.
@@ -131,8 +172,11 @@ void bindSettings(OptionsPanel& p) {
                {{p.T3, PhotoLabel::Nothing},
                 {p.T1, PhotoLabel::Serial},
                 {p.T2, PhotoLabel::FileName},
-                {p.T4, PhotoLabel::DateTaken}},
+                {p.T4, PhotoLabel::DateTaken},
+                {p.T5, PhotoLabel::Template}},
                &StripSettings::label);
+    bindCheck(p, p.ShowRating, &StripSettings::showRating);
+    bindCheck(p, p.ShowColourLabel, &StripSettings::showColourLabel);
     bindCheck(p, p.PageNum, &StripSettings::pageNumber);
     bindCheck(p, p.Sharpit, &StripSettings::sharpen);
     bindCheck(p, p.Upright, &StripSettings::upright);
@@ -141,6 +185,7 @@ void bindSettings(OptionsPanel& p) {
     p.settings.push_back({
         [&p](StripSettings& s) {
             s.tileFile = p.TileFile->fileName();
+            s.labelTemplate = p.LabelTemplate->text().toStdString();
             s.textFont = p.textFont;
             s.resolution = p.Resolution->currentData().toInt();
             s.mapLinks = static_cast<LinkStyle>(p.MapLinks->currentData().toInt());
@@ -148,6 +193,7 @@ void bindSettings(OptionsPanel& p) {
         },
         [&p](const StripSettings& s) {
             p.TileFile->setFileName(s.tileFile);
+            p.LabelTemplate->setText(QString::fromStdString(s.labelTemplate));
             p.textFont = s.textFont;
             // A resolution the list does not have (from a settings file) is added to it.
             int index = p.Resolution->findData(s.resolution);
@@ -170,6 +216,9 @@ void buildOptionsPanel(OptionsPanel& p, QWidget* form, DesktopServices& desktop)
     p.frame = place(new QFrame(form), 16, 397, 850, 124);
     p.frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
     buildPhotoOptions(p, form);
+    buildMarksRow(p, form);
+    // The template's button is one of the label choices, though it sits on its own row.
+    p.T3->group()->addButton(p.T5);
     buildBackgroundAndBorders(p, form, desktop);
     buildRightColumn(p);
 

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -24,7 +25,12 @@ struct OptionsPanel : Panel {
     QComboBox* Filters;
     QCheckBox *Sharpit, *Copyit, *PageNum;
     QRadioButton *T1, *T2, *T3, *T4;  // the photographs' label
-    QPushButton* Button2;             // the text font
+    // The label filled in from a template, on the row below the window's bottom row with what
+    // else shows a photograph's recorded marks.
+    QRadioButton* T5;
+    QLineEdit* LabelTemplate;
+    QCheckBox *ShowRating, *ShowColourLabel;
+    QPushButton* Button2;  // the text font
     ColourPicker* BackColor;
     QCheckBox *DoTile, *Upright;
     FileNameField* TileFile;

@@ -52,6 +52,8 @@ public:
     void Moveafiledown1Click();
     void Copyfiles1Click();
     void Pastefiles1Click();
+    void KeepRated1Click();     // only the photographs rated at least the stars chosen
+    void KeepLabelled1Click();  // only the photographs with the colour label chosen
     void LatestClick();
     // Every setting of the window from a file, and the factory settings back.
     void loadSettings();

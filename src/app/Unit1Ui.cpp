@@ -58,6 +58,11 @@ void growWithTheWindow(Unit1Ui& ui) {
     follow(preview.Label2, 0, 1, 0, 0);
     follow(ui.page.MarginLabel, 0, 1, 0, 0);
     follow(ui.page.Margin, 0, 1, 0, 0);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ui.options.T5, ui.options.LabelTemplate,
+                                         ui.options.ShowRating, ui.options.ShowColourLabel}) {
+        follow(w, 0, 1, 0, 0);
+    }
     const RunPanel& run = ui.run;
     for (QWidget* w :
          std::initializer_list<QWidget*>{run.Button1, run.Button3, run.Button9, run.Button10,
@@ -81,8 +86,8 @@ void growWithTheWindow(Unit1Ui& ui) {
 
 Unit1Ui::Unit1Ui(QWidget* form, DesktopServices& desktop) {
     form->setWindowTitle(QString());
-    form->setMinimumSize(890, 589);
-    form->resize(890, 589);
+    form->setMinimumSize(kDesignedWidth, kDesignedHeight);
+    form->resize(kDesignedWidth, kDesignedHeight);
     QFont windowFont(QStringLiteral("Lucida Sans"));
     windowFont.setPixelSize(12);
     form->setFont(windowFont);
@@ -96,6 +101,11 @@ Unit1Ui::Unit1Ui(QWidget* form, DesktopServices& desktop) {
     buildOptionsPanel(options, form, desktop);
     // The margin sits on the bottom row with the controls added there, and is reached with them.
     QWidget::setTabOrder(options.MapLinks, page.Margin);
+    // The row of the template and the marks comes after it.
+    QWidget::setTabOrder(page.Margin, options.T5);
+    QWidget::setTabOrder(options.T5, options.LabelTemplate);
+    QWidget::setTabOrder(options.LabelTemplate, options.ShowRating);
+    QWidget::setTabOrder(options.ShowRating, options.ShowColourLabel);
     growWithTheWindow(*this);
 
     StatusBarGr1 = new TStatusBarGr(form);
@@ -112,7 +122,7 @@ std::vector<QWidget*> Unit1Ui::layoutControls() const {
 }
 
 void placeForSize(Unit1Ui& ui, QSize size) {
-    constexpr int kDesignedWidth = 890, kDesignedHeight = 589, kStatusHeight = 26;
+    constexpr int kStatusHeight = 26;
     const int dx = std::max(0, size.width() - kDesignedWidth);
     const int dy = std::max(0, size.height() - kDesignedHeight);
     for (const Unit1Ui::Growth& g : ui.growth) {

@@ -56,6 +56,9 @@ void TForm1::Private::buildCommands() {
              {l.SortByName1, [this] { list.sortBy(SortOrder::Name); }, true},
              {l.SortByDate1, [this] { list.sortBy(SortOrder::DateTaken); }, true},
              {l.SortByFileDate1, [this] { list.sortBy(SortOrder::FileDate); }, true},
+             {l.SortByRating1, [this] { list.sortBy(SortOrder::Rating); }, true},
+             {l.KeepRated1, forward(&TForm1::KeepRated1Click), true},
+             {l.KeepLabelled1, forward(&TForm1::KeepLabelled1Click), true},
              {l.Reverse1, [this] { list.reverse(); }, true},
              {o.SaveSettings1, [this] { settings.save(); }},
              {o.LoadSettings1, forward(&TForm1::loadSettings), true},
@@ -115,6 +118,37 @@ void TForm1::Private::showSettings(const StripSettings& s) {
     writeSettings(ui, s);
     showFont(false);
     form.SpinEdit1Change();
+}
+
+void TForm1::Private::keepPicks(const PickFilter& picks, const QString& what) {
+    const FileListController::KeptPicks result = list.keepPicks(picks);
+    const auto tr = [](const char* text) { return QCoreApplication::translate("TForm1", text); };
+    const auto total = static_cast<qulonglong>(result.kept + result.removed);
+    if (total == 0) {
+        return;
+    }
+    QString told;
+    if (result.kept == 0) {
+        desktop.showMessage(tr("None of the %1 photographs is %2: the list is left as it is.")
+                                .arg(total)
+                                .arg(what)
+                                .toStdString());
+    } else {
+        told = tr("Kept %1 of %2 photographs, %3; %4 taken off the list, their files untouched")
+                   .arg(static_cast<qulonglong>(result.kept))
+                   .arg(total)
+                   .arg(what)
+                   .arg(static_cast<qulonglong>(result.removed));
+    }
+    if (!result.warnings.empty()) {
+        told += (told.isEmpty() ? "" : ". ") + QString::fromStdString(result.warnings.front());
+        if (result.warnings.size() > 1) {
+            told += tr(" (and %1 more)").arg(static_cast<qulonglong>(result.warnings.size() - 1));
+        }
+    }
+    if (!told.isEmpty()) {
+        status.showHint(told);
+    }
 }
 
 }  // namespace quorlen

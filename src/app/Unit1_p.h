@@ -33,6 +33,9 @@ struct TForm1::Private {
     void showFont(bool afterDialog) { status.showFont(ui.options.textFont, afterDialog); }
     // Settings put into the controls, then the layout calculated once for them.
     void showSettings(const StripSettings& settings);
+    // Keeps in the list the photographs that `picks` keeps, `what` saying which in the user's
+    // words ("rated at least 3 stars"), and tells how many went.
+    void keepPicks(const PickFilter& picks, const QString& what);
 
     TForm1& form;
     DesktopServices& desktop;

@@ -26,6 +26,11 @@ public:
     // A modal warning with OK and Cancel; true for OK.
     virtual bool confirm(const std::string& text, const std::string& caption) = 0;
 
+    // A modal choice of one of `items`, titled, with a line saying what is chosen, opening on
+    // `initial`; the chosen item's place, nothing on cancel.
+    virtual std::optional<int> chooseItem(const std::string& title, const std::string& label,
+                                          const std::vector<std::string>& items, int initial) = 0;
+
     // The font dialog (face, style, size, underline, strike-out, colour); nothing on cancel.
     virtual std::optional<RasterFont> chooseFont(const RasterFont& initial) = 0;
     // The colour dialog; nothing on cancel.

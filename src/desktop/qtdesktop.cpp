@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QIcon>
+#include <QInputDialog>
 #include <QKeyEvent>
 #include <QListView>
 #include <QMessageBox>
@@ -271,6 +272,22 @@ std::optional<Colour> QtDesktop::chooseColour(Colour initial) {
     return Colour::fromRgb(static_cast<std::uint8_t>(chosen.red()),
                            static_cast<std::uint8_t>(chosen.green()),
                            static_cast<std::uint8_t>(chosen.blue()));
+}
+
+std::optional<int> QtDesktop::chooseItem(const std::string& title, const std::string& label,
+                                         const std::vector<std::string>& items, int initial) {
+    QStringList shown;
+    for (const std::string& item : items) {
+        shown << q(item);
+    }
+    bool ok = false;
+    const QString chosen =
+        QInputDialog::getItem(m_parent, q(title), q(label), shown, initial, false, &ok);
+    if (!ok) {
+        return std::nullopt;
+    }
+    const auto at = shown.indexOf(chosen);
+    return at < 0 ? std::nullopt : std::optional<int>(static_cast<int>(at));
 }
 
 std::optional<std::string> QtDesktop::chooseOpenFile(const std::string& title,

@@ -19,6 +19,8 @@ public:
     bool confirm(const std::string& text, const std::string& caption) override;
     std::optional<RasterFont> chooseFont(const RasterFont& initial) override;
     std::optional<Colour> chooseColour(Colour initial) override;
+    std::optional<int> chooseItem(const std::string& title, const std::string& label,
+                                  const std::vector<std::string>& items, int initial) override;
     std::optional<std::string> chooseOpenFile(const std::string& title, const std::string& initial,
                                               const std::string& filter) override;
     std::optional<SaveChoice> chooseSaveFile(const std::string& title, const std::string& filter,

@@ -236,11 +236,65 @@ TEST_F(WindowTest, TheListShowsWholeRowsOnly) {
     }
     drop(QStringList(paths.begin(), paths.end()));
     for (const int extra : {0, 7, 23}) {
-        f.resize(890, 589 + extra);
+        f.resize(kDesignedWidth, kDesignedHeight + extra);
         QApplication::processEvents();
         const int row = f.ui().list.FilesList->sizeHintForRow(0);
         ASSERT_GT(row, 0);
         EXPECT_EQ(f.ui().list.FilesList->viewport()->height() % row, 0) << extra;
+    }
+}
+
+// A sidecar as raw editors write one beside a photograph.
+void rate(const std::string& photo, const std::string& attributes) {
+    std::ofstream(photo + ".xmp")
+        << "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+           "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+           "rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+        << attributes << "/></rdf:RDF></x:xmpmeta>";
+}
+
+TEST_F(WindowTest, KeepingThePicksTakesTheOthersOffTheListOnly) {
+    TForm1& f = *m_form;
+    const QStringList paths = dropPhotos(4);
+    rate(paths[0].toStdString(), "xmp:Rating=\"2\"");
+    rate(paths[1].toStdString(), "xmp:Rating=\"4\" xmp:Label=\"Green\"");
+    rate(paths[2].toStdString(), "xmp:Rating=\"-1\" xmp:Label=\"Red\"");
+    const auto listed = [&f] {
+        std::vector<std::string> names;
+        for (const std::string& file : f.files()) {
+            names.push_back(fs::path(file).filename().string());
+        }
+        return names;
+    };
+
+    m_desktop.itemAnswer.reset();  // cancelled
+    f.KeepRated1Click();
+    EXPECT_EQ(f.files().size(), 4u);
+    ASSERT_EQ(m_desktop.itemAsked.size(), 1u);
+    EXPECT_EQ(m_desktop.itemAsked[0].items.size(), 6u);
+    EXPECT_EQ(m_desktop.itemAsked[0].initial, 3);
+
+    m_desktop.itemAnswer = 5;  // nobody has five stars: nothing is taken away
+    f.KeepRated1Click();
+    EXPECT_EQ(f.files().size(), 4u);
+    ASSERT_EQ(m_desktop.messages.size(), 1u);
+    EXPECT_EQ(m_desktop.messages[0],
+              "None of the 4 photographs is rated at least 5 stars: the list is left as it is.");
+
+    m_desktop.itemAnswer = 0;  // all but the rejected
+    f.KeepRated1Click();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"p0.jpg", "p1.jpg", "p3.jpg"}));
+    EXPECT_EQ(f.ui().page.S6->value(), 3);
+    EXPECT_EQ(f.ui().StatusBarGr1->panelText(1).toStdString(),
+              "Kept 3 of 4 photographs, not rejected; 1 taken off the list, their files "
+              "untouched");
+
+    m_desktop.itemAnswer = 2;  // green
+    f.KeepLabelled1Click();
+    EXPECT_EQ(listed(), std::vector<std::string>{"p1.jpg"});
+    EXPECT_EQ(m_desktop.itemAsked.back().items.at(2), "Green");
+    for (const QString& path : paths) {
+        EXPECT_TRUE(fs::exists(path.toStdString())) << path.toStdString();
     }
 }
 

@@ -225,5 +225,30 @@ TEST_F(WindowTest, PrintComposesEveryPageOfTheRunOneAtATime) {
     EXPECT_EQ(m_desktop.printed.back().width, 1754);  // A4 at 150, its margin inside
 }
 
+TEST_F(WindowTest, ATemplateThatCannotBeFilledInIsShownAndRefused) {
+    TForm1& f = *m_form;
+    OptionsPanel& o = f.ui().options;
+    drop({QString::fromStdString(photo("a.jpg", 400, 300))});
+    EXPECT_TRUE(o.T3->isChecked());
+    o.LabelTemplate->setFocus();
+    o.LabelTemplate->selectAll();
+    QTest::keyClicks(o.LabelTemplate, "{stem} {shutter}");
+    EXPECT_TRUE(o.T5->isChecked()) << "typing a template chooses it";
+    EXPECT_EQ(readSettings(f.ui()).label, PhotoLabel::Template);
+    const QString fault = hintFor(o.LabelTemplate);
+    EXPECT_TRUE(fault.startsWith("The label template names a field \"{shutter}\" that is none"))
+        << fault.toStdString();
+    f.ui().run.Button1->click();  // GO, as the user presses it
+    ASSERT_EQ(m_desktop.errors.size(), 1u);
+    EXPECT_EQ(m_desktop.errors[0], fault.toStdString());
+    EXPECT_EQ(f.preview(), nullptr);
+
+    o.LabelTemplate->setText("{stem} · {camera}");
+    EXPECT_EQ(hintFor(o.LabelTemplate).toStdString().substr(0, 17), "Fields in braces:");
+    f.ui().run.Button1->click();  // GO, as the user presses it
+    EXPECT_EQ(m_desktop.errors.size(), 1u);
+    EXPECT_NE(f.preview(), nullptr);
+}
+
 }  // namespace
 }  // namespace quorlen

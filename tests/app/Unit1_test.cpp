@@ -27,7 +27,7 @@ TEST_F(WindowTest, StartsWithTheDesignedDefaultsAndTheFirstLayout) {
     TForm1& f = *m_form;
     OptionsPanel& options = f.ui().options;
     PagePanel& page = f.ui().page;
-    EXPECT_EQ(f.minimumSize(), QSize(890, 589));
+    EXPECT_EQ(f.minimumSize(), QSize(kDesignedWidth, kDesignedHeight));
     EXPECT_TRUE(f.windowTitle().isEmpty());
     EXPECT_TRUE(page.LBtn->isChecked());
     EXPECT_EQ(page.S6->text(), "");
@@ -160,6 +160,8 @@ TEST_F(WindowTest, EveryCommandShowsItsFailureInTheErrorBox) {
          },
          "confirm"},
         {options.Latest, [] {}, "openDocument"},
+        {f.ui().list.KeepRated1, [] {}, "chooseItem"},
+        {f.ui().list.KeepLabelled1, [] {}, "chooseItem"},
         {options.Print1, [] {}, "printPages"},
         {f.ui().list.Copyfiles1, [] {}, "setClipboardFlavours"},
         {f.ui().list.Pastefiles1, [] {}, "clipboardFlavour"},
@@ -186,6 +188,7 @@ TEST_F(WindowTest, EveryCommandShowsItsFailureInTheErrorBox) {
                                               f.ui().list.SortByName1,
                                               f.ui().list.SortByDate1,
                                               f.ui().list.SortByFileDate1,
+                                              f.ui().list.SortByRating1,
                                               f.ui().list.Reverse1};
 
     std::set<QObject*> listed(cannotFail.begin(), cannotFail.end());
@@ -271,7 +274,11 @@ TEST_F(WindowTest, TabFollowsTheDesignedOrder) {
                                             o.Print1,
                                             o.RelativeLinks,
                                             o.MapLinks,
-                                            p.Margin};
+                                            p.Margin,
+                                            o.T5,
+                                            o.LabelTemplate,
+                                            o.ShowRating,
+                                            o.ShowColourLabel};
     // Each control that takes the focus by Tab, as the designed control it is part of.
     std::vector<QWidget*> order;
     for (QWidget* w = m_form->nextInFocusChain(); w != m_form.get(); w = w->nextInFocusChain()) {
@@ -298,7 +305,7 @@ TEST_F(WindowTest, ALargerWindowGivesTheListAndThePreviewTheRoom) {
         EXPECT_EQ(g.widget->geometry(), g.designed);  // the designed size: all in place
         designed[g.widget] = g.designed;
     }
-    f.resize(890 + 200, 589 + 150);
+    f.resize(kDesignedWidth + 200, kDesignedHeight + 150);
     const auto moved = [&](QWidget* w) { return w->geometry().topLeft() - designed[w].topLeft(); };
     const auto grown = [&](QWidget* w) {
         return QPoint(w->width() - designed[w].width(), w->height() - designed[w].height());
@@ -319,8 +326,8 @@ TEST_F(WindowTest, ALargerWindowGivesTheListAndThePreviewTheRoom) {
                        static_cast<QWidget*>(o.MapLinks), static_cast<QWidget*>(o.MapLinksLabel)}) {
         EXPECT_EQ(moved(w), QPoint(200, 150));
     }
-    EXPECT_EQ(f.ui().StatusBarGr1->geometry().bottom(), 589 + 150 - 1);
-    f.resize(890, 589);
+    EXPECT_EQ(f.ui().StatusBarGr1->geometry().bottom(), kDesignedHeight + 150 - 1);
+    f.resize(kDesignedWidth, kDesignedHeight);
     for (const Unit1Ui::Growth& g : f.ui().growth) {
         EXPECT_EQ(g.widget->geometry(), g.designed);
     }

@@ -33,6 +33,12 @@ public:
         confirmations.push_back(caption + ": " + text);
         return confirmAnswer;
     }
+    std::optional<int> chooseItem(const std::string& title, const std::string& label,
+                                  const std::vector<std::string>& items, int initial) override {
+        fail("chooseItem");
+        itemAsked.push_back({title, label, items, initial});
+        return itemAnswer;
+    }
     std::optional<RasterFont> chooseFont(const RasterFont& initial) override {
         fail("chooseFont");
         fontAsked = initial;
@@ -136,6 +142,14 @@ public:
         std::string title, filter, initialName;
         int initialType;
     };
+
+    struct ItemAsk {
+        std::string title, label;
+        std::vector<std::string> items;
+        int initial;
+    };
+    std::vector<ItemAsk> itemAsked;
+    std::optional<int> itemAnswer;
 
     std::vector<std::string> messages, errors, confirmations, opened;
     std::vector<SaveAsk> saveAsked;
