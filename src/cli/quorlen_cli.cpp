@@ -100,23 +100,17 @@ void checkOutputFolder(const std::string& firstPage) {
     }
 }
 
-// The photographs of `files` that `picks` keeps, their metadata read on `jobs` threads, with the
-// warnings of what could not be read named in the files' order.
-std::vector<std::string> picksOf(std::vector<std::string> files, const quorlen::PickFilter& picks,
-                                 quorlen::MetadataCache& metadata, int jobs) {
-    const auto read = metadata.getAll(files, jobs);
-    std::vector<std::string> kept;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (read[i].first) {
-            for (const std::string& warning : read[i].metadata->warnings) {
-                std::fprintf(g_err, "quorlen-cli: %s\n", warning.c_str());
-            }
-        }
-        if (picks.keeps(*read[i].metadata)) {
-            kept.push_back(std::move(files[i]));
+// Reads every photograph's metadata on `jobs` threads, naming in the files' order what could not
+// be read, and gives the metadata in that order.
+std::vector<quorlen::MetadataCache::Read> readMetadata(const std::vector<std::string>& files,
+                                                       quorlen::MetadataCache& metadata, int jobs) {
+    auto read = metadata.getAll(files, jobs);
+    for (const auto& r : read) {
+        for (const std::string& warning : r.metadata->warnings) {
+            std::fprintf(g_err, "quorlen-cli: %s\n", warning.c_str());
         }
     }
-    return kept;
+    return read;
 }
 
 int compose(const std::vector<std::string>& args) {
@@ -145,8 +139,16 @@ int compose(const std::vector<std::string>& args) {
     std::vector<std::string> list = std::move(inputs.photographs);
     const auto metadata = std::make_shared<MetadataCache>();
     const std::size_t found = list.size();
-    if (request.picks.active()) {
-        list = picksOf(std::move(list), request.picks, *metadata, jobs);
+    if (request.picks.active() || request.sort == SortOrder::Rating) {
+        // Read once for the picks, the sort and the labels; their warnings are told here.
+        const auto read = readMetadata(list, *metadata, jobs);
+        std::vector<std::string> kept;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (request.picks.keeps(*read[i].metadata)) {
+                kept.push_back(std::move(list[i]));
+            }
+        }
+        list = std::move(kept);
         if (list.empty()) {
             throw Error("None of the " + std::to_string(found) + " photographs is kept by " +
                         request.picks.described());

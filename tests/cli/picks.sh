@@ -54,6 +54,9 @@ check "keyword picks" "b.jpg d.jpg " "$(linked "$scratch/out/keyword-1.html")"
 check "sorted by rating" "b.jpg d.jpg a.jpg e.jpg c.jpg " "$(run sorted --sort rating > /dev/null
     linked "$scratch/out/sorted-1.html")"
 
+check "a sort by rating names the hostile sidecar once" 1 \
+    "$(grep -c 'e.jpg.xmp' "$scratch/out/sorted.err")"
+
 check "nothing kept" 1 "$(run none --min-rating 5 --colour-label blue)"
 check "nothing kept says why" \
     "quorlen-cli: None of the 5 photographs is kept by --min-rating 5 --colour-label blue" \
