@@ -792,6 +792,19 @@ def cut_raw_previews(scratch, samples):
         out("cut-raw-data.crw"))
 
 
+def limited_alpha(samples):
+    """AVIF whose alpha plane is coded in limited range (16 to 235 at 8 bits), which no Debian
+    encoder writes: Link-U's plum-blossom samples (github.com/link-u/avif-sample-images, the
+    picture by Ryo Hirafuji under CC-BY 4.0), in colour at 8 bits and in grey at 10, with the
+    picture they were encoded from."""
+    for source, name in (
+            ("plum-blossom-small.profile0.8bpc.yuv420.alpha-limited.avif", "alpha-limited.avif"),
+            ("plum-blossom-small.profile0.10bpc.yuv420.alpha-limited.monochrome.avif",
+             "alpha-limited-grey.avif"),
+            ("plum-blossom-small.png", "alpha-limited-source.png")):
+        shutil.copyfile(os.path.join(samples, source), out(name))
+
+
 def write(name, data):
     with open(out(name), "wb") as f:
         f.write(data)
@@ -800,15 +813,18 @@ def write(name, data):
 def main():
     os.makedirs(OUT, exist_ok=True)
     # "profiles" makes the colour-profile fixtures alone; "raw-previews DIR" the cut raw files
-    # from exiftool's sample images in DIR.
+    # from exiftool's sample images in DIR; "limited-alpha DIR" copies Link-U's samples in DIR.
     if len(sys.argv) > 1:
         with tempfile.TemporaryDirectory() as scratch:
             if sys.argv[1] == "profiles":
                 colour_profiles(scratch)
             elif sys.argv[1] == "raw-previews" and len(sys.argv) == 3:
                 cut_raw_previews(scratch, sys.argv[2])
+            elif sys.argv[1] == "limited-alpha" and len(sys.argv) == 3:
+                limited_alpha(sys.argv[2])
             else:
-                sys.exit("usage: make_fixtures.py [profiles | raw-previews EXIFTOOL_IMAGES]")
+                sys.exit("usage: make_fixtures.py [profiles | raw-previews EXIFTOOL_IMAGES |"
+                         " limited-alpha LINK_U_SAMPLES]")
         return
     with tempfile.TemporaryDirectory() as scratch:
         with_tools(scratch)

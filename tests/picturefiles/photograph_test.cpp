@@ -15,6 +15,7 @@
 #include "flat_jpeg.h"
 #include "picturefiles/loader.h"
 #include "picturefiles/readers/readers.h"
+#include "picturefiles/rgbapicture.h"
 #include "raster/error.h"
 #include "raster/limits.h"
 #include "temp_folder.h"
@@ -116,6 +117,31 @@ TEST(Photographs, TransparencyComesWithTheColour) {
     std::unique_ptr<Raster> none;
     readPhotograph(fixture("fixture.avif"), {.minSide = 0, .alpha = &none});
     EXPECT_FALSE(none);
+}
+
+// An alpha plane coded in limited range (16 to 235) is expanded as grey is, in colour and grey
+// files alike: the clear corners come out clear, the flower opaque and every edge as in the
+// picture the files were encoded from.
+TEST(Photographs, LimitedRangeAlphaIsExpanded) {
+    const auto source = readPictureAsShown(fixture("alpha-limited-source.png"));
+    const auto* original = dynamic_cast<const RgbaPicture*>(source.get());
+    ASSERT_NE(original, nullptr);
+    for (const char* file : {"alpha-limited.avif", "alpha-limited-grey.avif"}) {
+        std::unique_ptr<Raster> alpha;
+        readPhotograph(fixture(file), {.minSide = 0, .alpha = &alpha});
+        ASSERT_TRUE(alpha) << file;
+        ASSERT_EQ(alpha->width(), original->width()) << file;
+        ASSERT_EQ(alpha->height(), original->height()) << file;
+        EXPECT_EQ(alpha->pixel(0, 0).r, 0) << file << " clear corner";
+        EXPECT_EQ(alpha->pixel(64, 64).r, 255) << file << " opaque flower";
+        double off = 0;
+        for (int y = 0; y < alpha->height(); ++y) {
+            for (int x = 0; x < alpha->width(); ++x) {
+                off += std::abs(alpha->pixel(x, y).r - original->row(y)[4 * x + 3]);
+            }
+        }
+        EXPECT_LT(off / (alpha->width() * alpha->height()), 0.5) << file;
+    }
 }
 
 // A file the reader cannot show says why, not only that its format is unexpected.
