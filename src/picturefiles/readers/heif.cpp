@@ -17,6 +17,7 @@
 #include "raster/processors.h"
 #include "raster/raster.h"
 #include "raster/regularfile.h"
+#include "raster/resample.h"
 
 namespace quorlen {
 namespace {
@@ -324,17 +325,33 @@ bool isSequenceOnly(Bytes bytes) {
 
 }  // namespace
 
-DecodedPhoto decodeHeifPhoto(Bytes bytes, std::int32_t minSide) {
-    if (bytes.size() < 12) {
-        invalidFormat("HEIF");
+namespace {
+
+constexpr int kLanczos3Filter = 5;  // index in ResampleFilters
+
+// A file read by libheif, with the picture chosen from it: the primary image or the
+// thumbnail that serves for the size asked for.
+struct Opened {
+    std::unique_ptr<heif_context, ContextFreer> context;
+    Handle primary;
+    heif_item_id primaryId = 0;
+    Thumbnail thumbnail;
+
+    const heif_image_handle* chosen() const {
+        return thumbnail.handle ? thumbnail.handle.get() : primary.get();
     }
-    // The item table is checked before libheif reads it, the picture's work before it decodes.
-    const HeifBounds bounds(bytes);
-    const std::unique_ptr<heif_context, ContextFreer> context(heif_context_alloc());
-    heif_context_set_maximum_image_size_limit(context.get(), static_cast<int>(limits().maxSide));
-    heif_context_set_max_decoding_threads(context.get(), availableProcessors());
-    if (const heif_error read = heif_context_read_from_memory_without_copy(
-            context.get(), bytes.data(), bytes.size(), nullptr);
+    heif_item_id chosenId() const { return thumbnail.handle ? thumbnail.id : primaryId; }
+};
+
+// `bytes` must outlive the result: libheif reads them in place.
+Opened openHeif(Bytes bytes, std::int32_t minSide) {
+    Opened opened;
+    opened.context.reset(heif_context_alloc());
+    heif_context* context = opened.context.get();
+    heif_context_set_maximum_image_size_limit(context, static_cast<int>(limits().maxSide));
+    heif_context_set_max_decoding_threads(context, availableProcessors());
+    if (const heif_error read = heif_context_read_from_memory_without_copy(context, bytes.data(),
+                                                                           bytes.size(), nullptr);
         read.code != heif_error_Ok) {
         if (isSequenceOnly(bytes)) {
             throw Error(
@@ -344,25 +361,57 @@ DecodedPhoto decodeHeifPhoto(Bytes bytes, std::int32_t minSide) {
         check(read);
     }
     heif_image_handle* raw = nullptr;
-    const heif_error error = heif_context_get_primary_image_handle(context.get(), &raw);
-    const Handle primary(raw);
+    const heif_error error = heif_context_get_primary_image_handle(context, &raw);
+    opened.primary.reset(raw);
     check(error);
-    heif_item_id primaryId = 0;
-    check(heif_context_get_primary_image_ID(context.get(), &primaryId));
-    if (bounds.predicted(primaryId)) {
+    check(heif_context_get_primary_image_ID(context, &opened.primaryId));
+    opened.thumbnail = thumbnailFor(opened.primary.get(), minSide);
+    return opened;
+}
+
+}  // namespace
+
+DecodedPhoto decodeHeifPhoto(Bytes bytes, std::int32_t minSide) {
+    if (bytes.size() < 12) {
+        invalidFormat("HEIF");
+    }
+    // The item table is checked before libheif reads it, the picture's work before it decodes.
+    const HeifBounds bounds(bytes);
+    std::vector<std::uint8_t> selected;  // read in place by `opened`, so declared before it
+    Opened opened = openHeif(bytes, minSide);
+    if (bounds.predicted(opened.primaryId)) {
         throw Error(
             "Cannot load image. The HEIF image is coded with reference to other "
             "pictures of the file, which this reader cannot decode.");
     }
-    const Thumbnail thumbnail = thumbnailFor(primary.get(), minSide);
-    const heif_image_handle* chosen = thumbnail.handle ? thumbnail.handle.get() : primary.get();
-    const heif_item_id chosenId = thumbnail.handle ? thumbnail.id : primaryId;
+    const heif_item_id chosenId = opened.chosenId();
     bounds.checkDecode(chosenId);
-    // Transformations are applied as the image is decoded: it comes out upright.
+    // A layered picture shows the layer it selects: the layers it leaves out become padding,
+    // and the same items are chosen from the file read again.
+    selected = bounds.withSelectedLayers(chosenId);
+    if (!selected.empty()) {
+        opened = openHeif(selected, minSide);
+        if (opened.chosenId() != chosenId) {
+            invalidFormat("HEIF");
+        }
+    }
+    const heif_image_handle* chosen = opened.chosen();
     const Ranges ranges{bounds.monochrome(chosenId),
                         fullRange(chosen, bounds.codedFullRange(chosenId)),
                         bounds.alphaFullRange(chosenId)};
+    // Transformations are applied as the image is decoded: it comes out upright.
     Decoded decoded = decodeHandle(chosen, ranges);
+    // Layers that select none may decode larger than the picture the file declares, which
+    // is the size it is shown at.
+    const int width = heif_image_handle_get_width(chosen);
+    const int height = heif_image_handle_get_height(chosen);
+    if (bounds.layered(chosenId) && width > 0 && height > 0 &&
+        (decoded.raster->width() != width || decoded.raster->height() != height)) {
+        decoded.raster = ResizeBitmap(std::move(decoded.raster), width, height, kLanczos3Filter);
+        if (decoded.alpha) {
+            decoded.alpha = ResizeBitmap(std::move(decoded.alpha), width, height, kLanczos3Filter);
+        }
+    }
     DecodedPhoto photo(std::move(decoded.raster), 1);
     photo.alpha = std::move(decoded.alpha);
     return photo;

@@ -1,7 +1,9 @@
 #include "picturefiles/readers/heifbounds.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -780,8 +782,13 @@ HeifBounds::Work HeifBounds::codedWork(const Item& item) const {
         declaredW = r.u32be();
         declaredH = r.u32be();
     }
-    if (coded.namedWidth > declaredW + kCodingBlock ||
-        coded.namedHeight > declaredH + kCodingBlock) {
+    // A layered picture declares the size of the layer it selects; its others may be larger,
+    // and are bounded by the work they cost as any picture is.
+    const bool layers = !hevc && (property(item, fourcc("a1op")) != nullptr ||
+                                  property(item, fourcc("lsel")) != nullptr ||
+                                  property(item, fourcc("a1lx")) != nullptr);
+    if (!layers && (coded.namedWidth > declaredW + kCodingBlock ||
+                    coded.namedHeight > declaredH + kCodingBlock)) {
         throw Error("Cannot load image. The HEIF image codes " + std::to_string(coded.namedWidth) +
                     " x " + std::to_string(coded.namedHeight) + " pixels where it declares " +
                     std::to_string(declaredW) + " x " + std::to_string(declaredH) + ".");
@@ -976,6 +983,183 @@ bool HeifBounds::alphaFullRange(std::uint32_t id) const {
         return (colr->payload[10] & 0x80) != 0;
     }
     return codedFullRange(planes.front()).value_or(true);
+}
+
+bool HeifBounds::layered(std::uint32_t id) const {
+    const auto found = m_items.find(id);
+    if (found == m_items.end() || found->second.type != fourcc("av01")) {
+        return false;
+    }
+    return property(found->second, fourcc("a1op")) != nullptr ||
+           property(found->second, fourcc("lsel")) != nullptr ||
+           property(found->second, fourcc("a1lx")) != nullptr;
+}
+
+// Where in the file the item's data lies, extent by extent, as itemData gathers it: the
+// position in the data each extent starts at, and in the file.
+std::vector<std::pair<std::uint64_t, std::uint64_t>> HeifBounds::itemDataOffsets(
+    const Item& item) const {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> offsets;
+    if (!item.located || item.constructionMethod > 1) {
+        return offsets;
+    }
+    const Bytes source = item.constructionMethod == 0 ? m_file : m_idat;
+    const std::uint64_t sourceAt = item.constructionMethod == 0
+                                       ? 0
+                                       : static_cast<std::uint64_t>(m_idat.data() - m_file.data());
+    std::uint64_t at = 0;
+    for (const Extent& extent : item.extents) {
+        const std::uint64_t start = item.baseOffset + extent.offset;
+        if (start < item.baseOffset || start > source.size() ||
+            extent.length > source.size() - start) {
+            return {};
+        }
+        offsets.emplace_back(at, sourceAt + start);
+        at += extent.length;
+    }
+    return offsets;
+}
+
+// Turns the OBUs of the item's data outside its operating point and selected layer into padding
+// OBUs of the same size, in `file` (a copy of the file made when the first is turned).
+void HeifBounds::selectLayers(const Item& item, std::vector<std::uint8_t>& file) const {
+    const Property* a1op = property(item, fourcc("a1op"));
+    const Property* lsel = property(item, fourcc("lsel"));
+    if (a1op == nullptr && lsel == nullptr) {
+        return;
+    }
+    const std::vector<std::uint8_t> data = itemData(item);
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>> offsets = itemDataOffsets(item);
+    if (data.empty() || offsets.empty()) {
+        return;
+    }
+    const auto inFile = [&offsets](std::uint64_t at) {
+        const auto extent =
+            std::prev(std::upper_bound(offsets.begin(), offsets.end(), at,
+                                       [](std::uint64_t a, const auto& e) { return a < e.first; }));
+        return extent->second + (at - extent->first);
+    };
+    // The operating points are in the sequence header, in the configuration or the data.
+    std::optional<Av1Sequence> sequence;
+    const auto findSequence = [&sequence](Bytes obus) {
+        ByteReader r(obus, "HEIF");
+        while (!sequence && r.remaining() > 0) {
+            const std::uint8_t header = r.u8();
+            if ((header & 0x04) != 0 && r.remaining() > 0) {
+                r.u8();
+            }
+            std::uint64_t size = r.remaining();
+            if ((header & 0x02) != 0) {
+                size = 0;
+                for (int i = 0;; ++i) {
+                    if (i == 8 || r.remaining() == 0) {
+                        return;
+                    }
+                    const std::uint8_t byte = r.u8();
+                    size |= std::uint64_t{byte & 0x7Fu} << (7 * i);
+                    if ((byte & 0x80) == 0) {
+                        break;
+                    }
+                }
+            }
+            if (size > r.remaining()) {
+                return;
+            }
+            const Bytes payload = r.take(size);
+            if (((header >> 3) & 0xF) == 1) {
+                sequence = av1Sequence(payload);
+            }
+        }
+    };
+    if (const Property* av1C = property(item, fourcc("av1C"));
+        av1C != nullptr && av1C->payload.size() > 4) {
+        findSequence(av1C->payload.subspan(4));
+    }
+    if (!sequence) {
+        findSequence(data);
+    }
+    if (!sequence || sequence->operatingPoints.empty()) {
+        return;
+    }
+    std::uint32_t point = 0;
+    if (a1op != nullptr && !a1op->payload.empty()) {
+        point = a1op->payload[0];
+    }
+    if (point >= sequence->operatingPoints.size()) {
+        return;  // no such point: every layer is decoded, as it would be without the property
+    }
+    const std::uint32_t idc = sequence->operatingPoints[point];
+    std::uint32_t layer = 0xFFFF;
+    if (lsel != nullptr && lsel->payload.size() >= 2) {
+        layer = (std::uint32_t{lsel->payload[0]} << 8) | lsel->payload[1];
+    }
+    ByteReader r(data, "HEIF");
+    while (r.remaining() > 0) {
+        const std::size_t at = r.position();
+        const std::uint8_t header = r.u8();
+        const int type = (header >> 3) & 0xF;
+        bool outside = false;
+        if ((header & 0x04) != 0) {
+            if (r.remaining() == 0) {
+                return;
+            }
+            const std::uint8_t extension = r.u8();
+            const std::uint32_t temporal = extension >> 5;
+            const std::uint32_t spatial = (extension >> 3) & 3;
+            outside = type != 1 && type != 2 &&
+                      ((idc != 0 &&
+                        (((idc >> temporal) & 1) == 0 || ((idc >> (spatial + 8)) & 1) == 0)) ||
+                       (layer != 0xFFFF && spatial > layer));
+        }
+        std::uint64_t size = r.remaining();
+        if ((header & 0x02) != 0) {
+            size = 0;
+            for (int i = 0;; ++i) {
+                if (i == 8 || r.remaining() == 0) {
+                    return;
+                }
+                const std::uint8_t byte = r.u8();
+                size |= std::uint64_t{byte & 0x7Fu} << (7 * i);
+                if ((byte & 0x80) == 0) {
+                    break;
+                }
+            }
+        }
+        if (size > r.remaining()) {
+            return;
+        }
+        r.skip(size);
+        if (outside) {
+            if (file.empty()) {
+                file.assign(m_file.begin(), m_file.end());
+            }
+            file[inFile(at)] = static_cast<std::uint8_t>((header & 0x87) | (15 << 3));
+        }
+    }
+}
+
+std::vector<std::uint8_t> HeifBounds::withSelectedLayers(std::uint32_t id) const {
+    std::vector<std::uint8_t> file;
+    std::vector<std::uint32_t> pending{id};
+    std::set<std::uint32_t> seen;
+    while (!pending.empty()) {
+        const std::uint32_t next = pending.back();
+        pending.pop_back();
+        if (!seen.insert(next).second) {
+            continue;
+        }
+        for (const std::uint32_t part : references(next, fourcc("dimg"))) {
+            pending.push_back(part);
+        }
+        for (const std::uint32_t alpha : alphaPlanes(next)) {
+            pending.push_back(alpha);
+        }
+        const auto found = m_items.find(next);
+        if (found != m_items.end() && found->second.type == fourcc("av01")) {
+            selectLayers(found->second, file);
+        }
+    }
+    return file;
 }
 
 bool HeifBounds::predicted(std::uint32_t item) const {
