@@ -71,7 +71,8 @@ def source_pictures(source):
     """The pictures a sample may show, where its collection keeps them beside it: the picture it
     was encoded from (fox.png for fox.profile0.10bpc.yuv420.odd-width.avif and its .odd-width
     variant) and, for a file that stores it turned or mirrored and marks it to be shown the
-    other way, the original (kimono.png for kimono.rotate90.avif)."""
+    other way, the original (kimono.png for kimono.rotate90.avif); and a JPEG XL conformance
+    case's ref.png."""
     folder, name = os.path.split(source)
     stem = os.path.splitext(name)[0]
     candidates = []
@@ -81,6 +82,8 @@ def source_pictures(source):
         candidates += [base + odd, base]
     else:
         candidates += [stem, re.sub(r"-(\d+bpc|lossy)$", "", stem), stem.split(".")[0]]
+    if stem == "input":
+        candidates.append("ref")  # the JPEG XL conformance cases keep ref.png beside input.jxl
     found = []
     for candidate in candidates:
         path = os.path.join(folder, candidate + ".png")

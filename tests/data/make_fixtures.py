@@ -884,6 +884,55 @@ def metadata_fixtures(scratch):
         f.write(ENTITIES_SIDECAR)
 
 
+def limited_alpha(samples):
+    """AVIF whose alpha plane is coded in limited range (16 to 235 at 8 bits), which no Debian
+    encoder writes: Link-U's plum-blossom samples (github.com/link-u/avif-sample-images, the
+    picture by Ryo Hirafuji under CC-BY 4.0), in colour at 8 bits and in grey at 10, with the
+    picture they were encoded from."""
+    for source, name in (
+            ("plum-blossom-small.profile0.8bpc.yuv420.alpha-limited.avif", "alpha-limited.avif"),
+            ("plum-blossom-small.profile0.10bpc.yuv420.alpha-limited.monochrome.avif",
+             "alpha-limited-grey.avif"),
+            ("plum-blossom-small.png", "alpha-limited-source.png")):
+        shutil.copyfile(os.path.join(samples, source), out(name))
+
+
+def layered_avif(samples):
+    """A layered AVIF whose operating point selects its smallest layer: Xiph's
+    quebec_3layer_op2.avif from the AV1 image format's test files (github.com/AOMediaCodec/av1-avif,
+    testFiles/Xiph; the picture from Wikimedia Commons under CC BY-SA 3.0) with its top layer
+    cut off, and the same with only its base layer, which is the picture it selects."""
+    with open(os.path.join(samples, "quebec_3layer_op2.avif"), "rb") as f:
+        data = f.read()
+    at = data.index(b"iloc") + 4
+    # Version 0, a four-byte base offset and extent length, one item of one extent.
+    assert data[at:at + 10] == bytes.fromhex("00000000044000010001")
+    (start,) = struct.unpack(">I", data[at + 12:at + 16])
+    assert data[at + 16:at + 18] == b"\x00\x01"
+    length_at = at + 18
+    obus, position = [], start
+    while len(obus) < 3:
+        header = data[position]
+        size_at = position + 1 + ((header >> 2) & 1)
+        size, shift = 0, 0
+        while True:
+            byte = data[size_at]
+            size_at += 1
+            size |= (byte & 0x7F) << shift
+            shift += 7
+            if not byte & 0x80:
+                break
+        position = size_at + size
+        obus.append(position)
+    # The sequence header, the base layer and the middle layer; then the base layer alone.
+    for name, end in (("layered.avif", obus[2]), ("layered-base.avif", obus[1])):
+        cut = bytearray(data[:end])
+        cut[length_at:length_at + 4] = struct.pack(">I", end - start)
+        mdat = data.rindex(b"mdat", 0, start) - 4
+        cut[mdat:mdat + 4] = struct.pack(">I", end - mdat)
+        write(name, bytes(cut))
+
+
 def write(name, data):
     with open(out(name), "wb") as f:
         f.write(data)
@@ -891,8 +940,9 @@ def write(name, data):
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    # "profiles" makes the colour-profile fixtures alone, "metadata" those of tests/data/metadata; "raw-previews DIR" the cut raw files
-    # from exiftool's sample images in DIR.
+    # "profiles" makes the colour-profile fixtures alone, "metadata" those of tests/data/metadata;
+    # "raw-previews DIR" the cut raw files from exiftool's sample images in DIR; "limited-alpha
+    # DIR" copies Link-U's samples in DIR; "layered DIR" cuts Xiph's layered sample in DIR.
     if len(sys.argv) > 1:
         with tempfile.TemporaryDirectory() as scratch:
             if sys.argv[1] == "profiles":
@@ -901,8 +951,13 @@ def main():
                 metadata_fixtures(scratch)
             elif sys.argv[1] == "raw-previews" and len(sys.argv) == 3:
                 cut_raw_previews(scratch, sys.argv[2])
+            elif sys.argv[1] == "limited-alpha" and len(sys.argv) == 3:
+                limited_alpha(sys.argv[2])
+            elif sys.argv[1] == "layered" and len(sys.argv) == 3:
+                layered_avif(sys.argv[2])
             else:
-                sys.exit("usage: make_fixtures.py [profiles | metadata | raw-previews EXIFTOOL_IMAGES]")
+                sys.exit("usage: make_fixtures.py [profiles | metadata | raw-previews EXIFTOOL_IMAGES |"
+                         " limited-alpha LINK_U_SAMPLES | layered XIPH_SAMPLES]")
         return
     with tempfile.TemporaryDirectory() as scratch:
         with_tools(scratch)

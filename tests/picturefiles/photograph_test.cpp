@@ -15,6 +15,7 @@
 #include "flat_jpeg.h"
 #include "picturefiles/loader.h"
 #include "picturefiles/readers/readers.h"
+#include "picturefiles/rgbapicture.h"
 #include "raster/error.h"
 #include "raster/limits.h"
 #include "temp_folder.h"
@@ -116,6 +117,79 @@ TEST(Photographs, TransparencyComesWithTheColour) {
     std::unique_ptr<Raster> none;
     readPhotograph(fixture("fixture.avif"), {.minSide = 0, .alpha = &none});
     EXPECT_FALSE(none);
+}
+
+// An alpha plane coded in limited range (16 to 235) is expanded as grey is, in colour and grey
+// files alike: the clear corners come out clear, the flower opaque and every edge as in the
+// picture the files were encoded from.
+TEST(Photographs, LimitedRangeAlphaIsExpanded) {
+    const auto source = readPictureAsShown(fixture("alpha-limited-source.png"));
+    const auto* original = dynamic_cast<const RgbaPicture*>(source.get());
+    ASSERT_NE(original, nullptr);
+    for (const char* file : {"alpha-limited.avif", "alpha-limited-grey.avif"}) {
+        std::unique_ptr<Raster> alpha;
+        readPhotograph(fixture(file), {.minSide = 0, .alpha = &alpha});
+        ASSERT_TRUE(alpha) << file;
+        ASSERT_EQ(alpha->width(), original->width()) << file;
+        ASSERT_EQ(alpha->height(), original->height()) << file;
+        EXPECT_EQ(alpha->pixel(0, 0).r, 0) << file << " clear corner";
+        EXPECT_EQ(alpha->pixel(64, 64).r, 255) << file << " opaque flower";
+        double off = 0;
+        for (int y = 0; y < alpha->height(); ++y) {
+            for (int x = 0; x < alpha->width(); ++x) {
+                off += std::abs(alpha->pixel(x, y).r - original->row(y)[4 * x + 3]);
+            }
+        }
+        EXPECT_LT(off / (alpha->width() * alpha->height()), 0.5) << file;
+    }
+}
+
+// A layered AVIF whose operating point selects its base layer (360 x 182, the size it
+// declares) while it also codes a larger one: it shows exactly what the base layer decodes to
+// alone. Without the operating point it shows its top layer at the declared size; without any
+// property that makes it layered, its larger layer is refused as any picture coding more than it
+// declares.
+TEST(Photographs, LayeredAvifShowsTheLayerItSelects) {
+    const auto base = decodeHeifPhoto(readPictureFile(fixture("layered-base.avif")), 0).raster;
+    ASSERT_EQ(base->width(), 360);
+    ASSERT_EQ(base->height(), 182);
+    const auto sameAsBase = [&base](const Raster& raster) {
+        for (int y = 0; y < raster.height(); ++y) {
+            if (std::memcmp(raster.scanLine(y), base->scanLine(y), 3 * std::size_t(360)) != 0) {
+                return false;
+            }
+        }
+        return true;
+    };
+    const struct {
+        std::vector<std::string> hidden;  // properties renamed out of the reader's sight
+        bool refused, selected;
+    } cases[] = {
+        {{}, false, true},
+        {{"a1op"}, false, false},
+        {{"a1op", "lsel"}, true, false},
+    };
+    for (const auto& c : cases) {
+        auto bytes = readPictureFile(fixture("layered.avif"));
+        std::string what = "hidden:";
+        for (const std::string& name : c.hidden) {
+            const auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+            ASSERT_NE(at, bytes.end()) << name;
+            std::copy_n("zzzz", 4, at);
+            what += " " + name;
+        }
+        try {
+            const auto photo = decodeHeifPhoto(bytes, 0);
+            EXPECT_FALSE(c.refused) << what;
+            ASSERT_EQ(photo.raster->width(), 360) << what;
+            ASSERT_EQ(photo.raster->height(), 182) << what;
+            EXPECT_EQ(sameAsBase(*photo.raster), c.selected) << what;
+        } catch (const Error& e) {
+            EXPECT_TRUE(c.refused) << what << ": " << e.what();
+            EXPECT_NE(std::string(e.what()).find("where it declares 360 x 182"), std::string::npos)
+                << e.what();
+        }
+    }
 }
 
 // A file the reader cannot show says why, not only that its format is unexpected.

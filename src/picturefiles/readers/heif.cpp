@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "raster/processors.h"
 #include "raster/raster.h"
 #include "raster/regularfile.h"
+#include "raster/resample.h"
 
 namespace quorlen {
 namespace {
@@ -131,12 +133,24 @@ std::vector<std::uint8_t> greyLevels(int bits, bool fullRange) {
     return levels;
 }
 
-bool fullRange(const heif_image_handle* handle) {
+// The range the item's colour description gives, or else its coded stream; limited when
+// neither says.
+bool fullRange(const heif_image_handle* handle, std::optional<bool> coded) {
     heif_color_profile_nclx* raw = nullptr;
     const heif_error error = heif_image_handle_get_nclx_color_profile(handle, &raw);
     const std::unique_ptr<heif_color_profile_nclx, NclxFreer> nclx(raw);
-    return error.code == heif_error_Ok && nclx && nclx->full_range_flag != 0;
+    if (error.code == heif_error_Ok && nclx) {
+        return nclx->full_range_flag != 0;
+    }
+    return coded.value_or(false);
 }
+
+// How the item's samples are to be read, from what the boxes and coded streams say.
+struct Ranges {
+    bool grey = false;      // a single grey channel, decoded as grey
+    bool greyFull = false;  // its range
+    bool alphaFull = true;  // the alpha plane's range
+};
 
 // A plane of 8 to 16 bit samples through a table of 8-bit levels into every channel of
 // `target` (or one of them), row by row.
@@ -179,7 +193,8 @@ struct Decoded {
 
 // A grey picture: libheif 1.15 gives grey in RGB without expanding a limited range, so the
 // samples are taken as they are coded and expanded here, as for colour.
-Decoded decodeGrey(const heif_image_handle* handle, heif_decoding_options& options, bool alpha) {
+Decoded decodeGrey(const heif_image_handle* handle, heif_decoding_options& options, bool alpha,
+                   const Ranges& ranges) {
     options.convert_hdr_to_8bit = 0;
     heif_image* raw = nullptr;
     const heif_error error = heif_decode_image(handle, &raw, heif_colorspace_monochrome,
@@ -195,7 +210,7 @@ Decoded decodeGrey(const heif_image_handle* handle, heif_decoding_options& optio
     if (bits < 8 || bits > 16) {
         invalidFormat("HEIF");
     }
-    const std::vector<std::uint8_t> levels = greyLevels(bits, fullRange(handle));
+    const std::vector<std::uint8_t> levels = greyLevels(bits, ranges.greyFull);
     putPlane(raw, heif_channel_Y, &levels, *decoded.raster);
     if (alpha && heif_image_has_channel(raw, heif_channel_Alpha)) {
         decoded.alpha = std::make_unique<Raster>(w, h);
@@ -203,13 +218,14 @@ Decoded decodeGrey(const heif_image_handle* handle, heif_decoding_options& optio
         if (alphaBits < 8 || alphaBits > 16) {
             invalidFormat("HEIF");
         }
-        const std::vector<std::uint8_t> opacity = greyLevels(alphaBits, true);
+        const std::vector<std::uint8_t> opacity = greyLevels(alphaBits, ranges.alphaFull);
         putPlane(raw, heif_channel_Alpha, &opacity, *decoded.alpha);
     }
     return decoded;
 }
 
-Decoded decodeColour(const heif_image_handle* handle, heif_decoding_options& options, bool alpha) {
+Decoded decodeColour(const heif_image_handle* handle, heif_decoding_options& options, bool alpha,
+                     const Ranges& ranges) {
     options.convert_hdr_to_8bit = 1;
     heif_image* raw = nullptr;
     const heif_error error = heif_decode_image(
@@ -229,6 +245,9 @@ Decoded decodeColour(const heif_image_handle* handle, heif_decoding_options& opt
     }
     // Premultiplied colour is divided out: the page blends the colour by its opacity.
     const bool premultiplied = alpha && heif_image_is_premultiplied_alpha(raw) != 0;
+    // A limited-range alpha plane is expanded as grey is; libheif scaled it to 8 bits.
+    const std::vector<std::uint8_t> opacityLevels =
+        alpha && !ranges.alphaFull ? greyLevels(8, false) : std::vector<std::uint8_t>();
     Decoded decoded;
     decoded.raster = std::make_unique<Raster>(w, h);
     if (alpha) {
@@ -242,7 +261,7 @@ Decoded decodeColour(const heif_image_handle* handle, heif_decoding_options& opt
             const std::uint8_t* p = src + channels * x;
             unsigned r = p[0], g = p[1], b = p[2];
             if (alpha) {
-                const unsigned a = p[3];
+                const unsigned a = opacityLevels.empty() ? p[3] : opacityLevels[p[3]];
                 if (premultiplied && a > 0 && a < 255) {
                     r = std::min(255u, (r * 255 + a / 2) / a);
                     g = std::min(255u, (g * 255 + a / 2) / a);
@@ -259,22 +278,22 @@ Decoded decodeColour(const heif_image_handle* handle, heif_decoding_options& opt
     return decoded;
 }
 
-Decoded decodeHandle(const heif_image_handle* handle, bool grey) {
+Decoded decodeHandle(const heif_image_handle* handle, const Ranges& ranges) {
     checkImageSize(heif_image_handle_get_width(handle), heif_image_handle_get_height(handle));
     const std::unique_ptr<heif_decoding_options, OptionsFreer> options(
         heif_decoding_options_alloc());
     options->ignore_transformations = 0;
     const bool alpha = heif_image_handle_has_alpha_channel(handle) != 0;
     Decoded decoded;
-    if (grey) {
+    if (ranges.grey) {
         try {
-            decoded = decodeGrey(handle, *options, alpha);
+            decoded = decodeGrey(handle, *options, alpha, ranges);
         } catch (const Error&) {
             // libheif converts some grey streams (HEVC's) only to colour: as it gives them.
         }
     }
     if (!decoded.raster) {
-        decoded = decodeColour(handle, *options, alpha);
+        decoded = decodeColour(handle, *options, alpha, ranges);
     }
     if (decoded.alpha && !hasTransparency(*decoded.alpha)) {
         decoded.alpha.reset();  // an opaque alpha plane changes nothing
@@ -307,17 +326,33 @@ bool isSequenceOnly(Bytes bytes) {
 
 }  // namespace
 
-DecodedPhoto decodeHeifPhoto(Bytes bytes, std::int32_t minSide) {
-    if (bytes.size() < 12) {
-        invalidFormat("HEIF");
+namespace {
+
+constexpr int kLanczos3Filter = 5;  // index in ResampleFilters
+
+// A file read by libheif, with the picture chosen from it: the primary image or the
+// thumbnail that serves for the size asked for.
+struct Opened {
+    std::unique_ptr<heif_context, ContextFreer> context;
+    Handle primary;
+    heif_item_id primaryId = 0;
+    Thumbnail thumbnail;
+
+    const heif_image_handle* chosen() const {
+        return thumbnail.handle ? thumbnail.handle.get() : primary.get();
     }
-    // The item table is checked before libheif reads it, the picture's work before it decodes.
-    const HeifBounds bounds(bytes);
-    const std::unique_ptr<heif_context, ContextFreer> context(heif_context_alloc());
-    heif_context_set_maximum_image_size_limit(context.get(), static_cast<int>(limits().maxSide));
-    heif_context_set_max_decoding_threads(context.get(), availableProcessors());
-    if (const heif_error read = heif_context_read_from_memory_without_copy(
-            context.get(), bytes.data(), bytes.size(), nullptr);
+    heif_item_id chosenId() const { return thumbnail.handle ? thumbnail.id : primaryId; }
+};
+
+// `bytes` must outlive the result: libheif reads them in place.
+Opened openHeif(Bytes bytes, std::int32_t minSide) {
+    Opened opened;
+    opened.context.reset(heif_context_alloc());
+    heif_context* context = opened.context.get();
+    heif_context_set_maximum_image_size_limit(context, static_cast<int>(limits().maxSide));
+    heif_context_set_max_decoding_threads(context, availableProcessors());
+    if (const heif_error read = heif_context_read_from_memory_without_copy(context, bytes.data(),
+                                                                           bytes.size(), nullptr);
         read.code != heif_error_Ok) {
         if (isSequenceOnly(bytes)) {
             throw Error(
@@ -327,22 +362,57 @@ DecodedPhoto decodeHeifPhoto(Bytes bytes, std::int32_t minSide) {
         check(read);
     }
     heif_image_handle* raw = nullptr;
-    const heif_error error = heif_context_get_primary_image_handle(context.get(), &raw);
-    const Handle primary(raw);
+    const heif_error error = heif_context_get_primary_image_handle(context, &raw);
+    opened.primary.reset(raw);
     check(error);
-    heif_item_id primaryId = 0;
-    check(heif_context_get_primary_image_ID(context.get(), &primaryId));
-    if (bounds.predicted(primaryId)) {
+    check(heif_context_get_primary_image_ID(context, &opened.primaryId));
+    opened.thumbnail = thumbnailFor(opened.primary.get(), minSide);
+    return opened;
+}
+
+}  // namespace
+
+DecodedPhoto decodeHeifPhoto(Bytes bytes, std::int32_t minSide) {
+    if (bytes.size() < 12) {
+        invalidFormat("HEIF");
+    }
+    // The item table is checked before libheif reads it, the picture's work before it decodes.
+    const HeifBounds bounds(bytes);
+    std::vector<std::uint8_t> selected;  // read in place by `opened`, so declared before it
+    Opened opened = openHeif(bytes, minSide);
+    if (bounds.predicted(opened.primaryId)) {
         throw Error(
             "Cannot load image. The HEIF image is coded with reference to other "
             "pictures of the file, which this reader cannot decode.");
     }
-    const Thumbnail thumbnail = thumbnailFor(primary.get(), minSide);
-    const heif_image_handle* chosen = thumbnail.handle ? thumbnail.handle.get() : primary.get();
-    const heif_item_id chosenId = thumbnail.handle ? thumbnail.id : primaryId;
+    const heif_item_id chosenId = opened.chosenId();
     bounds.checkDecode(chosenId);
+    // A layered picture shows the layer it selects: the layers it leaves out become padding,
+    // and the same items are chosen from the file read again.
+    selected = bounds.withSelectedLayers(chosenId);
+    if (!selected.empty()) {
+        opened = openHeif(selected, minSide);
+        if (opened.chosenId() != chosenId) {
+            invalidFormat("HEIF");
+        }
+    }
+    const heif_image_handle* chosen = opened.chosen();
+    const Ranges ranges{bounds.monochrome(chosenId),
+                        fullRange(chosen, bounds.codedFullRange(chosenId)),
+                        bounds.alphaFullRange(chosenId)};
     // Transformations are applied as the image is decoded: it comes out upright.
-    Decoded decoded = decodeHandle(chosen, bounds.monochrome(chosenId));
+    Decoded decoded = decodeHandle(chosen, ranges);
+    // Layers that select none may decode larger than the picture the file declares, which
+    // is the size it is shown at.
+    const int width = heif_image_handle_get_width(chosen);
+    const int height = heif_image_handle_get_height(chosen);
+    if (bounds.layered(chosenId) && width > 0 && height > 0 &&
+        (decoded.raster->width() != width || decoded.raster->height() != height)) {
+        decoded.raster = ResizeBitmap(std::move(decoded.raster), width, height, kLanczos3Filter);
+        if (decoded.alpha) {
+            decoded.alpha = ResizeBitmap(std::move(decoded.alpha), width, height, kLanczos3Filter);
+        }
+    }
     DecodedPhoto photo(std::move(decoded.raster), 1);
     photo.alpha = std::move(decoded.alpha);
     return photo;

@@ -1,7 +1,9 @@
 #include "picturefiles/readers/heifbounds.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -171,6 +173,7 @@ struct Coded {
     std::int64_t namedWidth = 0;
     std::int64_t namedHeight = 0;
     std::int64_t pictures = 0;
+    std::optional<bool> fullRange;  // of the first sequence header that says
 
     void addSize(std::int64_t w, std::int64_t h, std::int64_t namedW, std::int64_t namedH) {
         width = std::max(width, w);
@@ -255,45 +258,141 @@ void scanHevc(Bytes data, Coded& coded) {
     }
 }
 
-// The frame size an AV1 sequence header allows. A reduced still-picture header fixes the frame
-// at its maximum; any other lets each frame header code a size in the header's number of bits,
-// which the decoder does not hold to the maximum, so that is what the work is bounded by.
-void av1SequenceHeader(Bytes payload, Coded& coded) {
+// What an AV1 sequence header says: the frame size it allows, the layers of each operating
+// point and, where it gets that far, the range of its samples.
+struct Av1Sequence {
+    bool reduced = false;
+    std::uint32_t widthBits = 0;
+    std::uint32_t heightBits = 0;
+    std::int64_t maxWidth = 0;
+    std::int64_t maxHeight = 0;
+    std::vector<std::uint32_t> operatingPoints;  // operating_point_idc of each
+    std::optional<bool> fullRange;
+};
+
+// The fields after the frame size up to color_range, which is all the header says of its range.
+std::optional<bool> av1ColourRange(BitReader& r, std::uint32_t profile, bool reduced) {
+    if (!reduced) {
+        const auto frameIds = r.bits(1);
+        if (!frameIds || (*frameIds && !r.bits(7))) {
+            return std::nullopt;
+        }
+    }
+    if (!r.bits(3)) {  // 128x128 superblocks, filter intra, intra edge filter
+        return std::nullopt;
+    }
+    if (!reduced) {
+        if (!r.bits(4)) {  // interintra, masked compound, warped motion, dual filter
+            return std::nullopt;
+        }
+        const auto orderHint = r.bits(1);
+        if (!orderHint || (*orderHint && !r.bits(2))) {
+            return std::nullopt;
+        }
+        const auto chooseScreenContent = r.bits(1);
+        if (!chooseScreenContent) {
+            return std::nullopt;
+        }
+        std::uint32_t screenContent = 2;
+        if (*chooseScreenContent == 0) {
+            const auto force = r.bits(1);
+            if (!force) {
+                return std::nullopt;
+            }
+            screenContent = *force;
+        }
+        if (screenContent > 0) {
+            const auto chooseIntegerMv = r.bits(1);
+            if (!chooseIntegerMv || (*chooseIntegerMv == 0 && !r.bits(1))) {
+                return std::nullopt;
+            }
+        }
+        if (*orderHint && !r.bits(3)) {
+            return std::nullopt;
+        }
+    }
+    if (!r.bits(3)) {  // superres, cdef, restoration
+        return std::nullopt;
+    }
+    // color_config
+    const auto highBitDepth = r.bits(1);
+    if (!highBitDepth || (profile == 2 && *highBitDepth && !r.bits(1))) {
+        return std::nullopt;
+    }
+    bool monochrome = false;
+    if (profile != 1) {
+        const auto mono = r.bits(1);
+        if (!mono) {
+            return std::nullopt;
+        }
+        monochrome = *mono != 0;
+    }
+    const auto described = r.bits(1);
+    if (!described) {
+        return std::nullopt;
+    }
+    std::uint32_t primaries = 2, transfer = 2, matrix = 2;
+    if (*described) {
+        const auto p = r.bits(8);
+        const auto t = r.bits(8);
+        const auto m = r.bits(8);
+        if (!p || !t || !m) {
+            return std::nullopt;
+        }
+        primaries = *p;
+        transfer = *t;
+        matrix = *m;
+    }
+    // sRGB primaries and curve with identity coefficients are full range by definition.
+    if (!monochrome && primaries == 1 && transfer == 13 && matrix == 0) {
+        return true;
+    }
+    const auto range = r.bits(1);
+    if (!range) {
+        return std::nullopt;
+    }
+    return *range != 0;
+}
+
+std::optional<Av1Sequence> av1Sequence(Bytes payload) {
     BitReader r(payload, false);
     const auto profile = r.bits(3);
     const auto still = r.bits(1);
     const auto reduced = r.bits(1);
     if (!profile || !still || !reduced) {
-        return;
+        return std::nullopt;
     }
+    Av1Sequence sequence;
+    sequence.reduced = *reduced != 0;
     if (*reduced) {
         if (!r.bits(5)) {
-            return;
+            return std::nullopt;
         }
+        sequence.operatingPoints.push_back(0);
     } else {
         const auto timing = r.bits(1);
         if (!timing) {
-            return;
+            return std::nullopt;
         }
         bool decoderModel = false;
         std::uint32_t bufferDelayLength = 0;
         if (*timing) {
             if (!r.bits(32) || !r.bits(32)) {
-                return;
+                return std::nullopt;
             }
             const auto equalInterval = r.bits(1);
             if (!equalInterval || (*equalInterval && !r.skipUvlc())) {
-                return;
+                return std::nullopt;
             }
             const auto model = r.bits(1);
             if (!model) {
-                return;
+                return std::nullopt;
             }
             decoderModel = *model != 0;
             if (decoderModel) {
                 const auto delayLength = r.bits(5);
                 if (!delayLength || !r.bits(32) || !r.bits(5) || !r.bits(5)) {
-                    return;
+                    return std::nullopt;
                 }
                 bufferDelayLength = *delayLength + 1;
             }
@@ -301,28 +400,29 @@ void av1SequenceHeader(Bytes payload, Coded& coded) {
         const auto initialDelay = r.bits(1);
         const auto operatingPoints = r.bits(5);
         if (!initialDelay || !operatingPoints) {
-            return;
+            return std::nullopt;
         }
         for (std::uint32_t i = 0; i <= *operatingPoints; ++i) {
             const auto idc = r.bits(12);
             const auto level = r.bits(5);
             if (!idc || !level || (*level > 7 && !r.bits(1))) {
-                return;
+                return std::nullopt;
             }
+            sequence.operatingPoints.push_back(*idc);
             if (decoderModel) {
                 const auto present = r.bits(1);
                 if (!present) {
-                    return;
+                    return std::nullopt;
                 }
                 if (*present && (!r.bits(static_cast<int>(bufferDelayLength)) ||
                                  !r.bits(static_cast<int>(bufferDelayLength)) || !r.bits(1))) {
-                    return;
+                    return std::nullopt;
                 }
             }
             if (*initialDelay) {
                 const auto present = r.bits(1);
                 if (!present || (*present && !r.bits(4))) {
-                    return;
+                    return std::nullopt;
                 }
             }
         }
@@ -330,20 +430,39 @@ void av1SequenceHeader(Bytes payload, Coded& coded) {
     const auto widthBits = r.bits(4);
     const auto heightBits = r.bits(4);
     if (!widthBits || !heightBits) {
-        return;
+        return std::nullopt;
     }
     const auto widthMinus1 = r.bits(static_cast<int>(*widthBits) + 1);
     const auto heightMinus1 = r.bits(static_cast<int>(*heightBits) + 1);
     if (!widthMinus1 || !heightMinus1) {
+        return std::nullopt;
+    }
+    sequence.widthBits = *widthBits + 1;
+    sequence.heightBits = *heightBits + 1;
+    sequence.maxWidth = std::int64_t{*widthMinus1} + 1;
+    sequence.maxHeight = std::int64_t{*heightMinus1} + 1;
+    sequence.fullRange = av1ColourRange(r, *profile, sequence.reduced);
+    return sequence;
+}
+
+// The frame size an AV1 sequence header allows. A reduced still-picture header fixes the frame
+// at its maximum; any other lets each frame header code a size in the header's number of bits,
+// which the decoder does not hold to the maximum, so that is what the work is bounded by.
+void av1SequenceHeader(Bytes payload, Coded& coded) {
+    const std::optional<Av1Sequence> sequence = av1Sequence(payload);
+    if (!sequence) {
         return;
     }
-    const std::int64_t namedW = std::int64_t{*widthMinus1} + 1;
-    const std::int64_t namedH = std::int64_t{*heightMinus1} + 1;
-    if (*reduced) {
-        coded.addSize(namedW, namedH, namedW, namedH);
+    if (sequence->reduced) {
+        coded.addSize(sequence->maxWidth, sequence->maxHeight, sequence->maxWidth,
+                      sequence->maxHeight);
     } else {
-        coded.addSize(std::int64_t{1} << (*widthBits + 1), std::int64_t{1} << (*heightBits + 1),
-                      namedW, namedH);
+        coded.addSize(std::int64_t{1} << sequence->widthBits,
+                      std::int64_t{1} << sequence->heightBits, sequence->maxWidth,
+                      sequence->maxHeight);
+    }
+    if (!coded.fullRange && sequence->fullRange) {
+        coded.fullRange = sequence->fullRange;
     }
 }
 
@@ -663,8 +782,13 @@ HeifBounds::Work HeifBounds::codedWork(const Item& item) const {
         declaredW = r.u32be();
         declaredH = r.u32be();
     }
-    if (coded.namedWidth > declaredW + kCodingBlock ||
-        coded.namedHeight > declaredH + kCodingBlock) {
+    // A layered picture declares the size of the layer it selects; its others may be larger,
+    // and are bounded by the work they cost as any picture is.
+    const bool layers = !hevc && (property(item, fourcc("a1op")) != nullptr ||
+                                  property(item, fourcc("lsel")) != nullptr ||
+                                  property(item, fourcc("a1lx")) != nullptr);
+    if (!layers && (coded.namedWidth > declaredW + kCodingBlock ||
+                    coded.namedHeight > declaredH + kCodingBlock)) {
         throw Error("Cannot load image. The HEIF image codes " + std::to_string(coded.namedWidth) +
                     " x " + std::to_string(coded.namedHeight) + " pixels where it declares " +
                     std::to_string(declaredW) + " x " + std::to_string(declaredH) + ".");
@@ -747,28 +871,10 @@ HeifBounds::Work HeifBounds::itemWork(std::uint32_t id, int depth,
                                        (std::min(own, std::int64_t{1} << 52) / kPassesPerDecode));
 
     // An alpha plane is decoded with the picture.
-    for (const Reference& reference : m_references) {
-        if (reference.type != fourcc("auxl") || reference.from == id ||
-            std::find(reference.to.begin(), reference.to.end(), id) == reference.to.end()) {
-            continue;
-        }
-        const auto alpha = m_items.find(reference.from);
-        if (alpha == m_items.end()) {
-            continue;
-        }
-        const Property* auxC = property(alpha->second, fourcc("auxC"));
-        if (auxC == nullptr || auxC->payload.size() < 5) {
-            continue;
-        }
-        const std::string_view urn(reinterpret_cast<const char*>(auxC->payload.data() + 4),
-                                   auxC->payload.size() - 4);
-        if (urn.starts_with("urn:mpeg:hevc:2015:auxid:1") ||
-            urn.starts_with("urn:mpeg:avc:2015:auxid:1") ||
-            urn.starts_with("urn:mpeg:mpegB:cicp:systems:auxiliary:alpha")) {
-            const Work alphaWork = itemWork(reference.from, depth + 1, known);
-            work.pixels = add(work.pixels, alphaWork.pixels);
-            work.decodes = add(work.decodes, alphaWork.decodes);
-        }
+    for (const std::uint32_t alpha : alphaPlanes(id)) {
+        const Work alphaWork = itemWork(alpha, depth + 1, known);
+        work.pixels = add(work.pixels, alphaWork.pixels);
+        work.decodes = add(work.decodes, alphaWork.decodes);
     }
     known[id] = work;
     return work;
@@ -787,30 +893,273 @@ void HeifBounds::checkDecode(std::uint32_t item) const {
 }
 
 bool HeifBounds::monochrome(std::uint32_t id) const {
+    const Item* item = firstCodedItem(id);
+    if (item == nullptr) {
+        return false;
+    }
+    if (item->type == fourcc("av01")) {
+        // av1C: marker and version, profile and level, then tier, high bit depth, twelve
+        // bit and monochrome flags from the top.
+        const Property* av1C = property(*item, fourcc("av1C"));
+        return av1C != nullptr && av1C->payload.size() > 2 && (av1C->payload[2] & 0x10) != 0;
+    }
+    // hvcC: chroma_format_idc in the low bits of its seventeenth byte; 0 is grey.
+    const Property* hvcC = property(*item, fourcc("hvcC"));
+    return hvcC != nullptr && hvcC->payload.size() > 16 && (hvcC->payload[16] & 3) == 0;
+}
+
+// The items that are alpha planes of `id`.
+std::vector<std::uint32_t> HeifBounds::alphaPlanes(std::uint32_t id) const {
+    std::vector<std::uint32_t> planes;
+    for (const Reference& reference : m_references) {
+        if (reference.type != fourcc("auxl") || reference.from == id ||
+            std::find(reference.to.begin(), reference.to.end(), id) == reference.to.end()) {
+            continue;
+        }
+        const auto alpha = m_items.find(reference.from);
+        if (alpha == m_items.end()) {
+            continue;
+        }
+        const Property* auxC = property(alpha->second, fourcc("auxC"));
+        if (auxC == nullptr || auxC->payload.size() < 5) {
+            continue;
+        }
+        const std::string_view urn(reinterpret_cast<const char*>(auxC->payload.data() + 4),
+                                   auxC->payload.size() - 4);
+        if (urn.starts_with("urn:mpeg:hevc:2015:auxid:1") ||
+            urn.starts_with("urn:mpeg:avc:2015:auxid:1") ||
+            urn.starts_with("urn:mpeg:mpegB:cicp:systems:auxiliary:alpha")) {
+            planes.push_back(reference.from);
+        }
+    }
+    return planes;
+}
+
+// The item itself when it is coded, or the first coded picture a grid or identity is made of.
+const HeifBounds::Item* HeifBounds::firstCodedItem(std::uint32_t id) const {
     for (int depth = 0; depth <= kMaxNesting; ++depth) {
         const auto found = m_items.find(id);
         if (found == m_items.end()) {
-            return false;
+            return nullptr;
         }
-        const Item& item = found->second;
-        if (item.type == fourcc("av01")) {
-            // av1C: marker and version, profile and level, then tier, high bit depth, twelve
-            // bit and monochrome flags from the top.
-            const Property* av1C = property(item, fourcc("av1C"));
-            return av1C != nullptr && av1C->payload.size() > 2 && (av1C->payload[2] & 0x10) != 0;
-        }
-        if (item.type == fourcc("hvc1")) {
-            // hvcC: chroma_format_idc in the low bits of its seventeenth byte; 0 is grey.
-            const Property* hvcC = property(item, fourcc("hvcC"));
-            return hvcC != nullptr && hvcC->payload.size() > 16 && (hvcC->payload[16] & 3) == 0;
+        if (found->second.type == fourcc("av01") || found->second.type == fourcc("hvc1")) {
+            return &found->second;
         }
         const std::vector<std::uint32_t> parts = references(id, fourcc("dimg"));
         if (parts.empty()) {
-            return false;
+            return nullptr;
         }
         id = parts.front();
     }
-    return false;
+    return nullptr;
+}
+
+std::optional<bool> HeifBounds::codedFullRange(std::uint32_t id) const {
+    const Item* item = firstCodedItem(id);
+    if (item == nullptr || item->type != fourcc("av01")) {
+        return std::nullopt;
+    }
+    Coded coded;
+    if (const Property* av1C = property(*item, fourcc("av1C"));
+        av1C != nullptr && av1C->payload.size() > 4) {
+        scanAv1(av1C->payload.subspan(4), coded);
+    }
+    if (!coded.fullRange) {
+        scanAv1(itemData(*item), coded);
+    }
+    return coded.fullRange;
+}
+
+bool HeifBounds::alphaFullRange(std::uint32_t id) const {
+    const std::vector<std::uint32_t> planes = alphaPlanes(id);
+    if (planes.empty()) {
+        return true;
+    }
+    const auto alpha = m_items.find(planes.front());
+    // colr 'nclx': primaries, transfer and matrix, then the full-range flag at the top.
+    if (const Property* colr = property(alpha->second, fourcc("colr"));
+        colr != nullptr && colr->payload.size() >= 11 &&
+        std::equal(colr->payload.begin(), colr->payload.begin() + 4, "nclx")) {
+        return (colr->payload[10] & 0x80) != 0;
+    }
+    return codedFullRange(planes.front()).value_or(true);
+}
+
+bool HeifBounds::layered(std::uint32_t id) const {
+    const auto found = m_items.find(id);
+    if (found == m_items.end() || found->second.type != fourcc("av01")) {
+        return false;
+    }
+    return property(found->second, fourcc("a1op")) != nullptr ||
+           property(found->second, fourcc("lsel")) != nullptr ||
+           property(found->second, fourcc("a1lx")) != nullptr;
+}
+
+// Where in the file the item's data lies, extent by extent, as itemData gathers it: the
+// position in the data each extent starts at, and in the file.
+std::vector<std::pair<std::uint64_t, std::uint64_t>> HeifBounds::itemDataOffsets(
+    const Item& item) const {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> offsets;
+    if (!item.located || item.constructionMethod > 1) {
+        return offsets;
+    }
+    const Bytes source = item.constructionMethod == 0 ? m_file : m_idat;
+    const std::uint64_t sourceAt = item.constructionMethod == 0
+                                       ? 0
+                                       : static_cast<std::uint64_t>(m_idat.data() - m_file.data());
+    std::uint64_t at = 0;
+    for (const Extent& extent : item.extents) {
+        const std::uint64_t start = item.baseOffset + extent.offset;
+        if (start < item.baseOffset || start > source.size() ||
+            extent.length > source.size() - start) {
+            return {};
+        }
+        offsets.emplace_back(at, sourceAt + start);
+        at += extent.length;
+    }
+    return offsets;
+}
+
+// Turns the OBUs of the item's data outside its operating point and selected layer into padding
+// OBUs of the same size, in `file` (a copy of the file made when the first is turned).
+void HeifBounds::selectLayers(const Item& item, std::vector<std::uint8_t>& file) const {
+    const Property* a1op = property(item, fourcc("a1op"));
+    const Property* lsel = property(item, fourcc("lsel"));
+    if (a1op == nullptr && lsel == nullptr) {
+        return;
+    }
+    const std::vector<std::uint8_t> data = itemData(item);
+    const std::vector<std::pair<std::uint64_t, std::uint64_t>> offsets = itemDataOffsets(item);
+    if (data.empty() || offsets.empty()) {
+        return;
+    }
+    const auto inFile = [&offsets](std::uint64_t at) {
+        const auto extent =
+            std::prev(std::upper_bound(offsets.begin(), offsets.end(), at,
+                                       [](std::uint64_t a, const auto& e) { return a < e.first; }));
+        return extent->second + (at - extent->first);
+    };
+    // The operating points are in the sequence header, in the configuration or the data.
+    std::optional<Av1Sequence> sequence;
+    const auto findSequence = [&sequence](Bytes obus) {
+        ByteReader r(obus, "HEIF");
+        while (!sequence && r.remaining() > 0) {
+            const std::uint8_t header = r.u8();
+            if ((header & 0x04) != 0 && r.remaining() > 0) {
+                r.u8();
+            }
+            std::uint64_t size = r.remaining();
+            if ((header & 0x02) != 0) {
+                size = 0;
+                for (int i = 0;; ++i) {
+                    if (i == 8 || r.remaining() == 0) {
+                        return;
+                    }
+                    const std::uint8_t byte = r.u8();
+                    size |= std::uint64_t{byte & 0x7Fu} << (7 * i);
+                    if ((byte & 0x80) == 0) {
+                        break;
+                    }
+                }
+            }
+            if (size > r.remaining()) {
+                return;
+            }
+            const Bytes payload = r.take(size);
+            if (((header >> 3) & 0xF) == 1) {
+                sequence = av1Sequence(payload);
+            }
+        }
+    };
+    if (const Property* av1C = property(item, fourcc("av1C"));
+        av1C != nullptr && av1C->payload.size() > 4) {
+        findSequence(av1C->payload.subspan(4));
+    }
+    if (!sequence) {
+        findSequence(data);
+    }
+    if (!sequence || sequence->operatingPoints.empty()) {
+        return;
+    }
+    std::uint32_t point = 0;
+    if (a1op != nullptr && !a1op->payload.empty()) {
+        point = a1op->payload[0];
+    }
+    if (point >= sequence->operatingPoints.size()) {
+        return;  // no such point: every layer is decoded, as it would be without the property
+    }
+    const std::uint32_t idc = sequence->operatingPoints[point];
+    std::uint32_t layer = 0xFFFF;
+    if (lsel != nullptr && lsel->payload.size() >= 2) {
+        layer = (std::uint32_t{lsel->payload[0]} << 8) | lsel->payload[1];
+    }
+    ByteReader r(data, "HEIF");
+    while (r.remaining() > 0) {
+        const std::size_t at = r.position();
+        const std::uint8_t header = r.u8();
+        const int type = (header >> 3) & 0xF;
+        bool outside = false;
+        if ((header & 0x04) != 0) {
+            if (r.remaining() == 0) {
+                return;
+            }
+            const std::uint8_t extension = r.u8();
+            const std::uint32_t temporal = extension >> 5;
+            const std::uint32_t spatial = (extension >> 3) & 3;
+            outside = type != 1 && type != 2 &&
+                      ((idc != 0 &&
+                        (((idc >> temporal) & 1) == 0 || ((idc >> (spatial + 8)) & 1) == 0)) ||
+                       (layer != 0xFFFF && spatial > layer));
+        }
+        std::uint64_t size = r.remaining();
+        if ((header & 0x02) != 0) {
+            size = 0;
+            for (int i = 0;; ++i) {
+                if (i == 8 || r.remaining() == 0) {
+                    return;
+                }
+                const std::uint8_t byte = r.u8();
+                size |= std::uint64_t{byte & 0x7Fu} << (7 * i);
+                if ((byte & 0x80) == 0) {
+                    break;
+                }
+            }
+        }
+        if (size > r.remaining()) {
+            return;
+        }
+        r.skip(size);
+        if (outside) {
+            if (file.empty()) {
+                file.assign(m_file.begin(), m_file.end());
+            }
+            file[inFile(at)] = static_cast<std::uint8_t>((header & 0x87) | (15 << 3));
+        }
+    }
+}
+
+std::vector<std::uint8_t> HeifBounds::withSelectedLayers(std::uint32_t id) const {
+    std::vector<std::uint8_t> file;
+    std::vector<std::uint32_t> pending{id};
+    std::set<std::uint32_t> seen;
+    while (!pending.empty()) {
+        const std::uint32_t next = pending.back();
+        pending.pop_back();
+        if (!seen.insert(next).second) {
+            continue;
+        }
+        for (const std::uint32_t part : references(next, fourcc("dimg"))) {
+            pending.push_back(part);
+        }
+        for (const std::uint32_t alpha : alphaPlanes(next)) {
+            pending.push_back(alpha);
+        }
+        const auto found = m_items.find(next);
+        if (found != m_items.end() && found->second.type == fourcc("av01")) {
+            selectLayers(found->second, file);
+        }
+    }
+    return file;
 }
 
 bool HeifBounds::predicted(std::uint32_t item) const {

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "picturefiles/readers/readers.h"
@@ -29,6 +31,21 @@ public:
     // True when the item's coded pictures (a grid's or an identity's first one) have a single
     // grey channel, which libheif 1.15 turns into RGB without expanding its range.
     bool monochrome(std::uint32_t item) const;
+    // Whether the item's samples are full range as its coded stream says (an AV1 sequence
+    // header's color_range; a grid's first tile's), nullopt where it says nothing.
+    std::optional<bool> codedFullRange(std::uint32_t item) const;
+    // Whether the item's alpha plane is full range, as its own colour description or else its
+    // coded stream says; true when they say nothing. libheif 1.15 hands the plane out as coded.
+    bool alphaFullRange(std::uint32_t item) const;
+    // True when the item is a layered AV1 picture ('a1op', 'lsel' or 'a1lx' among its
+    // properties): its coded layers may be larger than the size it declares, which is the size
+    // of the layer it selects.
+    bool layered(std::uint32_t item) const;
+    // The file with the coded layers that the item's pictures (its own, its tiles', its alpha
+    // plane's) leave out by their operating point ('a1op') and layer ('lsel') made padding, so
+    // that libheif 1.15, which cannot be told a layer, decodes the one the file selects; empty
+    // when no layer is left out.
+    std::vector<std::uint8_t> withSelectedLayers(std::uint32_t item) const;
     // True when the item is coded with reference to other items ('pred'), which libheif 1.15
     // cannot decode: it makes a flat grey picture of them instead.
     bool predicted(std::uint32_t item) const;
@@ -64,7 +81,11 @@ private:
     Work itemWork(std::uint32_t id, int depth, std::map<std::uint32_t, Work>& known) const;
     Work codedWork(const Item& item) const;
     std::vector<std::uint8_t> itemData(const Item& item) const;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> itemDataOffsets(const Item& item) const;
+    void selectLayers(const Item& item, std::vector<std::uint8_t>& file) const;
     const Property* property(const Item& item, std::uint32_t type) const;
+    std::vector<std::uint32_t> alphaPlanes(std::uint32_t id) const;
+    const Item* firstCodedItem(std::uint32_t id) const;
     std::vector<std::uint32_t> references(std::uint32_t from, std::uint32_t type) const;
 
     Bytes m_file;
