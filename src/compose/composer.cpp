@@ -421,6 +421,7 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
                      {cell, edge, look.filter, look.upright, marks.date || captionDates, metadata},
                      options);
     std::optional<DateTaken> firstDate, lastDate;
+    const TextFitter fitter(textFont);
     const std::int32_t labelHeight = std::abs(textFont.height);
 
     bool exhausted = false;
@@ -474,7 +475,7 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
                              return photoFieldValue(field, facts);
                          })) {
                         if (!line.empty()) {
-                            lines.push_back(ElidedText(" " + line, textFont, fitted.width()));
+                            lines.push_back(fitter.elided(" " + line, fitted.width()));
                         }
                     }
                 } else if (look.label != PhotoLabel::Nothing) {
@@ -497,7 +498,7 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
                         starFont.colour = kRejectedRed;
                     }
                     writeText(fitted, starFont, 0, bottom,
-                              ElidedText(" " + ratingStars(*rating), starFont, fitted.width()));
+                              fitter.elided(" " + ratingStars(*rating), fitted.width()));
                 }
                 if (marks.swatches && recorded != nullptr) {
                     drawSwatches(fitted, recorded->colourLabels, std::max(px(10), labelHeight),

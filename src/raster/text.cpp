@@ -50,9 +50,20 @@ SizePair MeasureText(std::string_view text, const RasterFont& font) {
 }
 
 std::string ElidedText(std::string_view text, const RasterFont& font, std::int32_t width) {
-    const QFontMetrics metrics(toQFont(font));
+    return TextFitter(font).elided(text, width);
+}
+
+TextFitter::TextFitter(const RasterFont& font)
+    : m_metrics(std::make_unique<QFontMetrics>(toQFont(font))) {}
+
+TextFitter::~TextFitter() = default;
+
+std::string TextFitter::elided(std::string_view text, std::int32_t width) const {
     const QString line = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    return metrics.elidedText(line, Qt::ElideRight, std::max(0, width)).toStdString();
+    if (m_metrics->horizontalAdvance(line) <= width) {
+        return std::string(text);
+    }
+    return m_metrics->elidedText(line, Qt::ElideRight, std::max(0, width)).toStdString();
 }
 
 }  // namespace quorlen

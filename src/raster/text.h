@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -8,6 +9,7 @@
 #include "raster/geometry.h"
 
 class QFont;
+class QFontMetrics;
 
 namespace quorlen {
 
@@ -38,5 +40,18 @@ SizePair MeasureText(std::string_view text, const RasterFont& font);
 // The text as it fits in `width` pixels in the font: whole when it fits, else cut after a whole
 // character and ended with "…".
 std::string ElidedText(std::string_view text, const RasterFont& font, std::int32_t width);
+
+// ElidedText for many texts in one font, its metrics made once.
+class TextFitter {
+public:
+    explicit TextFitter(const RasterFont& font);
+    ~TextFitter();
+    TextFitter(const TextFitter&) = delete;
+    TextFitter& operator=(const TextFitter&) = delete;
+    std::string elided(std::string_view text, std::int32_t width) const;
+
+private:
+    std::unique_ptr<QFontMetrics> m_metrics;
+};
 
 }  // namespace quorlen
