@@ -21,6 +21,7 @@ packages=(
   desktop-file-utils appstream man-db dpkg-dev file lintian xdg-utils libglib2.0-bin
   shared-mime-info
   libimage-exiftool-perl tidy
+  slurm-wlm munge parallel
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(imagemagick graphicsmagick libvips-tools libjpeg-turbo-progs xvfb xauth xdotool
