@@ -3,12 +3,13 @@
 # array on a one-node cluster started here (munged, slurmctld and slurmd from Debian's packages,
 # as root, configured in a scratch folder) and its GNU parallel command on this machine. Each
 # must leave the same pages, maps, thumbnails and index as one quorlen-cli run on one machine.
-# Only the paths are changed in the examples (and parallel's machines, to this one). Every
-# daemon started here is stopped when the script ends, however it ends.
+# Only the paths are changed in the examples (and parallel's machines, to this one; on a machine
+# of fewer than 4 processors, also the processors a task asks for). Every daemon started here is
+# stopped when the script ends, however it ends.
 # usage: cluster_run.sh QUORLEN_CLI DATA_DIR ARCHIVES_MD
 # Exits 77 (skipped) only where the daemons cannot be run at all: not root, or not installed.
 source "$(dirname "$0")/common.sh"
-doc=$3
+doc=$(realpath "$3")  # read after the script has moved to the jobs folder
 skip=77
 
 if [ "$(id -u)" -ne 0 ]; then
@@ -85,10 +86,11 @@ for s in sockets:
 print(*(s.getsockname()[1] for s in sockets))
 PY
 )
-# The examples ask 4 processors a task and 4 GB: a smaller machine is declared that large (the
-# node's own figures are then not checked) so that the array runs, one task after the other.
+# The job array asks 4 processors and 4 GB a task. A machine with less memory is declared to
+# have 4 GB (the node's own figures are then not checked, and memory is not shared out); on one
+# with fewer processors each task asks for those it has, since a task given more processors
+# than it can run on would ask quorlen-cli for more threads than it may use.
 cpus=$(nproc)
-((cpus < 4)) && cpus=4
 memory=$(awk '/^MemTotal:/ { print int($2 / 1024) }' /proc/meminfo)
 ((memory < 4096)) && memory=4096
 cat >"$scratch/slurm/slurm.conf" <<EOF
@@ -181,9 +183,12 @@ same_as_one_run() {  # SCRIPT SHARED FOLDER LABEL
 }
 
 # The Slurm job array, with the paths of this machine.
+fewer_processors=()
+((cpus < 4)) &&
+    fewer_processors=(-e "s|^#SBATCH --cpus-per-task=4\$|#SBATCH --cpus-per-task=$cpus|")
 example "### A Slurm job array" |
     sed -e "s|/scratch/archive|$scratch/archive|g" -e "s|/scratch/sheets|$scratch/sheets|g" \
-    >"$scratch/jobs/sheets.sh"
+        "${fewer_processors[@]}" >"$scratch/jobs/sheets.sh"
 grep -q '^#SBATCH --array=' "$scratch/jobs/sheets.sh" || fail "no job array found in $doc"
 ! grep -q '/scratch/' "$scratch/jobs/sheets.sh" || fail "the job script names other paths"
 cd "$scratch/jobs" || fail "no folder for the jobs"
