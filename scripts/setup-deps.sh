@@ -26,7 +26,7 @@ packages=(
 if [ "${1:-}" = "--bench" ]; then
   packages+=(imagemagick graphicsmagick libvips-tools libjpeg-turbo-progs xvfb xauth xdotool
              libheif-examples libavif-bin webp libjxl-tools openbox chromium python3-pil
-             python3-numpy liblcms2-utils icc-profiles-free libgs-common colord-data)
+             python3-numpy liblcms2-utils icc-profiles-free libgs-common colord-data time)
 fi
 
 missing=()
