@@ -31,11 +31,14 @@ daemons=()
 waited=""
 stop_all() {
     [ -n "$waited" ] && kill "$waited" 2>/dev/null
-    if [ -n "${SLURM_CONF:-}" ] && [ ${#daemons[@]} -gt 1 ]; then
+    # The job steps end with their jobs: give them a moment before their daemon goes, while the
+    # controller answers.
+    if [ ${#daemons[@]} -gt 2 ] && kill -0 "${daemons[1]}" 2>/dev/null; then
         scancel --quiet --full --user=root 2>/dev/null
-        # The job steps end with their jobs; give them a moment before their daemon goes.
+        local jobs
         for _ in $(seq 20); do
-            [ -z "$(squeue -h -o %i 2>/dev/null)" ] && break
+            jobs=$(timeout 5 squeue -h -o %i 2>/dev/null) || break
+            [ -z "$jobs" ] && break
             sleep 0.5
         done
     fi
