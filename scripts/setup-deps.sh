@@ -21,11 +21,12 @@ packages=(
   desktop-file-utils appstream man-db dpkg-dev file lintian xdg-utils libglib2.0-bin
   shared-mime-info
   libimage-exiftool-perl tidy
+  slurm-wlm munge parallel
 )
 if [ "${1:-}" = "--bench" ]; then
   packages+=(imagemagick graphicsmagick libvips-tools libjpeg-turbo-progs xvfb xauth xdotool
              libheif-examples libavif-bin webp libjxl-tools openbox chromium python3-pil
-             python3-numpy liblcms2-utils icc-profiles-free libgs-common colord-data)
+             python3-numpy liblcms2-utils icc-profiles-free libgs-common colord-data time)
 fi
 
 missing=()

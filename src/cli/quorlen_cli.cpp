@@ -202,12 +202,13 @@ int compose(const std::vector<std::string>& args) {
         throw Error(unknownExtensionMessage(output));
     }
     checkWritableSize(extension, result.derived.PageWidthPx, result.derived.PageHeightPx);
-    checkOutputFolder(pdf ? output : stem + "-1" + extension);
     int firstPage = 1;
     int lastPage = pages;
     if (request.pageRange) {
         std::tie(firstPage, lastPage) = cli::pageRange(*request.pageRange, pages);
     }
+    // Named by the first page this process writes: each part of a shared run names its own.
+    checkOutputFolder(pdf ? output : stem + "-" + std::to_string(firstPage) + extension);
     const std::string title = runTitle(settings, list);
     const cli::PageRun run{.layout = result.derived,
                            .look = PageLook{settings},

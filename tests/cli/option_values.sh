@@ -24,6 +24,7 @@ refused=(
     "--border-colour \$0x123456|--border-colour takes a name"
     "--size 680x680 --dpi 600 -o $scratch/page.jp2|too large to save as JPEG 2000"
     "-o $scratch/missing/page.jpg|Cannot create file \"$scratch/missing/page-1.jpg\". No such file or directory"
+    "--size 40x40 --columns 1 --pages 2 -o $scratch/missing/page.jpg $photo|Cannot create file \"$scratch/missing/page-2.jpg\"."
     "-o $scratch/page.xyz|Unknown picture file extension (.xyz)"
     "--paper a6|--paper takes a3, a4, a5, letter"
     "--paper a3 --dpi 1200|larger than the 30000 pixels a side and 268435456 pixels in all"
