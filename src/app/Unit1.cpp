@@ -163,9 +163,9 @@ void TForm1::KeepRated1Click() {
                                          tr1("4 stars").toStdString(),
                                          tr1("5 stars").toStdString()};
     const auto chosen = d->desktop.chooseItem(
-        tr1("Keep photographs rated at least").toStdString(),
+        tr1("Keep photographs").toStdString(),
         tr1("Keep in the list the photographs rated at least:").toStdString(), stars, 3);
-    if (chosen) {
+    if (chosen && *chosen >= 0 && *chosen < static_cast<int>(stars.size())) {
         d->keepPicks(
             PickFilter{.minRating = *chosen, .colourLabels = {}, .keywords = {}},
             *chosen == 0
@@ -180,7 +180,7 @@ void TForm1::KeepLabelled1Click() {
                                           tr1("Green").toStdString(), tr1("Blue").toStdString(),
                                           tr1("Purple").toStdString()};
     const auto chosen = d->desktop.chooseItem(
-        tr1("Keep photographs with colour label").toStdString(),
+        tr1("Keep photographs").toStdString(),
         tr1("Keep in the list the photographs labelled:").toStdString(), labels, 0);
     if (chosen && *chosen >= 0 && *chosen < static_cast<int>(labels.size())) {
         d->keepPicks(

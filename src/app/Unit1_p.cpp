@@ -134,11 +134,11 @@ void TForm1::Private::keepPicks(const PickFilter& picks, const QString& what) {
                                 .arg(what)
                                 .toStdString());
     } else {
-        told = tr("Kept %1 of %2 photographs, %3; %4 taken off the list, their files untouched")
+        // Short enough for the hint panel; the menu says the files stay.
+        told = tr("Kept %1 of %2 photographs %3")
                    .arg(static_cast<qulonglong>(result.kept))
                    .arg(total)
-                   .arg(what)
-                   .arg(static_cast<qulonglong>(result.removed));
+                   .arg(what);
     }
     if (!result.warnings.empty()) {
         told += (told.isEmpty() ? "" : ". ") + QString::fromStdString(result.warnings.front());

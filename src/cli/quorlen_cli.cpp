@@ -150,8 +150,9 @@ int compose(const std::vector<std::string>& args) {
         }
         list = std::move(kept);
         if (list.empty()) {
-            throw Error("None of the " + std::to_string(found) + " photographs is kept by " +
-                        request.picks.described());
+            throw Error((found == 1 ? std::string("The photograph is not")
+                                    : "None of the " + std::to_string(found) + " photographs is") +
+                        " kept by " + request.picks.described());
         }
     }
     // A run sorted by a date keeps the dates: the index tells its pages by them.

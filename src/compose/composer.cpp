@@ -321,12 +321,55 @@ int runPageCount(const DerivedLayout& layout, std::size_t files) {
 }
 
 std::string runTitle(const StripSettings& settings, const std::vector<std::string>& files) {
-    if (settings.addCaption && !settings.caption.empty()) {
-        return settings.caption;
-    }
     const std::string folder =
         files.empty() ? std::string()
                       : std::filesystem::path(files.front()).parent_path().filename().string();
+    if (settings.addCaption && !settings.caption.empty()) {
+        std::optional<TextTemplate> caption;
+        try {
+            caption = captionTemplateOf(settings);
+        } catch (const Error&) {
+            return settings.caption;  // refused before any page is made
+        }
+        if (!caption) {
+            return settings.caption;
+        }
+        // The run as a whole has its folder and its count; a page's fields are left out, and
+        // when nothing is left the text before the first field stands.
+        const CaptionFacts run{.folder = folder,
+                               .count = static_cast<std::int32_t>(files.size()),
+                               .firstDate = std::nullopt,
+                               .lastDate = std::nullopt,
+                               .page = 0,
+                               .pages = 0};
+        std::string title = caption->fill([&run](const TextTemplate::Part& field) {
+            return field.text == "page" || field.text == "pages" ? std::string()
+                                                                 : captionFieldValue(field, run);
+        })[0];
+        if (title.empty()) {
+            for (const TextTemplate::Part& part : caption->lines()[0]) {
+                if (part.field) {
+                    break;
+                }
+                title += part.text;
+            }
+            // What joined it to the first field goes with that field.
+            static constexpr std::string_view kJoiners[] = {" ", ":", ";", ",", "-",
+                                                            "/", "|", "·", "–", "—"};
+            for (bool trimmed = true; trimmed;) {
+                trimmed = false;
+                for (const std::string_view joiner : kJoiners) {
+                    if (title.ends_with(joiner)) {
+                        title.resize(title.size() - joiner.size());
+                        trimmed = true;
+                    }
+                }
+            }
+        }
+        if (!title.empty()) {
+            return title;
+        }
+    }
     return folder.empty() ? "Contact sheets" : folder;
 }
 

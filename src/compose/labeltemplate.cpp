@@ -110,6 +110,48 @@ std::string dateField(const std::optional<DateTaken>& date, const std::string& f
     return format.empty() ? dateLabel(*date) : formattedDate(*date, format);
 }
 
+// The text between two fields: what belongs to the field before it, the separator, and what
+// belongs to the field after it. The separator is the first run of blanks and punctuation that
+// holds a mark ("·", ",", "–", ...); text without one is all separator.
+struct Joint {
+    std::string before, separator, after;
+};
+
+Joint splitAtSeparator(const std::string& text) {
+    // A hyphen only between blanks: within a word it joins the word.
+    static constexpr std::string_view kMarks[] = {"·", "•", "–", "—", ",",
+                                                  ";", ":", "|", "/", " - "};
+    const auto markAt = [&text](std::size_t at) -> std::size_t {
+        for (const std::string_view mark : kMarks) {
+            if (text.compare(at, mark.size(), mark) == 0) {
+                return mark.size();
+            }
+        }
+        return 0;
+    };
+    for (std::size_t at = 0; at < text.size();) {
+        if (const std::size_t mark = markAt(at); mark > 0) {
+            std::size_t begin = at, end = at + mark;
+            while (begin > 0 && text[begin - 1] == ' ') {
+                --begin;
+            }
+            for (bool more = true; more;) {
+                more = false;
+                if (end < text.size() && text[end] == ' ') {
+                    ++end;
+                    more = true;
+                } else if (const std::size_t next = end < text.size() ? markAt(end) : 0) {
+                    end += next;
+                    more = true;
+                }
+            }
+            return {text.substr(0, begin), text.substr(begin, end - begin), text.substr(end)};
+        }
+        ++at;
+    }
+    return {{}, text, {}};
+}
+
 }  // namespace
 
 TextTemplate::TextTemplate(std::string_view text, TemplateKind kind) {
@@ -158,8 +200,8 @@ TextTemplate::TextTemplate(std::string_view text, TemplateKind kind) {
         const std::size_t colon = inside.find(':');
         Part field{true, std::string(inside.substr(0, colon)), {}};
         if (!knownField(kind, field.text)) {
-            throw Error(std::string(whose(kind)) + " names a field \"{" + std::string(inside) +
-                        "}\" that is none; its fields are " + templateFieldList(kind));
+            throw Error(std::string(whose(kind)) + " names \"{" + std::string(inside) +
+                        "}\", which is not one of its fields: " + templateFieldList(kind));
         }
         if (colon != std::string_view::npos) {
             if (!takesDateForm(field.text)) {
@@ -217,8 +259,12 @@ std::vector<std::string> TextTemplate::fill(const Values& value) const {
             out.push_back(std::move(text));
             continue;
         }
-        // Literal text before the first field goes with it, after the last field with that
-        // one, and between two shown fields the text that followed the first of them.
+        // The text between two fields splits at its separator: what comes before it goes with
+        // the field before, what comes after with the field after. Text before the first field
+        // goes with it, and after the last with that one.
+        const auto between = [&line](std::size_t at) {
+            return at < line.size() && !line[at].field ? splitAtSeparator(line[at].text) : Joint{};
+        };
         const std::size_t firstField = fields.front(), lastField = fields.back();
         std::optional<std::size_t> previous;
         for (const std::size_t f : fields) {
@@ -230,10 +276,15 @@ std::vector<std::string> TextTemplate::fill(const Values& value) const {
                     for (std::size_t i = 0; i < f; ++i) {
                         text += line[i].text;
                     }
+                } else {
+                    text += between(f - 1).after;
                 }
             } else {
-                for (std::size_t i = *previous + 1; i < line.size() && !line[i].field; ++i) {
-                    text += line[i].text;
+                const Joint after = between(*previous + 1);
+                if (f == *previous + 2 && !line[*previous + 1].field) {
+                    text += line[*previous + 1].text;  // neighbours: their text whole
+                } else {
+                    text += after.before + after.separator + between(f - 1).after;
                 }
             }
             text += values[f];
@@ -243,6 +294,8 @@ std::vector<std::string> TextTemplate::fill(const Values& value) const {
             for (std::size_t i = lastField + 1; i < line.size(); ++i) {
                 text += line[i].text;
             }
+        } else if (previous) {
+            text += between(*previous + 1).before;
         }
         out.push_back(std::move(text));
     }
@@ -254,7 +307,8 @@ std::string templateFieldList(TemplateKind kind) {
     for (const std::string_view name : fieldsOf(kind)) {
         list += (list.empty() ? "{" : ", {") + std::string(name) + "}";
     }
-    return list + (kind == TemplateKind::Label ? ", {date:FORMAT}" : ", {first-date:FORMAT}");
+    return list + (kind == TemplateKind::Label ? ", {date:FORMAT}"
+                                               : ", {first-date:FORMAT}, {last-date:FORMAT}");
 }
 
 std::optional<TextTemplate> labelTemplateOf(const StripSettings& settings) {

@@ -286,8 +286,7 @@ TEST_F(WindowTest, KeepingThePicksTakesTheOthersOffTheListOnly) {
     EXPECT_EQ(listed(), (std::vector<std::string>{"p0.jpg", "p1.jpg", "p3.jpg"}));
     EXPECT_EQ(f.ui().page.S6->value(), 3);
     EXPECT_EQ(f.ui().StatusBarGr1->panelText(1).toStdString(),
-              "Kept 3 of 4 photographs, not rejected; 1 taken off the list, their files "
-              "untouched");
+              "Kept 3 of 4 photographs not rejected");
 
     m_desktop.itemAnswer = 2;  // green
     f.KeepLabelled1Click();

@@ -236,7 +236,7 @@ TEST_F(WindowTest, ATemplateThatCannotBeFilledInIsShownAndRefused) {
     EXPECT_TRUE(o.T5->isChecked()) << "typing a template chooses it";
     EXPECT_EQ(readSettings(f.ui()).label, PhotoLabel::Template);
     const QString fault = hintFor(o.LabelTemplate);
-    EXPECT_TRUE(fault.startsWith("The label template names a field \"{shutter}\" that is none"))
+    EXPECT_TRUE(fault.startsWith("The label template names \"{shutter}\", which is not one of its fields"))
         << fault.toStdString();
     f.ui().run.Button1->click();  // GO, as the user presses it
     ASSERT_EQ(m_desktop.errors.size(), 1u);

@@ -63,7 +63,7 @@ check "nothing kept says why" \
     "$(grep -v e.jpg.xmp "$scratch/out/none.err")"
 
 check "unknown field" 1 "$(run bad --label-template '{stem} {shutter}')"
-grep -q 'names a field "{shutter}" that is none; its fields are {name}, {stem}' \
+grep -q 'names "{shutter}", which is not one of its fields: {name}, {stem}' \
     "$scratch/out/bad.err" || { echo "unknown field: $(cat "$scratch/out/bad.err")" >&2; status=1; }
 check "nothing written for a refused template" "" "$(ls "$scratch/out" | grep '^bad.*png')"
 exit $status

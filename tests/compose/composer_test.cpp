@@ -89,6 +89,14 @@ TEST(ComposerRules, ARunIsTitledByItsCaptionElseItsFolder) {
         {true, "", {}, "Contact sheets"},
         {false, "", {"/a.jpg"}, "Contact sheets"},  // the root has no name
         {false, "", {"a.jpg"}, "Contact sheets"},
+        // A caption with fields: the run's own filled in, a page's left out.
+        {true,
+         "{folder}: {count} photographs, page {page} of {pages}",
+         {"/p/Coast/a.jpg"},
+         "Coast: 1 photographs"},
+        {true, "Coast · {page}/{pages}", {"/p/x/a.jpg"}, "Coast"},
+        {true, "{page}/{pages}", {"/p/x/a.jpg"}, "x"},
+        {true, "{nothing}", {"/p/x/a.jpg"}, "{nothing}"},
     };
     for (const auto& c : cases) {
         StripSettings settings;

@@ -43,6 +43,13 @@ TEST(TextTemplate, EmptyFieldsGoWithTheirSeparators) {
         {"Shot on {camera}!", {}, {""}},
         {"{camera} ({lens})", all, {"X100V"}},
         {"ISO {iso} · {exposure}", {{"exposure", "1/250 s"}}, {"1/250 s"}},
+        // Words beside a separator go with the field on their side of it.
+        {"{iso} photographs · {title}", {{"title", "Harbour"}}, {"Harbour"}},
+        {"{iso} photographs · {title}", {{"iso", "5"}}, {"5 photographs"}},
+        {"{iso} photographs, page {title} of {lens}", {{"iso", "5"}}, {"5 photographs"}},
+        {"{iso} photographs, page {title} of {lens}", {{"iso", "5"}, {"lens", "7"}},
+         {"5 photographs, 7"}},
+        {"{iso} well-lit {title}", {{"iso", "5"}}, {"5"}},
         // Plain text and escapes.
         {"Proofs {{draft}}", {}, {"Proofs {draft}"}},
         {"a\\\\nb", {}, {"a\\nb"}},
@@ -62,7 +69,7 @@ TEST(TextTemplate, FaultsAreRefusedWithWhatToWrite) {
         const char* says;
     };
     const Case cases[] = {
-        {"{stem} {shutter}", TemplateKind::Label, "names a field \"{shutter}\" that is none"},
+        {"{stem} {shutter}", TemplateKind::Label, "names \"{shutter}\", which is not one of its fields"},
         {"{stem} {shutter}", TemplateKind::Label, "{name}, {stem}, {folder}, {serial}, {date}"},
         {"{stem", TemplateKind::Label, "has a \"{\" without its \"}\""},
         {"stem}", TemplateKind::Label, "has a \"}\" that closes no field"},
