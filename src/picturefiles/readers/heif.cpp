@@ -314,7 +314,9 @@ DecodedPhoto decodeHeifPhoto(Bytes bytes, std::int32_t minSide) {
     const HeifBounds bounds(bytes);
     const std::unique_ptr<heif_context, ContextFreer> context(heif_context_alloc());
     heif_context_set_maximum_image_size_limit(context.get(), static_cast<int>(limits().maxSide));
-    heif_context_set_max_decoding_threads(context.get(), availableProcessors());
+    // Grid tiles on the processors other decodes leave idle; one means this thread alone.
+    const DecodeThreads threads;
+    heif_context_set_max_decoding_threads(context.get(), threads.count() > 1 ? threads.count() : 0);
     if (const heif_error read = heif_context_read_from_memory_without_copy(
             context.get(), bytes.data(), bytes.size(), nullptr);
         read.code != heif_error_Ok) {
