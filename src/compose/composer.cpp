@@ -1,10 +1,12 @@
 #include "compose/composer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <future>
+#include <optional>
 
 #include "picturefiles/imagemap.h"
 #include "picturefiles/loader.h"
@@ -127,11 +129,18 @@ public:
             startWorkers();
             return prepare(m_files[index], m_recipe);
         }
+        // While a worker still has the next photograph, this thread, which holds a processor
+        // too, prepares one after it rather than wait.
+        while (stillWorking(m_pending.front()) && m_next < m_last &&
+               m_pending.size() <= static_cast<std::size_t>(m_jobs)) {
+            const std::string& path = m_files[m_next++];
+            m_pending.push_back({{}, prepare(path, m_recipe), 0});
+        }
         Pending next = std::move(m_pending.front());
         m_pending.pop_front();
         m_inFlight -= next.memory;
         startWorkers();
-        return next.photo.get();
+        return next.ready ? std::move(*next.ready) : next.photo.get();
     }
 
 private:
@@ -156,14 +165,20 @@ private:
                                 const ProcessorSlot held = std::move(slot);
                                 return prepare(path, recipe);
                             }),
-                 memory});
+                 std::nullopt, memory});
         }
     }
 
+    // A photograph a worker prepares, or one this thread has prepared.
     struct Pending {
         std::future<PreparedPhoto> photo;
+        std::optional<PreparedPhoto> ready;
         std::int64_t memory;
     };
+
+    static bool stillWorking(const Pending& p) {
+        return !p.ready && p.photo.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    }
 
     const std::vector<std::string>& m_files;
     std::size_t m_next;
