@@ -16,7 +16,7 @@ std::atomic<int> g_decodes{0};
 
 std::mutex g_slotsMutex;
 std::condition_variable g_slotFreed;
-int g_slotsTaken = 0;
+int g_slotsTaken = 0;  // ProcessorSlots held
 
 }  // namespace
 
@@ -41,7 +41,14 @@ int processorBudget() {
 
 DecodeThreads::DecodeThreads() {
     const int underWay = ++g_decodes;
-    m_count = std::max(1, processorBudget() / underWay);
+    int busy = 0;
+    {
+        const std::lock_guard lock(g_slotsMutex);
+        busy = g_slotsTaken;
+    }
+    // Threads composing pages and preparing photographs keep their processors busy with
+    // decodes to come, even between two.
+    m_count = std::max(1, processorBudget() / std::max(underWay, busy));
 }
 
 DecodeThreads::~DecodeThreads() {

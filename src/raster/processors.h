@@ -13,10 +13,11 @@ void setProcessorBudget(int processors);
 int processorBudget();
 
 // A picture's decoding under way, counted while it lives, and the threads its decoder may use:
-// the budget shared among the decodes under way when it began, at least one. A single picture
-// (the window's preview, the last photograph of a run) gets every processor the budget allows;
-// decodes that already fill the processors get one thread each. Decoders whose results do not
-// depend on their thread count use it.
+// the budget shared among the decodes under way when it began, or among the threads holding a
+// ProcessorSlot when there are more of those; at least one. A single picture (the window's
+// preview, the last photograph of a run) gets every processor the budget allows; decodes that
+// already fill the processors get one thread each. Decoders whose results do not depend on
+// their thread count use it.
 class DecodeThreads {
 public:
     DecodeThreads();

@@ -41,6 +41,13 @@ TEST(Processors, DecodesShareTheBudgetAndEachGetsAThread) {
     underWay.clear();
     // Once they are done, a new one has the whole budget again.
     EXPECT_EQ(DecodeThreads().count(), budget);
+    // Threads holding processors for pages and photographs share it as decodes under way do.
+    {
+        const ProcessorSlot page;
+        EXPECT_EQ(DecodeThreads().count(), budget);
+        const ProcessorSlot worker(std::try_to_lock);
+        EXPECT_EQ(DecodeThreads().count(), worker.held() ? std::max(1, budget / 2) : budget);
+    }
     setProcessorBudget(1);
     EXPECT_EQ(DecodeThreads().count(), 1);
 }
