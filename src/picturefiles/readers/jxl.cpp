@@ -9,9 +9,10 @@
 //
 // libjxl 0.7 can stop at a frame's low-resolution (DC) pass, but what JxlDecoderFlushImage
 // then gives is that pass drawn at full size through the whole rendering pipeline, which takes
-// longer than decoding the frame (and its DC out buffer is gone): so every cell gets the full
-// decode, on several threads when processors are idle. The result does not depend on the
-// thread count.
+// longer than decoding the frame (and its DC out buffer is gone); rebuilding the JPEG file that
+// a JPEG XL file made from one holds, to decode it DCT-scaled, takes as long as the full decode.
+// So every cell gets the full decode, on several threads when processors are idle. The result
+// does not depend on the thread count.
 #include <jxl/decode.h>
 #include <jxl/thread_parallel_runner.h>
 
