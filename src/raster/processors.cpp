@@ -16,7 +16,8 @@ std::atomic<int> g_decodes{0};
 
 std::mutex g_slotsMutex;
 std::condition_variable g_slotFreed;
-int g_slotsTaken = 0;  // ProcessorSlots held
+int g_slotsTaken = 0;    // ProcessorSlots held
+int g_slotsAwaited = 0;  // threads waiting for one, which come before those that only try
 
 }  // namespace
 
@@ -57,13 +58,15 @@ DecodeThreads::~DecodeThreads() {
 
 ProcessorSlot::ProcessorSlot() : m_held(true) {
     std::unique_lock lock(g_slotsMutex);
+    ++g_slotsAwaited;
     g_slotFreed.wait(lock, [] { return g_slotsTaken < processorBudget(); });
+    --g_slotsAwaited;
     ++g_slotsTaken;
 }
 
 ProcessorSlot::ProcessorSlot(std::try_to_lock_t) {
     const std::lock_guard lock(g_slotsMutex);
-    if (g_slotsTaken < processorBudget()) {
+    if (g_slotsAwaited == 0 && g_slotsTaken < processorBudget()) {
         ++g_slotsTaken;
         m_held = true;
     }

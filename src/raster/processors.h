@@ -36,8 +36,9 @@ private:
 // leaves (when it is done, or a short last page) serve the photographs of the others.
 class ProcessorSlot {
 public:
-    ProcessorSlot();                             // waits for a free processor
-    explicit ProcessorSlot(std::try_to_lock_t);  // takes one only if one is free now
+    ProcessorSlot();  // waits for a free processor
+    // Takes one only if one is free now and no thread is waiting for one.
+    explicit ProcessorSlot(std::try_to_lock_t);
     ~ProcessorSlot();
     ProcessorSlot(ProcessorSlot&& other) noexcept : m_held(other.m_held) { other.m_held = false; }
     ProcessorSlot(const ProcessorSlot&) = delete;
