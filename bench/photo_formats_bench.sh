@@ -3,6 +3,8 @@
 # the same pictures, and compares with the sheet of the JPEG originals and with
 # vipsthumbnail + vips arrayjoin and gm montage where they read the format. The raw files are
 # DNGs holding a full-size JPEG preview beside 12 megapixels of raw data, as cameras write them.
+# Every program runs on one processor (taskset -c 0, or QUORLEN_BENCH_CPU): decoders that start
+# threads of their own (dav1d's) get no more than the others.
 # Run from the repository root after `cmake --build --preset release`.
 set -euo pipefail
 runs=3
@@ -10,11 +12,12 @@ source "$(dirname "$0")/common.sh"
 
 cli=$build/src/quorlen-cli
 mkdir -p "$work/originals" "$work/out" "$work/thumbs"
-formats=(jpg heic heic-bare avif webp jxl dng)
+formats=(jpg heic heic-bare avif avif-thumb webp jxl dng)
+core=${QUORLEN_BENCH_CPU:-0}
 for format in "${formats[@]}"; do mkdir -p "$work/$format"; done
 
 # The pictures, made once: fifteen of 4000 x 3000, three of them portrait, in every format.
-if [ ! -f "$work/dng/15.dng" ]; then
+if [ ! -f "$work/dng/15.dng" ] || [ ! -f "$work/avif-thumb/15.avif" ]; then
     for i in $(seq 1 15); do
         n=$(printf %02d "$i")
         "$build/bench/photo_ppm" 4000 3000 "$work/photo.ppm"
@@ -27,6 +30,8 @@ if [ ! -f "$work/dng/15.dng" ]; then
         heif-enc -q 80 -t 320 "$work/photo.png" -o "$work/heic/$n.heic" >/dev/null
         heif-enc -q 80 "$work/photo.png" -o "$work/heic-bare/$n.heic" >/dev/null
         avifenc -s 8 --min 20 --max 30 "$work/photo.png" "$work/avif/$n.avif" >/dev/null
+        # AVIF files made with a thumbnail of 320 pixels, as HEIC files from phones have.
+        heif-enc -A -q 60 -t 320 "$work/photo.png" -o "$work/avif-thumb/$n.avif" >/dev/null
         cwebp -quiet -q 85 "$work/photo.png" -o "$work/webp/$n.webp"
         cjxl --quiet "$work/photo.ppm" "$work/jxl/$n.jxl" -d 1 -e 3
         python3 - "$work/jpg/$n.jpg" "$work/dng/$n.dng" <<'PY'
@@ -58,6 +63,7 @@ makes() {
     "$@" >/dev/null 2>&1 && [ -s "$output" ]
 }
 
+taskset -cp "$core" $$ >/dev/null  # this shell and everything it starts from here on
 echo "One sheet of 15 photographs of 12 MP in each format, best of $runs, one core"
 jpeg=""
 for format in "${formats[@]}"; do

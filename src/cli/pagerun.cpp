@@ -19,6 +19,7 @@
 #include "picturefiles/save2file.h"
 #include "raster/error.h"
 #include "raster/geometry.h"
+#include "raster/processors.h"
 #include "raster/resample.h"
 #include "strip/settings.h"
 
@@ -78,6 +79,9 @@ std::int64_t photosOn(const PageRun& run, int page) {
 }
 
 PageDone composeOne(const PageRun& run, int page, int photoJobs) {
+    // The page's thread is one of the run's processors; its photographs take the others that
+    // are free.
+    const ProcessorSlot processor;
     CollectingObserver observer;
     const auto composed =
         ComposeRunPage(run.layout, run.look, run.files, page - 1, run.watermark, observer,
@@ -275,10 +279,11 @@ void checkPageTargets(const PageRun& run) {
 
 int composePages(const PageRun& run, std::FILE* messages) {
     const int pages = run.lastPage - run.firstPage + 1;
-    // Several pages at once when there are several; a single page decodes its photographs
-    // ahead instead.
+    // Several pages at once when there are several, each decoding its photographs ahead on the
+    // processors they share: a page that is done, or a short last page, leaves its processors
+    // to the others instead of idle.
     const int inFlight = std::clamp(run.jobs, 1, std::max(1, pages));
-    const int photoJobs = std::max(1, run.jobs / inFlight);
+    const int photoJobs = run.jobs;
     std::int64_t photos = 0;
     for (int page = run.firstPage; page <= run.lastPage; ++page) {
         photos += photosOn(run, page);

@@ -129,6 +129,8 @@ int compose(const std::vector<std::string>& args) {
     const std::vector<std::string>& paths = request.paths;
     const int jobs = request.jobs;
     checkTemplates(settings);
+    // Decoders that spread a picture over threads keep to the run's processors too.
+    setProcessorBudget(jobs);
     if (settings.doTile && !settings.tileFile.empty()) {
         cli::checkBackgroundPicture(settings.tileFile);
     }

@@ -1,10 +1,12 @@
 #include "compose/composer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <future>
+#include <optional>
 
 #include "compose/labeltemplate.h"
 #include "picturefiles/imagemap.h"
@@ -116,8 +118,10 @@ std::int64_t estimatedMemory(const std::string& path, std::int32_t cell) {
     return 13 * file + 3 * std::int64_t{cell} * cell;
 }
 
-// Hands out the photographs of a page in order, preparing the next ones on worker threads
-// when asked to, as many as the processors and the memory budget allow.
+// Hands out the photographs of a page in order. The calling thread prepares each one itself
+// unless a worker has it under way; with more than one job, workers prepare the next ones
+// whenever one of the process's processors is free (and the memory budget allows), so that a
+// page alone gets every processor and pages composed side by side share them.
 class PhotoQueue {
 public:
     PhotoQueue(const std::vector<std::string>& files, std::size_t first, std::size_t last,
@@ -133,30 +137,61 @@ public:
         if (m_jobs == 1) {
             return prepare(m_files[index], m_recipe);
         }
+        if (m_pending.empty()) {
+            m_next = index + 1;  // this thread prepares `index`, workers the ones after it
+            startWorkers();
+            return prepare(m_files[index], m_recipe);
+        }
+        // While a worker still has the next photograph, this thread, which holds a processor
+        // too, prepares one after it rather than wait.
+        while (stillWorking(m_pending.front()) && m_next < m_last &&
+               m_pending.size() <= static_cast<std::size_t>(m_jobs)) {
+            const std::string& path = m_files[m_next++];
+            m_pending.push_back({{}, prepare(path, m_recipe), 0});
+        }
+        Pending next = std::move(m_pending.front());
+        m_pending.pop_front();
+        m_inFlight -= next.memory;
+        startWorkers();
+        return next.ready ? std::move(*next.ready) : next.photo.get();
+    }
+
+private:
+    void startWorkers() {
         while (m_pending.size() < static_cast<std::size_t>(m_jobs) && m_next < m_last) {
             const std::string path = m_files[m_next];
             const std::int64_t memory = estimatedMemory(path, m_recipe.cell);
             if (!m_pending.empty() && m_inFlight + memory > m_budget) {
-                break;
+                return;
+            }
+            ProcessorSlot slot(std::try_to_lock);
+            if (!slot.held()) {
+                return;
             }
             ++m_next;
             m_inFlight += memory;
             m_pending.push_back(
                 {std::async(std::launch::async,
-                            [path, recipe = m_recipe] { return prepare(path, recipe); }),
-                 memory});
+                            [path, recipe = m_recipe, slot = std::move(slot)]() mutable {
+                                // Given back when the work ends, not when the
+                                // page takes the photograph.
+                                const ProcessorSlot held = std::move(slot);
+                                return prepare(path, recipe);
+                            }),
+                 std::nullopt, memory});
         }
-        Pending next = std::move(m_pending.front());
-        m_pending.pop_front();
-        m_inFlight -= next.memory;
-        return next.photo.get();
     }
 
-private:
+    // A photograph a worker prepares, or one this thread has prepared.
     struct Pending {
         std::future<PreparedPhoto> photo;
+        std::optional<PreparedPhoto> ready;
         std::int64_t memory;
     };
+
+    static bool stillWorking(const Pending& p) {
+        return !p.ready && p.photo.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    }
 
     const std::vector<std::string>& m_files;
     std::size_t m_next;

@@ -507,14 +507,20 @@ void SafeFile::commitByRename(std::optional<std::filesystem::perms> perms) {
     const int fd = ::fileno(m_stream);
     struct stat existing {};
     bool ok = std::fflush(m_stream) == 0;
-    if (ok && ::stat(m_resolved.c_str(), &existing) == 0) {
+    const bool replacing = ok && ::stat(m_resolved.c_str(), &existing) == 0;
+    if (replacing) {
         // The replacement keeps the file's mode and, where we may, its group.
         (void)::fchown(fd, static_cast<uid_t>(-1), existing.st_gid);
         ok = ::fchmod(fd, existing.st_mode & 07777) == 0;
     } else if (ok) {
         ok = ::fchmod(fd, plainNewFileMode()) == 0;
     }
-    ok = ok && (!perms || ::fchmod(fd, static_cast<mode_t>(*perms)) == 0) && ::fsync(fd) == 0;
+    // A file that replaces one is on disk before it takes the name, so that the machine
+    // stopping cannot leave the name with neither the old contents nor the new. A new file
+    // puts nothing at risk: it is not synced, which would make a run of pages wait for the disk
+    // at every page; it still takes its name only once complete.
+    ok = ok && (!perms || ::fchmod(fd, static_cast<mode_t>(*perms)) == 0) &&
+         (!replacing || ::fsync(fd) == 0);
     if (!ok) {
         const int error = errno;
         discard();
@@ -528,9 +534,16 @@ void SafeFile::commitByRename(std::optional<std::filesystem::perms> perms) {
     }
     m_temporary.clear();
     releaseSlot(m_slot);
-    // The contents are on disk already (fsync above); closing cannot lose them.
-    (void)std::fclose(m_stream);
+    // Everything was written (flushed above); a replacement is on disk already. A file system
+    // that tells a failed write only at the close (NFS does) has not kept a new file: it goes,
+    // and the save fails, as the flush to disk would have told.
+    const bool closed = std::fclose(m_stream) == 0;
+    const int error = errno;
     m_stream = nullptr;
+    if (!closed && !replacing) {
+        ::unlink(m_resolved.c_str());
+        throw Error(describe(m_target, error));
+    }
 }
 
 void SafeFile::commitInPlace(std::optional<std::filesystem::perms> perms) {

@@ -8,8 +8,9 @@ namespace quorlen {
 
 // Writes a file so that a failed or interrupted write never leaves a damaged file where a good
 // one was, and otherwise does what a plain write of the whole file would do:
-// - the contents go to a temporary file beside the target, flushed to disk and renamed over it
-//   only once complete; dropped without commit(), nothing changes. The temporary has the
+// - the contents go to a temporary file beside the target and are renamed over it only once
+//   complete (and, when they replace a file, flushed to disk first); dropped without commit(),
+//   nothing changes. The temporary has the
 //   target's permissions from the start (only its owner may read it while the permissions of a
 //   new file are not known), so that nobody reads in it what the target would not show them;
 // - a symbolic link is written through to its target and stays a link, except where the kernel

@@ -8,6 +8,7 @@ written here from their published layouts. Run from the repository root with Deb
 the results are committed, so tests never need these tools.
 """
 import io
+import math
 import os
 import shutil
 import struct
@@ -33,6 +34,18 @@ def pattern(mode="RGB"):
     image = Image.new("RGB", (W, H))
     image.putdata([colour(x, y) for y in range(H) for x in range(W)])
     return image.convert(mode) if mode != "RGB" else image
+
+
+def textured_picture():
+    """A picture of 600 x 300 with smooth colour and some detail, the same every time."""
+    from PIL import Image
+
+    w, h = 600, 300
+    image = Image.new("RGB", (w, h))
+    image.putdata([(x * 255 // w, y * 255 // h,
+                    128 + int(100 * math.sin(x / 9.0) * math.cos(y / 7.0)))
+                   for y in range(h) for x in range(w)])
+    return image
 
 
 def out(name):
@@ -472,6 +485,12 @@ def photographs(scratch, base):
     run("avifenc", "--min", "10", "--max", "20", base, out("fixture.avif"))
     run("cwebp", "-quiet", "-q", "90", base, "-o", out("fixture.webp"))
     run("cjxl", "--quiet", base, out("fixture.jxl"), "-d", "0")
+    # A thumbnail of 16 x 10 beside the picture, as HEIC files from phones have.
+    run("heif-enc", "-A", "-q", "80", "-t", "16", base, "-o", out("thumbnail.avif"))
+    # Several JPEG XL groups (256 pixels) both ways: the decoder spreads them over threads.
+    textured = os.path.join(scratch, "textured.png")
+    textured_picture().save(textured)
+    run("cjxl", "--quiet", textured, out("textured.jxl"), "-d", "1", "-e", "3")
     stored_as = {1: [], 2: ["-flop"], 3: ["-rotate", "180"], 4: ["-flip"],
                  5: ["-rotate", "90", "-flop"], 6: ["-rotate", "270"],
                  7: ["-rotate", "90", "-flip"], 8: ["-rotate", "90"]}

@@ -18,6 +18,7 @@
 #include "picturefiles/rgbapicture.h"
 #include "raster/error.h"
 #include "raster/limits.h"
+#include "raster/processors.h"
 #include "temp_folder.h"
 #include "test_paths.h"
 
@@ -188,6 +189,48 @@ TEST(Photographs, LayeredAvifShowsTheLayerItSelects) {
             EXPECT_TRUE(c.refused) << what << ": " << e.what();
             EXPECT_NE(std::string(e.what()).find("where it declares 360 x 182"), std::string::npos)
                 << e.what();
+        }
+    }
+}
+
+// The thumbnail an AVIF file carries stands in for the picture wherever it covers the cell, as
+// a HEIC file's does; a cell larger than it gets the picture.
+TEST(Photographs, AnAvifThumbnailServesTheCellsItCovers) {
+    const struct {
+        std::int32_t minSide;
+        std::int32_t width, height;
+    } cases[] = {{8, 16, 10}, {10, 16, 10}, {11, 32, 20}, {0, 32, 20}};
+    for (const auto& c : cases) {
+        const auto photo = readPhotograph(fixture("thumbnail.avif"), {.minSide = c.minSide});
+        EXPECT_EQ(photo->width(), c.width) << c.minSide;
+        EXPECT_EQ(photo->height(), c.height) << c.minSide;
+        // Either way the pattern: red on the left, green bottom right.
+        expectNear(photo->pixel(1, photo->height() / 2), kRed, 12, "left");
+        expectNear(photo->pixel(photo->width() - 2, photo->height() - 2), kGreen, 12,
+                   "bottom right");
+    }
+}
+
+// Decoders given threads when processors are idle give the pixels they give on one thread.
+TEST(Photographs, ThreadedDecodingGivesThePixelsOfOneThread) {
+    struct BudgetBack {
+        ~BudgetBack() { setProcessorBudget(0); }
+    } budgetBack;
+    // Several JPEG XL groups each way; a HEIF grid of many tiles.
+    const std::string files[] = {fixture("textured.jxl"),
+                                 dataPath("corrupt/heif_grid_tiles_outside_output.heic").string()};
+    for (const std::string& file : files) {
+        setProcessorBudget(1);
+        const auto alone = readPhotograph(file, {});
+        setProcessorBudget(std::max(4, availableProcessors()));
+        const auto threaded = readPhotograph(file, {});
+        ASSERT_EQ(alone->width(), threaded->width()) << file;
+        ASSERT_EQ(alone->height(), threaded->height()) << file;
+        for (std::int32_t y = 0; y < alone->height(); ++y) {
+            ASSERT_EQ(std::memcmp(alone->scanLine(y), threaded->scanLine(y),
+                                  3 * static_cast<std::size_t>(alone->width())),
+                      0)
+                << file << " row " << y;
         }
     }
 }

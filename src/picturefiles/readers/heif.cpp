@@ -345,12 +345,13 @@ struct Opened {
 };
 
 // `bytes` must outlive the result: libheif reads them in place.
-Opened openHeif(Bytes bytes, std::int32_t minSide) {
+Opened openHeif(Bytes bytes, std::int32_t minSide, int threads) {
     Opened opened;
     opened.context.reset(heif_context_alloc());
     heif_context* context = opened.context.get();
     heif_context_set_maximum_image_size_limit(context, static_cast<int>(limits().maxSide));
-    heif_context_set_max_decoding_threads(context, availableProcessors());
+    // Grid tiles on the processors other decodes leave idle; one means this thread alone.
+    heif_context_set_max_decoding_threads(context, threads > 1 ? threads : 0);
     if (const heif_error read = heif_context_read_from_memory_without_copy(context, bytes.data(),
                                                                            bytes.size(), nullptr);
         read.code != heif_error_Ok) {
@@ -379,7 +380,8 @@ DecodedPhoto decodeHeifPhoto(Bytes bytes, std::int32_t minSide) {
     // The item table is checked before libheif reads it, the picture's work before it decodes.
     const HeifBounds bounds(bytes);
     std::vector<std::uint8_t> selected;  // read in place by `opened`, so declared before it
-    Opened opened = openHeif(bytes, minSide);
+    const DecodeThreads threads;         // counted while this picture is decoded
+    Opened opened = openHeif(bytes, minSide, threads.count());
     if (bounds.predicted(opened.primaryId)) {
         throw Error(
             "Cannot load image. The HEIF image is coded with reference to other "
@@ -391,7 +393,7 @@ DecodedPhoto decodeHeifPhoto(Bytes bytes, std::int32_t minSide) {
     // and the same items are chosen from the file read again.
     selected = bounds.withSelectedLayers(chosenId);
     if (!selected.empty()) {
-        opened = openHeif(selected, minSide);
+        opened = openHeif(selected, minSide, threads.count());
         if (opened.chosenId() != chosenId) {
             invalidFormat("HEIF");
         }

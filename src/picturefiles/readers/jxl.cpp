@@ -6,7 +6,15 @@
 // headers are read first, without decoding any pixel, and a file whose frames would need more
 // work or memory than the limits allow is refused before decoding starts. The decoder's own
 // allocations go through a manager that refuses past the memory limit.
+//
+// libjxl 0.7 can stop at a frame's low-resolution (DC) pass, but what JxlDecoderFlushImage
+// then gives is that pass drawn at full size through the whole rendering pipeline, which takes
+// longer than decoding the frame (and its DC out buffer is gone); rebuilding the JPEG file that
+// a JPEG XL file made from one holds, to decode it DCT-scaled, takes as long as the full decode.
+// So every cell gets the full decode, on several threads when processors are idle. The result
+// does not depend on the thread count.
 #include <jxl/decode.h>
+#include <jxl/thread_parallel_runner.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -17,6 +25,7 @@
 #include "picturefiles/colourprofile.h"
 #include "picturefiles/readers/readers.h"
 #include "raster/limits.h"
+#include "raster/processors.h"
 #include "raster/raster.h"
 
 namespace quorlen {
@@ -76,6 +85,20 @@ Decoder makeDecoder(Bytes bytes, MemoryBudget& budget, int events) {
     }
     JxlDecoderCloseInput(decoder.get());
     return decoder;
+}
+
+struct RunnerFreer {
+    void operator()(void* runner) const { JxlThreadParallelRunnerDestroy(runner); }
+};
+using Runner = std::unique_ptr<void, RunnerFreer>;
+
+// A pool of `threads` threads for the decoder's groups; none for one (or when no thread can be
+// started: the decoder then works on the calling thread).
+Runner makeRunner(int threads) {
+    if (threads <= 1) {
+        return nullptr;
+    }
+    return Runner(JxlThreadParallelRunnerCreate(nullptr, static_cast<std::size_t>(threads)));
 }
 
 std::int64_t saturatingProduct(std::int64_t a, std::int64_t b) {
@@ -219,9 +242,15 @@ std::unique_ptr<Raster> alphaRaster(const std::vector<std::uint8_t>& opacity, Ra
 DecodedPhoto decodeJxlPhoto(Bytes bytes, std::int32_t /*minSide*/) {
     MemoryBudget budget{0, static_cast<std::size_t>(limits().maxJxlDecoderMemory)};
     checkFrames(bytes, budget);
+    const DecodeThreads threads;
+    const Runner runner = makeRunner(threads.count());  // outlives the decoder that uses it
     const Decoder decoder = makeDecoder(
         bytes, budget, JXL_DEC_BASIC_INFO | JXL_DEC_COLOR_ENCODING | JXL_DEC_FULL_IMAGE);
     if (JxlDecoderSetKeepOrientation(decoder.get(), JXL_TRUE) != JXL_DEC_SUCCESS) {
+        invalidFormat("JPEG XL");
+    }
+    if (runner && JxlDecoderSetParallelRunner(decoder.get(), JxlThreadParallelRunner,
+                                              runner.get()) != JXL_DEC_SUCCESS) {
         invalidFormat("JPEG XL");
     }
 
