@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "picturefiles/percentencoding.h"
 #include "picturefiles/photograph.h"
 
 namespace quorlen {
@@ -13,10 +14,6 @@ namespace quorlen {
 // references, and bytes that are no UTF-8 and control characters (file names may hold both) as
 // U+FFFD, so that the page stays valid.
 std::string escapeHtmlText(std::string_view text);
-
-// A file name as a relative link to that file: every byte that could end, split or redirect the
-// link (or the HTML around it) percent-encoded.
-std::string percentEncodedName(std::string_view name);
 
 // The image-map line of one placed photograph, linking to `link`, already percent-encoded.
 std::string mapAreaLink(std::int32_t left, std::int32_t top, std::int32_t right,

@@ -12,7 +12,9 @@
 #include <qpdf/QPDFPageDocumentHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
-#include "picturefiles/imagemap.h"
+// Not imagemap.h: this file is built as C++17 under clang (see CMakeLists.txt), and that header
+// needs C++20.
+#include "picturefiles/percentencoding.h"
 #include "picturefiles/safefile.h"
 #include "raster/error.h"
 
