@@ -1,5 +1,7 @@
 #pragma once
 
+#include <mutex>
+
 namespace quorlen {
 
 // Exiv2's global state set up once, before any thread reads a file with it: its log silenced
@@ -7,5 +9,11 @@ namespace quorlen {
 // XMP toolkit initialised with a lock, as the toolkit is not thread-safe by itself. Every use
 // of Exiv2 calls this first.
 void setUpExiv2();
+
+// The XMP toolkit inside Exiv2 0.27 parses packets with shared state: the lock given to it
+// covers only its registration of namespaces, and packets parsed on several threads at once
+// come out damaged. Every call that parses XMP (XmpParser::decode, and Image::readMetadata,
+// which decodes a file's packet) holds this, as does reading the parsed data's namespaces.
+[[nodiscard]] std::unique_lock<std::recursive_mutex> lockExiv2Xmp();
 
 }  // namespace quorlen

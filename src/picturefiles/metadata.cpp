@@ -329,7 +329,7 @@ PhotoMetadata fromPacket(std::string_view packet, Refusal& refusal) {
     if (refusal != Refusal::None) {
         return {};
     }
-    setUpExiv2();
+    const auto lock = lockExiv2Xmp();
     try {
         Exiv2::XmpData xmp;
         if (Exiv2::XmpParser::decode(xmp, std::string(packet)) != 0) {
@@ -605,7 +605,10 @@ void readJxlBasicInfo(RegularFile& file, Embedded& found) {
             JxlDecoderSetInput(decoder.get(), head.data(), head.size()) != JXL_DEC_SUCCESS) {
             return;
         }
-        JxlDecoderCloseInput(decoder.get());
+        const bool whole = head.size() == file.size();
+        if (whole) {
+            JxlDecoderCloseInput(decoder.get());
+        }
         const JxlDecoderStatus status = JxlDecoderProcessInput(decoder.get());
         JxlBasicInfo info{};
         if (status == JXL_DEC_BASIC_INFO &&
@@ -618,7 +621,7 @@ void readJxlBasicInfo(RegularFile& file, Embedded& found) {
             }
             return;
         }
-        if (status != JXL_DEC_NEED_MORE_INPUT || head.size() < most) {
+        if (status != JXL_DEC_NEED_MORE_INPUT || whole) {
             return;  // damaged, or all of it was there
         }
     }
@@ -693,20 +696,19 @@ bool exiv2Reads(int imageType) {
     return false;
 }
 
-void readWithExiv2(const std::string& path, std::span<const std::uint8_t> head, Embedded& found) {
+void readWithExiv2(const std::string& path, Embedded& found) {
     setUpExiv2();
     try {
-        if (!exiv2Reads(
-                Exiv2::ImageFactory::getType(head.data(), static_cast<long>(head.size())))) {
-            return;
-        }
         // Its file reader takes the name as it is, never as an address or standard input.
         Exiv2::Image::AutoPtr image =
             Exiv2::ImageFactory::open(Exiv2::BasicIo::AutoPtr(new Exiv2::FileIo(path)));
         if (image.get() == nullptr || !exiv2Reads(image->imageType())) {
             return;
         }
-        image->readMetadata();
+        {
+            const auto lock = lockExiv2Xmp();
+            image->readMetadata();
+        }
         found.decodedExif = fromExif(image->exifData(), found.exifOrientation);
         const std::string& packet = image->xmpPacket();
         if (packet.size() > limits().maxXmpBytes) {
@@ -761,7 +763,7 @@ Embedded readContainer(const std::string& path, RegularFile& file) {
         } else if (heifBrand(head)) {
             readHeif(file, found);
         } else {
-            readWithExiv2(path, head, found);
+            readWithExiv2(path, found);
         }
     } catch (const Error&) {
         // the file could not be read on: what was found so far stands
