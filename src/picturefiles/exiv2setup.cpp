@@ -32,6 +32,20 @@ void setUpExiv2() {
     });
 }
 
+void xmpNamespacesParsed(std::int64_t namespaces) {
+    // Restarting the toolkit costs a fraction of a millisecond; the standard namespaces count
+    // here too, so this happens every few thousand packets.
+    constexpr std::int64_t kRestartAfter = 1 << 16;
+    static std::int64_t since = 0;
+    Exiv2::XmpProperties::unregisterNs();
+    since += namespaces;
+    if (since > kRestartAfter) {
+        since = 0;
+        Exiv2::XmpParser::terminate();
+        Exiv2::XmpParser::initialize(lockXmpToolkit, &xmpToolkit());
+    }
+}
+
 std::unique_lock<std::recursive_mutex> lockExiv2Xmp() {
     setUpExiv2();
     return std::unique_lock(xmpToolkit());

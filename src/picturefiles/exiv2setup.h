@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 
 namespace quorlen {
@@ -15,5 +16,11 @@ void setUpExiv2();
 // come out damaged. Every call that parses XMP (XmpParser::decode, and Image::readMetadata,
 // which decodes a file's packet) holds this, as does reading the parsed data's namespaces.
 [[nodiscard]] std::unique_lock<std::recursive_mutex> lockExiv2Xmp();
+
+// Told, holding lockExiv2Xmp, that a packet declaring `namespaces` namespaces was parsed. Exiv2
+// and its toolkit register every namespace they meet and never forget one, and look each one up
+// through all the others: over a run of files that declare new ones, that would take ever more
+// memory and time, so the registrations are dropped as they grow.
+void xmpNamespacesParsed(std::int64_t namespaces);
 
 }  // namespace quorlen

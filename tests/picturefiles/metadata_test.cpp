@@ -321,11 +321,65 @@ TEST(Metadata, PacketsOverTheLimitAreRefusedUnread) {
     EXPECT_EQ(found.size, (SizePair{32, 20}));
 
     // Containers that can hold a packet of any size: the exposure fixtures' are over 400 bytes.
+    // Exiv2 would parse a TIFF's packet as it reads the file: its EXIF goes unread with it.
     for (const char* name : {"exposure.webp", "exposure.jxl", "exposure.heic", "exposure.tif"}) {
         found = readPhotoMetadata(fixture(name));
         EXPECT_EQ(found.warnings, std::vector<std::string>{name + tooLarge}) << name;
         EXPECT_FALSE(found.rating) << name;
-        EXPECT_EQ(found.camera, "Canon EOS R5") << name;
+        EXPECT_EQ(found.camera, std::string(name) == "exposure.tif" ? "" : "Canon EOS R5") << name;
+    }
+}
+
+// The packet's opening replaced in place by a document type of the same length, so that every
+// offset and size in the container stays right.
+TEST(Metadata, DocumentTypeInAnyContainerIsRefused) {
+    const std::string opening = "<?xpacket begin=";
+    const std::string doctype = "<!DOCTYPE a []> ";
+    ASSERT_EQ(opening.size(), doctype.size());
+    for (const std::string name :
+         {"metadata/exposure.jpg", "metadata/exposure.heic", "metadata/exposure.avif",
+          "metadata/exposure.webp", "metadata/exposure.jxl", "metadata/exposure.png",
+          "metadata/exposure.tif", "formats/cut-raw-data.cr3"}) {
+        std::string bytes = readFile(dataPath(name));
+        const std::size_t at = bytes.find(opening);
+        ASSERT_NE(at, std::string::npos) << name;
+        bytes.replace(at, opening.size(), doctype);
+        TempFolder folder;
+        const std::string copy = "hostile" + std::filesystem::path(name).extension().string();
+        writeFile(folder.file(copy), bytes);
+        const PhotoMetadata found = readPhotoMetadata(folder.file(copy));
+        expectNoRecordedValues(found);
+        EXPECT_EQ(found.warnings,
+                  std::vector<std::string>{
+                      copy + ": the XMP data declares a document type or entities, ignored"});
+        // Exiv2 parses TIFF and raw files' packets as it reads them, so their EXIF goes unread.
+        const bool exiv2 = name.ends_with(".tif") || name.ends_with(".cr3");
+        EXPECT_EQ(found.camera.empty(), exiv2) << name;
+    }
+}
+
+TEST(Metadata, PacketsOfTooManyNamespacesOrPropertiesAreRefusedUnparsed) {
+    std::string namespaces, properties;
+    for (int i = 0; i < 300; ++i) {
+        namespaces += "<q" + std::to_string(i) + ":a xmlns:q" + std::to_string(i) +
+                      "=\"http://example.com/" + std::to_string(i) + "/\">1</q" +
+                      std::to_string(i) + ":a>";
+    }
+    for (int i = 0; i < 10000; ++i) {
+        properties += "<dc:p" + std::to_string(i) + ">1</dc:p" + std::to_string(i) + ">";
+    }
+    for (const std::string& elements : {namespaces, properties}) {
+        const PhotoMetadata found =
+            xmpPacketMetadata(packet(R"(xmp:Rating="3")", elements), "a.xmp");
+        EXPECT_FALSE(found.rating);
+        EXPECT_EQ(found.warnings,
+                  std::vector<std::string>{"a.xmp: the XMP data declares more namespaces or "
+                                           "properties than can be read, ignored"});
+    }
+    // A packet within both limits reads, however many packets of new namespaces came before.
+    for (int i = 0; i < 9000; ++i) {  // past the restart of the toolkit after 65,536
+        const std::string own = "xmlns:n=\"http://example.com/run/" + std::to_string(i) + "/\"";
+        ASSERT_EQ(xmpPacketMetadata(packet(own + R"( n:x="1" xmp:Rating="3")"), "a.xmp").rating, 3);
     }
 }
 
