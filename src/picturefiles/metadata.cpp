@@ -164,6 +164,36 @@ PhotoMetadata fromExif(const Exiv2::ExifData& exif, int& orientation) {
     return found;
 }
 
+// Exiv2 parses an XMP packet that EXIF data holds in tag 700 of its first directory as it
+// decodes the rest, unscreened; no writer keeps a photograph's XMP there (the containers have
+// their own places for it), so the tag is renamed to one Exiv2 does not know before it decodes.
+void hideXmpTag(std::vector<std::uint8_t>& tiff) {
+    if (tiff.size() < 8 || tiff[0] != tiff[1] || (tiff[0] != 'I' && tiff[0] != 'M')) {
+        return;
+    }
+    const bool little = tiff[0] == 'I';
+    const auto u16 = [&](std::size_t at) {
+        return little ? static_cast<std::uint16_t>(tiff[at] | (tiff[at + 1] << 8))
+                      : static_cast<std::uint16_t>((tiff[at] << 8) | tiff[at + 1]);
+    };
+    const std::uint64_t directory =
+        little ? (std::uint32_t{tiff[4]} | (std::uint32_t{tiff[5]} << 8) |
+                  (std::uint32_t{tiff[6]} << 16) | (std::uint32_t{tiff[7]} << 24))
+               : ((std::uint32_t{tiff[4]} << 24) | (std::uint32_t{tiff[5]} << 16) |
+                  (std::uint32_t{tiff[6]} << 8) | tiff[7]);
+    if (directory + 2 > tiff.size()) {
+        return;
+    }
+    const std::uint64_t count = u16(static_cast<std::size_t>(directory));
+    for (std::uint64_t i = 0; i < count && directory + 2 + 12 * (i + 1) <= tiff.size(); ++i) {
+        const std::size_t entry = static_cast<std::size_t>(directory + 2 + 12 * i);
+        if (u16(entry) == 700) {
+            tiff[entry] = 0xFF;
+            tiff[entry + 1] = 0xFE;
+        }
+    }
+}
+
 // EXIF data from its TIFF header on (an "Exif\0\0" mark before it is passed over).
 PhotoMetadata fromExifBlock(std::span<const std::uint8_t> block, int& orientation) {
     static constexpr std::uint8_t kMark[] = {'E', 'x', 'i', 'f', 0, 0};
@@ -176,8 +206,10 @@ PhotoMetadata fromExifBlock(std::span<const std::uint8_t> block, int& orientatio
     }
     setUpExiv2();
     try {
+        std::vector<std::uint8_t> tiff(block.begin(), block.end());
+        hideXmpTag(tiff);
         Exiv2::ExifData exif;
-        Exiv2::ExifParser::decode(exif, block.data(), static_cast<std::uint32_t>(block.size()));
+        Exiv2::ExifParser::decode(exif, tiff.data(), static_cast<std::uint32_t>(tiff.size()));
         return fromExif(exif, orientation);
     } catch (...) {
         return {};  // damaged EXIF data holds nothing we show
@@ -470,9 +502,51 @@ void takeXmp(RegularFile& file, std::uint64_t at, std::uint64_t size, Embedded& 
     found.xmp.emplace_back(bytes.begin(), bytes.end());
 }
 
+// Extended XMP: a packet too large for one segment, split over segments marked with a GUID that
+// the main packet names; each part says where in the whole it goes, and writers give them in
+// order.
+struct ExtendedXmp {
+    std::string data;
+    std::uint64_t length = 0;
+    bool broken = false;
+    bool tooLarge = false;
+};
+using ExtendedParts = std::vector<std::pair<std::string, ExtendedXmp>>;
+
+void takeExtendedPart(std::string_view segment, ExtendedParts& parts) {
+    constexpr std::size_t kMostPackets = 4;
+    if (segment.size() < 40) {
+        return;
+    }
+    const std::string guid(segment.substr(0, 32));
+    const auto* numbers = reinterpret_cast<const std::uint8_t*>(segment.data() + 32);
+    const std::uint64_t length = be32(numbers);
+    const std::uint64_t offset = be32(numbers + 4);
+    const std::string_view part = segment.substr(40);
+    auto found = std::find_if(parts.begin(), parts.end(),
+                              [&guid](const auto& entry) { return entry.first == guid; });
+    if (found == parts.end()) {
+        if (parts.size() == kMostPackets) {
+            return;
+        }
+        parts.push_back({guid, ExtendedXmp{{}, length}});
+        found = parts.end() - 1;
+    }
+    ExtendedXmp& packet = found->second;
+    if (length > limits().maxXmpBytes) {
+        packet.tooLarge = true;
+    } else if (packet.broken || packet.tooLarge || length != packet.length ||
+               offset != packet.data.size() || part.size() > length - offset) {
+        packet.broken = true;
+    } else {
+        packet.data.append(part);
+    }
+}
+
 // The segments before a JPEG's picture data: EXIF and XMP in APP1, the size in the frame header.
-void readJpeg(RegularFile& file, Embedded& found) {
+void walkJpeg(RegularFile& file, Embedded& found, ExtendedParts& extended) {
     static constexpr std::string_view kXmpMark{"http://ns.adobe.com/xap/1.0/\0", 29};
+    static constexpr std::string_view kExtendedMark{"http://ns.adobe.com/xmp/extension/\0", 35};
     static constexpr std::uint8_t kExifMark[] = {'E', 'x', 'i', 'f', 0, 0};
     constexpr int kMostSegments = 4096;
     std::uint64_t at = 2;
@@ -511,12 +585,33 @@ void readJpeg(RegularFile& file, Embedded& found) {
             const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
             if (text.starts_with(kXmpMark)) {
                 found.xmp.emplace_back(text.substr(kXmpMark.size()));
+            } else if (text.starts_with(kExtendedMark)) {
+                takeExtendedPart(text.substr(kExtendedMark.size()), extended);
             } else if (found.exif.empty() && bytes.size() > sizeof kExifMark &&
                        std::equal(std::begin(kExifMark), std::end(kExifMark), bytes.begin())) {
                 found.exif = bytes;
             }
         }
         at = payload + size;
+    }
+}
+
+void readJpeg(RegularFile& file, Embedded& found) {
+    ExtendedParts extended;
+    walkJpeg(file, found, extended);
+    // Only the parts that the main packet names are its own (a copy of another photograph's
+    // segments may have come along); a part missing is damage.
+    for (auto& [guid, packet] : extended) {
+        if (found.xmp.empty() || found.xmp.front().find(guid) == std::string::npos) {
+            continue;
+        }
+        if (packet.tooLarge) {
+            found.xmpTooLarge = true;
+        } else if (packet.broken || packet.data.size() != packet.length) {
+            found.xmp.emplace_back();  // refused as malformed
+        } else {
+            found.xmp.push_back(std::move(packet.data));
+        }
     }
 }
 
@@ -848,13 +943,17 @@ void readWithExiv2(const std::string& path, RegularFile& file, Embedded& found) 
             found.xmp.push_back(*packet);  // refused again, with its warning, by the caller
             return;
         }
+        std::string xmpPacket;
         {
             const auto lock = lockExiv2Xmp();
             image->readMetadata();
-            xmpNamespacesParsed(packet ? screened(*packet).namespaces : 0);
+            // The packet as the file holds it where it was found above; Exiv2 keeps no copy of
+            // a TIFF's, and encodes one again from what it parsed (with the toolkit, so within
+            // the lock).
+            xmpPacket = packet ? *packet : image->xmpPacket();
+            xmpNamespacesParsed(screened(xmpPacket).namespaces);
         }
         found.decodedExif = fromExif(image->exifData(), found.exifOrientation);
-        const std::string& xmpPacket = image->xmpPacket();
         if (xmpPacket.size() > limits().maxXmpBytes) {
             found.xmpTooLarge = true;
         } else if (!xmpPacket.empty()) {

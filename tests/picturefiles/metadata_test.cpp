@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <exiv2/exiv2.hpp>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -301,6 +302,97 @@ TEST(Metadata, HostileEmbeddedPacketKeepsTheExifAndWarnsOnce) {
                   std::vector<std::string>{std::string("IMG_0002.jpg: the XMP data ") + c.warning})
             << c.what;
     }
+}
+
+// A packet too large for one segment goes on in extended parts that the main packet names.
+TEST(Metadata, ExtendedXmpInJpeg) {
+    const std::string guid = "0123456789ABCDEF0123456789ABCDEF";
+    const std::string main =
+        packet("xmlns:xmpNote=\"http://ns.adobe.com/xmp/note/\" xmpNote:HasExtendedXMP=\"" + guid +
+               "\" xmp:Rating=\"3\"");
+    const std::string rest =
+        packet("", "<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">" +
+                       std::string(300, 'w') + "</rdf:li></rdf:Alt></dc:description>");
+    const auto part = [&](const std::string& id, std::size_t from, std::size_t to,
+                          std::size_t whole) {
+        const std::uint32_t length = static_cast<std::uint32_t>(whole);
+        const std::uint32_t offset = static_cast<std::uint32_t>(from);
+        const std::string numbers = {
+            static_cast<char>(length >> 24), static_cast<char>(length >> 16),
+            static_cast<char>(length >> 8),  static_cast<char>(length),
+            static_cast<char>(offset >> 24), static_cast<char>(offset >> 16),
+            static_cast<char>(offset >> 8),  static_cast<char>(offset)};
+        return std::string("http://ns.adobe.com/xmp/extension/\0", 35) + id + numbers +
+               rest.substr(from, to - from);
+    };
+    const std::string photo = readFile(dataPath("formats/fixture.jpg"));
+    const std::size_t half = rest.size() / 2;
+    struct Case {
+        const char* what;
+        std::vector<std::string> parts;  // in file order
+        bool description;
+        std::size_t warnings;
+    };
+    const std::string other = "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF";
+    const Case cases[] = {
+        {"whole",
+         {part(guid, 0, half, rest.size()), part(guid, half, rest.size(), rest.size())},
+         true,
+         0},
+        {"another photograph's", {part(other, 0, rest.size(), rest.size())}, false, 0},
+        {"a part missing", {part(guid, half, rest.size(), rest.size())}, false, 1},
+        {"cut short", {part(guid, 0, half, rest.size())}, false, 1},
+    };
+    for (const Case& c : cases) {
+        std::string file = photo;
+        for (auto p = c.parts.rbegin(); p != c.parts.rend(); ++p) {
+            file = withSegment(file, 0xE1, *p);
+        }
+        file = withSegment(file, 0xE1, xmpSegment(main));
+        TempFolder folder;
+        writeFile(folder.file("big.jpg"), file);
+        const PhotoMetadata found = readPhotoMetadata(folder.file("big.jpg"));
+        EXPECT_EQ(found.rating, 3) << c.what;  // the main packet counts whatever its parts hold
+        EXPECT_EQ(found.description.size(), c.description ? 300u : 0u) << c.what;
+        EXPECT_EQ(found.warnings.size(), c.warnings) << c.what;
+    }
+}
+
+// EXIF data (little-endian) whose first directory holds Make and, in tag 700, `xmp`.
+std::string exifWithXmpTag(const std::string& xmp) {
+    const auto le16 = [](unsigned v) { return std::string{char(v & 0xFF), char(v >> 8)}; };
+    const auto le32 = [&](std::uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); };
+    const std::string make = std::string("Camera") + '\0';
+    const std::uint32_t data = 8 + 2 + 2 * 12 + 4;
+    std::string tiff = std::string("II*\0", 4) + le32(8) + le16(2);
+    tiff += le16(0x010F) + le16(2) + le32(static_cast<std::uint32_t>(make.size())) + le32(data);
+    tiff += le16(700) + le16(7) + le32(static_cast<std::uint32_t>(xmp.size())) +
+            le32(data + static_cast<std::uint32_t>(make.size()));
+    tiff += le32(0) + make + xmp;
+    return std::string("Exif\0\0", 6) + tiff;
+}
+
+// Exiv2 would parse a packet in the EXIF data's tag 700 unscreened: no photograph keeps its XMP
+// there, so it is never read.
+TEST(Metadata, XmpInsideExifDataIsNotRead) {
+    const std::string photo = readFile(dataPath("formats/fixture.jpg"));
+    std::string namespaces;
+    for (int i = 0; i < 500; ++i) {
+        namespaces += "<q" + std::to_string(i) + ":a xmlns:q" + std::to_string(i) +
+                      "=\"http://example.com/in-exif/" + std::to_string(i) + "/\">1</q" +
+                      std::to_string(i) + ":a>";
+    }
+    for (const std::string& xmp :
+         {packet(R"(xmp:Rating="5")"), kBillionLaughs, packet(R"(xmp:Rating="5")", namespaces)}) {
+        TempFolder folder;
+        writeFile(folder.file("exif.jpg"), withSegment(photo, 0xE1, exifWithXmpTag(xmp)));
+        const PhotoMetadata found = readPhotoMetadata(folder.file("exif.jpg"));
+        EXPECT_EQ(found.camera, "Camera");
+        EXPECT_FALSE(found.rating);
+        EXPECT_TRUE(found.warnings.empty());
+    }
+    // Had the toolkit parsed the packet, Exiv2 would have registered its namespaces.
+    EXPECT_EQ(Exiv2::XmpProperties::prefix("http://example.com/in-exif/0/"), "");
 }
 
 TEST(Metadata, PacketsOverTheLimitAreRefusedUnread) {
