@@ -1,6 +1,7 @@
 #include "picturefiles/metadata.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <exiv2/exiv2.hpp>
 #include <filesystem>
@@ -393,6 +394,45 @@ TEST(Metadata, XmpInsideExifDataIsNotRead) {
     }
     // Had the toolkit parsed the packet, Exiv2 would have registered its namespaces.
     EXPECT_EQ(Exiv2::XmpProperties::prefix("http://example.com/in-exif/0/"), "");
+}
+
+// A PNG with an iTXt chunk of Adobe's keyword after its header, its text compressed.
+std::string pngWithCompressedXmp(const std::string& xmp) {
+    uLongf size = compressBound(static_cast<uLong>(xmp.size()));
+    std::string deflated(size, '\0');
+    compress(reinterpret_cast<Bytef*>(deflated.data()), &size,
+             reinterpret_cast<const Bytef*>(xmp.data()), static_cast<uLong>(xmp.size()));
+    deflated.resize(size);
+    const std::string body = std::string("iTXtXML:com.adobe.xmp\0\1\0\0\0", 26) + deflated;
+    const auto be32 = [](std::uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    const std::uint32_t crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+    const std::string png = readFile(dataPath("formats/fixture.png"));
+    const std::size_t afterHeader = 8 + 8 + 13 + 4;
+    return png.substr(0, afterHeader) + be32(static_cast<std::uint32_t>(body.size() - 4)) + body +
+           be32(crc) + png.substr(afterHeader);
+}
+
+TEST(Metadata, CompressedPngTextIsInflatedWithinTheLimit) {
+    TempFolder folder;
+    writeFile(folder.file("packed.png"), pngWithCompressedXmp(packet(R"(xmp:Rating="2")")));
+    PhotoMetadata found = readPhotoMetadata(folder.file("packed.png"));
+    EXPECT_EQ(found.rating, 2);
+    EXPECT_EQ(found.size, (SizePair{32, 20}));
+    EXPECT_TRUE(found.warnings.empty());
+
+    // A few kilobytes that inflate past the limit are refused as they inflate.
+    Limits small = limits();
+    small.maxXmpBytes = 4096;
+    const ScopedLimits scoped(small);
+    writeFile(folder.file("bomb.png"),
+              pngWithCompressedXmp(packet(R"(xmp:Rating="2")", std::string(100000, ' '))));
+    found = readPhotoMetadata(folder.file("bomb.png"));
+    EXPECT_FALSE(found.rating);
+    EXPECT_EQ(found.warnings, std::vector<std::string>{
+                                  "bomb.png: the XMP data is larger than 4096 bytes, ignored"});
 }
 
 TEST(Metadata, PacketsOverTheLimitAreRefusedUnread) {
