@@ -2,14 +2,21 @@
 
 // Shared by every harness: decode the input with one reader and draw the result, accepting a
 // picture or our own error and nothing else.
+#include <unistd.h>
+
 #include <QGuiApplication>
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "picturefiles/metadata.h"
 #include "picturefiles/photograph.h"
 #include "picturefiles/readers/readers.h"
 #include "picturefiles/registry.h"
@@ -169,6 +176,71 @@ inline int fuzzOne(const std::uint8_t* data, std::size_t size, HeifContainerEdit
     std::vector<std::uint8_t> input{data[0]};
     input.insert(input.end(), file.begin(), file.end());
     return fuzzOne(input.data(), input.size(), decodeHeifPhoto);
+}
+
+// What any metadata read must hold to: a rating in its range, each colour label once and in
+// order, a refused block giving one warning and none of its values.
+inline void checkMetadata(const PhotoMetadata& found, std::size_t mostWarnings) {
+    if (found.rating && (*found.rating < -1 || *found.rating > 5)) {
+        std::abort();
+    }
+    if (!std::is_sorted(found.colourLabels.begin(), found.colourLabels.end()) ||
+        std::adjacent_find(found.colourLabels.begin(), found.colourLabels.end()) !=
+            found.colourLabels.end()) {
+        std::abort();
+    }
+    if (found.warnings.size() > mostWarnings) {
+        std::abort();
+    }
+}
+
+// XMP packets, as a sidecar or a container's block holds them: the input is the packet.
+struct XmpPackets {};
+inline constexpr XmpPackets xmpPackets{};
+
+inline int fuzzOne(const std::uint8_t* data, std::size_t size, XmpPackets) {
+    const PhotoMetadata found =
+        xmpPacketMetadata(std::string_view(reinterpret_cast<const char*>(data), size), "fuzz.xmp");
+    checkMetadata(found, 1);
+    if (!found.warnings.empty() && (found.rating || !found.colourLabels.empty() ||
+                                    !found.title.empty() || !found.keywords.empty())) {
+        std::abort();
+    }
+    return 0;
+}
+
+// Photograph files of every kind whose metadata is read: the input is written to a file of the
+// process's own (named without an extension, so no sidecar is looked for beside it) and read
+// as a photograph.
+struct MetadataFiles {};
+inline constexpr MetadataFiles metadataFiles{};
+
+inline const std::string& metadataScratchFile() {
+    static const std::string name = [] {
+        std::string pattern = "/tmp/quorlen-fuzz-metadata-XXXXXX";
+        const int fd = ::mkstemp(pattern.data());
+        if (fd < 0) {
+            std::abort();
+        }
+        ::close(fd);
+        std::atexit([] { std::remove(metadataScratchFile().c_str()); });
+        return pattern;
+    }();
+    return name;
+}
+
+inline int fuzzOne(const std::uint8_t* data, std::size_t size, MetadataFiles) {
+    const std::string& name = metadataScratchFile();
+    {
+        std::ofstream file(name, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    const PhotoMetadata found = readPhotoMetadata(name);
+    checkMetadata(found, 1);
+    if (found.size && (found.size->width <= 0 || found.size->height <= 0)) {
+        std::abort();
+    }
+    return 0;
 }
 
 }  // namespace quorlen::fuzzing

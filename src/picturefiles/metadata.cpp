@@ -164,6 +164,36 @@ PhotoMetadata fromExif(const Exiv2::ExifData& exif, int& orientation) {
     return found;
 }
 
+// Exiv2 parses an XMP packet that EXIF data holds in tag 700 of its first directory as it
+// decodes the rest, unscreened; no writer keeps a photograph's XMP there (the containers have
+// their own places for it), so the tag is renamed to one Exiv2 does not know before it decodes.
+void hideXmpTag(std::vector<std::uint8_t>& tiff) {
+    if (tiff.size() < 8 || tiff[0] != tiff[1] || (tiff[0] != 'I' && tiff[0] != 'M')) {
+        return;
+    }
+    const bool little = tiff[0] == 'I';
+    const auto u16 = [&](std::size_t at) {
+        return little ? static_cast<std::uint16_t>(tiff[at] | (tiff[at + 1] << 8))
+                      : static_cast<std::uint16_t>((tiff[at] << 8) | tiff[at + 1]);
+    };
+    const std::uint64_t directory =
+        little ? (std::uint32_t{tiff[4]} | (std::uint32_t{tiff[5]} << 8) |
+                  (std::uint32_t{tiff[6]} << 16) | (std::uint32_t{tiff[7]} << 24))
+               : ((std::uint32_t{tiff[4]} << 24) | (std::uint32_t{tiff[5]} << 16) |
+                  (std::uint32_t{tiff[6]} << 8) | tiff[7]);
+    if (directory + 2 > tiff.size()) {
+        return;
+    }
+    const std::uint64_t count = u16(static_cast<std::size_t>(directory));
+    for (std::uint64_t i = 0; i < count && directory + 2 + 12 * (i + 1) <= tiff.size(); ++i) {
+        const std::size_t entry = static_cast<std::size_t>(directory + 2 + 12 * i);
+        if (u16(entry) == 700) {
+            tiff[entry] = 0xFF;
+            tiff[entry + 1] = 0xFE;
+        }
+    }
+}
+
 // EXIF data from its TIFF header on (an "Exif\0\0" mark before it is passed over).
 PhotoMetadata fromExifBlock(std::span<const std::uint8_t> block, int& orientation) {
     static constexpr std::uint8_t kMark[] = {'E', 'x', 'i', 'f', 0, 0};
@@ -176,8 +206,10 @@ PhotoMetadata fromExifBlock(std::span<const std::uint8_t> block, int& orientatio
     }
     setUpExiv2();
     try {
+        std::vector<std::uint8_t> tiff(block.begin(), block.end());
+        hideXmpTag(tiff);
         Exiv2::ExifData exif;
-        Exiv2::ExifParser::decode(exif, block.data(), static_cast<std::uint32_t>(block.size()));
+        Exiv2::ExifParser::decode(exif, tiff.data(), static_cast<std::uint32_t>(tiff.size()));
         return fromExif(exif, orientation);
     } catch (...) {
         return {};  // damaged EXIF data holds nothing we show
@@ -285,27 +317,70 @@ PhotoMetadata fromXmp(const Exiv2::XmpData& xmp) {
     return found;
 }
 
-enum class Refusal { None, TooLarge, Entities, Malformed };
+enum class Refusal { None, TooLarge, Entities, TooComplex, Malformed };
 
-// What is wrong with a packet before it is parsed: XML parsers expand entities (a few hundred
-// bytes can ask for gigabytes) and may fetch external ones, and no XMP writer declares a
-// document type, so any declaration refuses the packet.
-Refusal screened(std::string_view packet) {
+struct Screening {
+    Refusal refusal = Refusal::None;
+    std::int64_t namespaces = 0;
+};
+
+bool startsWithoutCase(std::string_view text, std::size_t at, std::string_view word) {
+    if (text.size() - at < word.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < word.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(text[at + i])) != word[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// What is wrong with a packet before it is parsed, in one pass over it: XML parsers expand
+// entities (a few hundred bytes can ask for gigabytes) and may fetch external ones, and no XMP
+// writer declares a document type, so any declaration refuses the packet; Exiv2's toolkit would
+// take hours over a packet of many namespaces or properties.
+Screening screened(std::string_view packet) {
+    Screening result;
     if (packet.size() > limits().maxXmpBytes) {
-        return Refusal::TooLarge;
+        result.refusal = Refusal::TooLarge;
+        return result;
     }
     while (!packet.empty() && packet.back() == '\0') {
         packet.remove_suffix(1);  // padding some writers leave
     }
-    if (trimmed(packet).empty() || packet.find('\0') != std::string_view::npos) {
-        return Refusal::Malformed;  // nothing, or UTF-16 that the screening could not read
+    if (trimmed(packet).empty()) {
+        result.refusal = Refusal::Malformed;
+        return result;
     }
-    const std::string lower = lowerCase(packet);
-    if (lower.find("<!doctype") != std::string::npos ||
-        lower.find("<!entity") != std::string::npos) {
-        return Refusal::Entities;
+    std::int64_t markup = 0;
+    for (std::size_t at = 0; at < packet.size(); ++at) {
+        switch (packet[at]) {
+            case '\0':
+                result.refusal = Refusal::Malformed;  // UTF-16 or binary: nothing to screen
+                return result;
+            case '<':
+                ++markup;
+                if (startsWithoutCase(packet, at, "<!doctype") ||
+                    startsWithoutCase(packet, at, "<!entity")) {
+                    result.refusal = Refusal::Entities;
+                    return result;
+                }
+                break;
+            case '=':
+                ++markup;
+                break;
+            case 'x':
+                result.namespaces += packet.substr(at, 5) == "xmlns" ? 1 : 0;
+                break;
+            default:
+                break;
+        }
     }
-    return Refusal::None;
+    if (result.namespaces > limits().maxXmpNamespaces || markup > limits().maxXmpMarkup) {
+        result.refusal = Refusal::TooComplex;
+    }
+    return result;
 }
 
 std::string refusalText(std::string_view source, Refusal refusal) {
@@ -316,6 +391,9 @@ std::string refusalText(std::string_view source, Refusal refusal) {
                    " bytes, ignored";
         case Refusal::Entities:
             return text + ": the XMP data declares a document type or entities, ignored";
+        case Refusal::TooComplex:
+            return text + ": the XMP data declares more namespaces or properties than " +
+                   "can be read, ignored";
         case Refusal::Malformed:
         case Refusal::None:
             break;
@@ -325,22 +403,25 @@ std::string refusalText(std::string_view source, Refusal refusal) {
 
 // A packet's fields, or its refusal; nothing when it is well-formed.
 PhotoMetadata fromPacket(std::string_view packet, Refusal& refusal) {
-    refusal = screened(packet);
+    const Screening screening = screened(packet);
+    refusal = screening.refusal;
     if (refusal != Refusal::None) {
         return {};
     }
-    setUpExiv2();
+    const auto lock = lockExiv2Xmp();
+    PhotoMetadata found;
     try {
         Exiv2::XmpData xmp;
         if (Exiv2::XmpParser::decode(xmp, std::string(packet)) != 0) {
             refusal = Refusal::Malformed;
-            return {};
+        } else {
+            found = fromXmp(xmp);
         }
-        return fromXmp(xmp);
     } catch (...) {
         refusal = Refusal::Malformed;
-        return {};
     }
+    xmpNamespacesParsed(screening.namespaces);
+    return refusal == Refusal::None ? found : PhotoMetadata{};
 }
 
 // `over`'s values replace those of `into` where it holds one.
@@ -421,9 +502,51 @@ void takeXmp(RegularFile& file, std::uint64_t at, std::uint64_t size, Embedded& 
     found.xmp.emplace_back(bytes.begin(), bytes.end());
 }
 
+// Extended XMP: a packet too large for one segment, split over segments marked with a GUID that
+// the main packet names; each part says where in the whole it goes, and writers give them in
+// order.
+struct ExtendedXmp {
+    std::string data;
+    std::uint64_t length = 0;
+    bool broken = false;
+    bool tooLarge = false;
+};
+using ExtendedParts = std::vector<std::pair<std::string, ExtendedXmp>>;
+
+void takeExtendedPart(std::string_view segment, ExtendedParts& parts) {
+    constexpr std::size_t kMostPackets = 4;
+    if (segment.size() < 40) {
+        return;
+    }
+    const std::string guid(segment.substr(0, 32));
+    const auto* numbers = reinterpret_cast<const std::uint8_t*>(segment.data() + 32);
+    const std::uint64_t length = be32(numbers);
+    const std::uint64_t offset = be32(numbers + 4);
+    const std::string_view part = segment.substr(40);
+    auto found = std::find_if(parts.begin(), parts.end(),
+                              [&guid](const auto& entry) { return entry.first == guid; });
+    if (found == parts.end()) {
+        if (parts.size() == kMostPackets) {
+            return;
+        }
+        parts.push_back({guid, ExtendedXmp{{}, length}});
+        found = parts.end() - 1;
+    }
+    ExtendedXmp& packet = found->second;
+    if (length > limits().maxXmpBytes) {
+        packet.tooLarge = true;
+    } else if (packet.broken || packet.tooLarge || length != packet.length ||
+               offset != packet.data.size() || part.size() > length - offset) {
+        packet.broken = true;
+    } else {
+        packet.data.append(part);
+    }
+}
+
 // The segments before a JPEG's picture data: EXIF and XMP in APP1, the size in the frame header.
-void readJpeg(RegularFile& file, Embedded& found) {
+void walkJpeg(RegularFile& file, Embedded& found, ExtendedParts& extended) {
     static constexpr std::string_view kXmpMark{"http://ns.adobe.com/xap/1.0/\0", 29};
+    static constexpr std::string_view kExtendedMark{"http://ns.adobe.com/xmp/extension/\0", 35};
     static constexpr std::uint8_t kExifMark[] = {'E', 'x', 'i', 'f', 0, 0};
     constexpr int kMostSegments = 4096;
     std::uint64_t at = 2;
@@ -462,12 +585,33 @@ void readJpeg(RegularFile& file, Embedded& found) {
             const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
             if (text.starts_with(kXmpMark)) {
                 found.xmp.emplace_back(text.substr(kXmpMark.size()));
+            } else if (text.starts_with(kExtendedMark)) {
+                takeExtendedPart(text.substr(kExtendedMark.size()), extended);
             } else if (found.exif.empty() && bytes.size() > sizeof kExifMark &&
                        std::equal(std::begin(kExifMark), std::end(kExifMark), bytes.begin())) {
                 found.exif = bytes;
             }
         }
         at = payload + size;
+    }
+}
+
+void readJpeg(RegularFile& file, Embedded& found) {
+    ExtendedParts extended;
+    walkJpeg(file, found, extended);
+    // Only the parts that the main packet names are its own (a copy of another photograph's
+    // segments may have come along); a part missing is damage.
+    for (auto& [guid, packet] : extended) {
+        if (found.xmp.empty() || found.xmp.front().find(guid) == std::string::npos) {
+            continue;
+        }
+        if (packet.tooLarge) {
+            found.xmpTooLarge = true;
+        } else if (packet.broken || packet.data.size() != packet.length) {
+            found.xmp.emplace_back();  // refused as malformed
+        } else {
+            found.xmp.push_back(std::move(packet.data));
+        }
     }
 }
 
@@ -605,7 +749,10 @@ void readJxlBasicInfo(RegularFile& file, Embedded& found) {
             JxlDecoderSetInput(decoder.get(), head.data(), head.size()) != JXL_DEC_SUCCESS) {
             return;
         }
-        JxlDecoderCloseInput(decoder.get());
+        const bool whole = head.size() == file.size();
+        if (whole) {
+            JxlDecoderCloseInput(decoder.get());
+        }
         const JxlDecoderStatus status = JxlDecoderProcessInput(decoder.get());
         JxlBasicInfo info{};
         if (status == JXL_DEC_BASIC_INFO &&
@@ -618,7 +765,7 @@ void readJxlBasicInfo(RegularFile& file, Embedded& found) {
             }
             return;
         }
-        if (status != JXL_DEC_NEED_MORE_INPUT || head.size() < most) {
+        if (status != JXL_DEC_NEED_MORE_INPUT || whole) {
             return;  // damaged, or all of it was there
         }
     }
@@ -693,30 +840,128 @@ bool exiv2Reads(int imageType) {
     return false;
 }
 
-void readWithExiv2(const std::string& path, std::span<const std::uint8_t> head, Embedded& found) {
+// The XMP of a TIFF-structured file (TIFF, DNG and the raw formats built on it, whatever their
+// magic number): tag 700 of its first directory. Only that entry is looked for here, so that the
+// packet is screened before Exiv2, which parses it as it reads the file, sees it.
+std::optional<std::string> tiffXmpPacket(RegularFile& file, bool& tooLarge) {
+    std::uint8_t header[8];
+    if (file.readAt(0, header, sizeof header) < sizeof header ||
+        (header[0] != header[1] || (header[0] != 'I' && header[0] != 'M'))) {
+        return std::nullopt;
+    }
+    const bool little = header[0] == 'I';
+    const auto u16 = [little](const std::uint8_t* p) {
+        return little ? static_cast<std::uint16_t>(p[0] | (p[1] << 8)) : be16(p);
+    };
+    const auto u32 = [little](const std::uint8_t* p) { return little ? le32(p) : be32(p); };
+    const std::uint64_t directory = u32(header + 4);
+    std::uint8_t count[2];
+    if (file.readAt(directory, count, 2) < 2) {
+        return std::nullopt;
+    }
+    const std::vector<std::uint8_t> entries =
+        readSome(file, directory + 2, std::uint64_t{12} * u16(count));
+    for (std::size_t at = 0; at + 12 <= entries.size(); at += 12) {
+        const std::uint8_t* entry = &entries[at];
+        const std::uint16_t type = u16(entry + 2);
+        if (u16(entry) != 700 || (type != 1 && type != 7)) {
+            continue;
+        }
+        const std::uint64_t size = u32(entry + 4);
+        if (size > limits().maxXmpBytes) {
+            tooLarge = true;
+            return std::nullopt;
+        }
+        if (size <= 4) {
+            return std::string(reinterpret_cast<const char*>(entry + 8), size);
+        }
+        const std::vector<std::uint8_t> bytes = readSome(file, u32(entry + 8), size);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    return std::nullopt;
+}
+
+// The XMP of a BMFF file (CR3): the top-level box of the XMP user type.
+std::optional<std::string> bmffXmpPacket(RegularFile& file, bool& tooLarge) {
+    static constexpr std::uint8_t kXmpUuid[16] = {0xbe, 0x7a, 0xcf, 0xcb, 0x97, 0xa9, 0x42, 0xe8,
+                                                  0x9c, 0x71, 0x99, 0x94, 0x91, 0xe3, 0xaf, 0xac};
+    constexpr int kMostBoxes = 4096;
+    std::uint64_t at = 0;
+    for (int boxes = 0; boxes < kMostBoxes && at + 8 <= file.size(); ++boxes) {
+        std::uint8_t header[32];
+        const std::size_t got = file.readAt(at, header, sizeof header);
+        std::uint64_t size = be32(header);
+        std::uint64_t body = at + 8;
+        if (size == 1 && got >= 16) {
+            size = (std::uint64_t{be32(header + 8)} << 32) | be32(header + 12);
+            body += 8;
+        } else if (size == 0) {
+            size = file.size() - at;
+        }
+        if (size < body - at || size > file.size() - at) {
+            return std::nullopt;
+        }
+        const std::size_t head = static_cast<std::size_t>(body - at);
+        if (std::equal(header + 4, header + 8, "uuid") && got >= head + 16 && size >= head + 16 &&
+            std::equal(std::begin(kXmpUuid), std::end(kXmpUuid), header + head)) {
+            const std::uint64_t length = size - head - 16;
+            if (length > limits().maxXmpBytes) {
+                tooLarge = true;
+                return std::nullopt;
+            }
+            const std::vector<std::uint8_t> bytes = readSome(file, body + 16, length);
+            return std::string(bytes.begin(), bytes.end());
+        }
+        at += size;
+    }
+    return std::nullopt;
+}
+
+void readWithExiv2(const std::string& path, RegularFile& file, Embedded& found) {
     setUpExiv2();
     try {
-        if (!exiv2Reads(
-                Exiv2::ImageFactory::getType(head.data(), static_cast<long>(head.size())))) {
-            return;
-        }
         // Its file reader takes the name as it is, never as an address or standard input.
         Exiv2::Image::AutoPtr image =
             Exiv2::ImageFactory::open(Exiv2::BasicIo::AutoPtr(new Exiv2::FileIo(path)));
         if (image.get() == nullptr || !exiv2Reads(image->imageType())) {
             return;
         }
-        image->readMetadata();
-        found.decodedExif = fromExif(image->exifData(), found.exifOrientation);
-        const std::string& packet = image->xmpPacket();
-        if (packet.size() > limits().maxXmpBytes) {
+        namespace kind = Exiv2::ImageType;
+        const int type = image->imageType();
+        bool tooLarge = false;
+        const std::optional<std::string> packet =
+            type == kind::bmff ? bmffXmpPacket(file, tooLarge)
+            : type == kind::tiff || type == kind::cr2 || type == kind::orf || type == kind::rw2
+                ? tiffXmpPacket(file, tooLarge)
+                : std::nullopt;
+        // A packet refused is never handed to Exiv2: the file's EXIF goes with it.
+        if (tooLarge) {
             found.xmpTooLarge = true;
-        } else if (!packet.empty()) {
-            found.xmp.push_back(packet);
+            return;
+        }
+        if (packet && screened(*packet).refusal != Refusal::None) {
+            found.xmp.push_back(*packet);  // refused again, with its warning, by the caller
+            return;
+        }
+        std::string xmpPacket;
+        {
+            const auto lock = lockExiv2Xmp();
+            image->readMetadata();
+            // The packet as the file holds it where it was found above; Exiv2 keeps no copy of
+            // a TIFF's, and encodes one again from what it parsed (with the toolkit, so within
+            // the lock).
+            xmpPacket = packet ? *packet : image->xmpPacket();
+            xmpNamespacesParsed(screened(xmpPacket).namespaces);
+        }
+        found.decodedExif = fromExif(image->exifData(), found.exifOrientation);
+        if (xmpPacket.size() > limits().maxXmpBytes) {
+            found.xmpTooLarge = true;
+        } else if (!xmpPacket.empty()) {
+            found.xmp.push_back(xmpPacket);
         }
         if (image->pixelWidth() > 0 && image->pixelHeight() > 0 &&
             image->pixelWidth() <= INT32_MAX && image->pixelHeight() <= INT32_MAX &&
-            image->imageType() == Exiv2::ImageType::tiff) {
+            type == kind::tiff) {
             found.storedSize = SizePair{static_cast<std::int32_t>(image->pixelWidth()),
                                         static_cast<std::int32_t>(image->pixelHeight())};
         }
@@ -761,7 +1006,7 @@ Embedded readContainer(const std::string& path, RegularFile& file) {
         } else if (heifBrand(head)) {
             readHeif(file, found);
         } else {
-            readWithExiv2(path, head, found);
+            readWithExiv2(path, file, found);
         }
     } catch (const Error&) {
         // the file could not be read on: what was found so far stands

@@ -49,12 +49,14 @@ struct PhotoMetadata {
 };
 
 // Reads the metadata of a photograph file and of its sidecar (NAME.EXT.xmp first, else
-// NAME.xmp) without decoding its picture, within the limits table. Never throws: what cannot
-// be read is left empty, with a warning where a block or sidecar was damaged or hostile.
+// NAME.xmp, each also as .XMP) without decoding its picture, within the limits table. Never throws:
+// what cannot be read is left empty, with a warning where a block or sidecar was damaged or
+// hostile.
 PhotoMetadata readPhotoMetadata(const std::string& path);
 
 // The fields of one XMP packet or sidecar's text, with its one warning naming `source` instead
-// when it is malformed, larger than the limits or declares a document type or entities.
+// when it is malformed, larger than the limits, declares a document type or entities, or more
+// namespaces or properties than the limits allow.
 PhotoMetadata xmpPacketMetadata(std::string_view packet, std::string_view source);
 
 }  // namespace quorlen

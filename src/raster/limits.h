@@ -28,6 +28,12 @@ struct Limits {
     // An XMP packet or sidecar: real ones are a few kilobytes, those with previews or an edit
     // history embedded a few megabytes; larger means none, with a warning.
     std::uint64_t maxXmpBytes = std::uint64_t{1} << 24;
+    // Exiv2's XMP toolkit takes time in the square of a packet's namespaces and of the
+    // properties under one node (16,384 namespaces take 23 seconds): a packet may declare this
+    // many namespaces and hold this many tags and attributes together. Real packets declare a
+    // few dozen namespaces; a long edit history holds a few thousand properties.
+    std::int64_t maxXmpNamespaces = 256;
+    std::int64_t maxXmpMarkup = 16384;
     // A settings file: a real one is a few hundred bytes.
     std::uint64_t maxPresetBytes = 64 * 1024;
 

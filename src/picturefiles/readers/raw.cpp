@@ -132,7 +132,10 @@ std::optional<MetadataPreview> metadataPreview(Bytes bytes, std::int32_t minSide
     }
     MetadataPreview found;
     try {
-        image->readMetadata();
+        {
+            const auto lock = lockExiv2Xmp();
+            image->readMetadata();
+        }
         const Exiv2::ExifData& exif = image->exifData();
         if (const auto tag = Exiv2::orientation(exif); tag != exif.end() && tag->count() > 0) {
             const long value = tag->toLong();

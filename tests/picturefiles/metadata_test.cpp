@@ -1,0 +1,607 @@
+#include "picturefiles/metadata.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <exiv2/exiv2.hpp>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "picturefiles/photograph.h"
+#include "raster/limits.h"
+#include "temp_folder.h"
+#include "test_paths.h"
+
+namespace quorlen {
+namespace {
+
+using testing_support::dataPath;
+using testing_support::readFile;
+using testing_support::TempFolder;
+using testing_support::writeFile;
+
+std::string fixture(const std::string& name) {
+    return dataPath("metadata/" + name).string();
+}
+
+// An XMP packet whose description holds `properties` (attributes) and `elements`.
+std::string packet(const std::string& properties, const std::string& elements = "") {
+    return R"(<?xpacket begin="" id="W5M0MpCehiHzreSzNTczkc9d"?>
+<x:xmpmeta xmlns:x="adobe:ns:meta/">
+ <rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">
+  <rdf:Description rdf:about="" xmlns:xmp="http://ns.adobe.com/xap/1.0/"
+    xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:darktable="http://darktable.sf.net/"
+    xmlns:digiKam="http://www.digikam.org/ns/1.0/" xmlns:aux="http://ns.adobe.com/exif/1.0/aux/"
+    )" + properties +
+           ">" + elements + R"(</rdf:Description>
+ </rdf:RDF>
+</x:xmpmeta>
+<?xpacket end="w"?>)";
+}
+
+// A JPEG with `segment` (marker and payload) inserted after its start-of-image marker.
+std::string withSegment(const std::string& jpeg, std::uint8_t marker, const std::string& payload) {
+    const std::size_t length = payload.size() + 2;
+    std::string segment = {'\xFF', static_cast<char>(marker), static_cast<char>(length >> 8),
+                           static_cast<char>(length & 0xFF)};
+    return jpeg.substr(0, 2) + segment + payload + jpeg.substr(2);
+}
+
+std::string xmpSegment(const std::string& xmp) {
+    return std::string("http://ns.adobe.com/xap/1.0/\0", 29) + xmp;
+}
+
+void expectNoRecordedValues(const PhotoMetadata& found) {
+    EXPECT_FALSE(found.rating);
+    EXPECT_TRUE(found.colourLabels.empty());
+    EXPECT_EQ(found.labelText, "");
+    EXPECT_EQ(found.title, "");
+    EXPECT_EQ(found.description, "");
+    EXPECT_TRUE(found.keywords.empty());
+}
+
+struct ContainerCase {
+    const char* file;
+    SizePair shown;
+};
+
+class ContainerFormats : public testing::TestWithParam<ContainerCase> {};
+
+// exiftool wrote the same camera data and editor's XMP into each container's own place for them.
+TEST_P(ContainerFormats, EveryFieldIsFoundWhereTheContainerKeepsIt) {
+    const PhotoMetadata found = readPhotoMetadata(fixture(GetParam().file));
+    EXPECT_EQ(found.rating, 4);
+    EXPECT_EQ(found.labelText, "Red");
+    EXPECT_EQ(found.colourLabels, std::vector<ColourLabel>{ColourLabel::Red});
+    EXPECT_EQ(found.title, "Harbour at dawn");
+    EXPECT_EQ(found.description, "Boats coming in before sunrise");
+    EXPECT_EQ(found.keywords, (std::vector<std::string>{"harbour", "boats", "dawn"}));
+    EXPECT_EQ(found.camera, "Canon EOS R5");
+    EXPECT_EQ(found.lens, "RF35mm F1.8 MACRO IS STM");
+    ASSERT_TRUE(found.exposureSeconds);
+    EXPECT_DOUBLE_EQ(*found.exposureSeconds, 1.0 / 250);
+    EXPECT_EQ(found.fNumber, 5.6);
+    EXPECT_EQ(found.iso, 400);
+    EXPECT_EQ(found.focalMm, 35.0);
+    EXPECT_EQ(found.focal35Mm, 52);
+    EXPECT_EQ(found.size, GetParam().shown);
+    EXPECT_TRUE(found.warnings.empty()) << found.warnings.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Metadata, ContainerFormats,
+    testing::Values(
+        // stored 16 x 10 and turned by its EXIF orientation 6
+        ContainerCase{"exposure.jpg", {10, 16}}, ContainerCase{"exposure.heic", {16, 10}},
+        ContainerCase{"exposure.avif", {16, 10}}, ContainerCase{"exposure.webp", {16, 10}},
+        ContainerCase{"exposure.jxl", {16, 10}}, ContainerCase{"exposure.png", {16, 10}},
+        ContainerCase{"exposure.tif", {16, 10}}),
+    [](const testing::TestParamInfo<ContainerCase>& param) {
+        return std::filesystem::path(param.param.file).extension().string().substr(1);
+    });
+
+TEST(Metadata, DarktableSidecarWinsWhereItHoldsAValue) {
+    const PhotoMetadata found = readPhotoMetadata(fixture("darktable.jpg"));
+    EXPECT_EQ(found.rating, 2);  // the sidecar's, over the embedded 4
+    EXPECT_EQ(found.colourLabels, (std::vector<ColourLabel>{ColourLabel::Red, ColourLabel::Green}));
+    EXPECT_EQ(found.labelText, "Red");  // the sidecar has none: the photograph's stands
+    EXPECT_EQ(found.title, "Harbour at dawn");
+    EXPECT_EQ(found.camera, "Canon EOS R5");
+    EXPECT_EQ(found.iso, 400);
+    EXPECT_TRUE(found.warnings.empty());
+}
+
+TEST(Metadata, RejectedPhotographIsRatedMinusOne) {
+    EXPECT_EQ(readPhotoMetadata(fixture("rejected.jpg")).rating, -1);
+}
+
+TEST(Metadata, SidecarNamesInOrder) {
+    struct Case {
+        std::vector<std::string> sidecars;  // each given the rating of its place in the list
+        int expected;
+    };
+    const Case cases[] = {
+        {{"IMG_0001.jpg.xmp"}, 0},
+        {{"IMG_0001.jpg.XMP"}, 0},
+        {{"IMG_0001.xmp"}, 0},
+        {{"IMG_0001.XMP"}, 0},
+        {{"IMG_0001.xmp", "IMG_0001.jpg.xmp"}, 1},  // NAME.EXT.xmp before NAME.xmp
+        {{"IMG_0001.XMP", "IMG_0001.JPG.xmp", "IMG_0001.jpg.XMP"}, 2},
+        {{"IMG_0001.jpg.xmp.xmp", "IMG_0001"}, -2},  // neither is the photograph's sidecar
+    };
+    const std::string photo = readFile(fixture("exposure.jpg"));
+    for (const Case& c : cases) {
+        TempFolder folder;
+        writeFile(folder.file("IMG_0001.jpg"), photo);
+        for (std::size_t i = 0; i < c.sidecars.size(); ++i) {
+            writeFile(folder.file(c.sidecars[i]),
+                      packet("xmp:Rating=\"" + std::to_string(i) + "\""));
+        }
+        const PhotoMetadata found = readPhotoMetadata(folder.file("IMG_0001.jpg"));
+        EXPECT_EQ(found.rating, c.expected == -2 ? 4 : c.expected) << c.sidecars.back();
+        EXPECT_EQ(found.title, "Harbour at dawn") << c.sidecars.back();
+    }
+}
+
+TEST(Metadata, RatingsOutsideTheScaleCountAsNone) {
+    const std::pair<const char*, std::optional<int>> cases[] = {
+        {"-1", -1},
+        {"0", 0},
+        {"5", 5},
+        {" 3 ", 3},
+        {"6", {}},
+        {"-2", {}},
+        {"4.5", {}},
+        {"4.0", {}},
+        {"", {}},
+        {"three", {}},
+        {"99999999999999999999", {}},
+        {"2 stars", {}},
+    };
+    for (const auto& [text, expected] : cases) {
+        const PhotoMetadata found =
+            xmpPacketMetadata(packet(std::string("xmp:Rating=\"") + text + "\""), "a.xmp");
+        EXPECT_EQ(found.rating, expected) << text;
+        EXPECT_TRUE(found.warnings.empty()) << text;
+    }
+}
+
+TEST(Metadata, ColourLabelsFromEachEditor) {
+    using L = ColourLabel;
+    const std::pair<std::string, std::vector<L>> cases[] = {
+        {packet(R"(xmp:Label="Red")"), {L::Red}},
+        {packet(R"(xmp:Label="PURPLE")"), {L::Purple}},
+        {packet(R"(xmp:Label="magenta")"), {L::Purple}},
+        {packet(R"(xmp:Label="To print")"), {}},
+        {packet("",
+                "<darktable:colorlabels><rdf:Seq><rdf:li>4</rdf:li><rdf:li>1</rdf:li>"
+                "<rdf:li>9</rdf:li><rdf:li>1</rdf:li><rdf:li>x</rdf:li></rdf:Seq>"
+                "</darktable:colorlabels>"),
+         {L::Yellow, L::Purple}},
+        // digiKam: 1 red, 2 orange, 3 yellow, 4 green, 5 blue, 6 magenta, 7-9 grey, black, white
+        {packet(R"(digiKam:ColorLabel="1")"), {L::Red}},
+        {packet(R"(digiKam:ColorLabel="2")"), {}},
+        {packet(R"(digiKam:ColorLabel="3")"), {L::Yellow}},
+        {packet(R"(digiKam:ColorLabel="4")"), {L::Green}},
+        {packet(R"(digiKam:ColorLabel="5")"), {L::Blue}},
+        {packet(R"(digiKam:ColorLabel="6")"), {L::Purple}},
+        {packet(R"(digiKam:ColorLabel="8")"), {}},
+        {packet(R"(xmp:Label="Blue" digiKam:ColorLabel="1")"), {L::Red, L::Blue}},
+    };
+    for (const auto& [xmp, expected] : cases) {
+        EXPECT_EQ(xmpPacketMetadata(xmp, "a.xmp").colourLabels, expected) << xmp;
+    }
+    EXPECT_EQ(xmpPacketMetadata(packet(R"(xmp:Label="To print")"), "a.xmp").labelText, "To print");
+}
+
+TEST(Metadata, TextFieldsAndTheirForms) {
+    // A language alternative without a default gives its first text; a namespace under another
+    // prefix is still the same namespace.
+    const std::string xmp = R"(<x:xmpmeta xmlns:x="adobe:ns:meta/">
+ <rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">
+  <rdf:Description rdf:about="" xmlns:d="http://purl.org/dc/elements/1.1/"
+      xmlns:dt="http://darktable.sf.net/" xmlns:aux="http://ns.adobe.com/exif/1.0/aux/"
+      aux:Lens="EF50mm f/1.8">
+   <d:title><rdf:Alt><rdf:li xml:lang="de">Hafen</rdf:li></rdf:Alt></d:title>
+   <d:description><rdf:Alt><rdf:li xml:lang="de">Boote</rdf:li>
+     <rdf:li xml:lang="x-default">Boats &amp; nets</rdf:li></rdf:Alt></d:description>
+   <d:subject><rdf:Bag><rdf:li>sea</rdf:li><rdf:li> </rdf:li><rdf:li>boat</rdf:li></rdf:Bag></d:subject>
+   <dt:colorlabels><rdf:Seq><rdf:li>3</rdf:li></rdf:Seq></dt:colorlabels>
+  </rdf:Description>
+ </rdf:RDF>
+</x:xmpmeta>)";
+    const PhotoMetadata found = xmpPacketMetadata(xmp, "a.xmp");
+    EXPECT_EQ(found.title, "Hafen");
+    EXPECT_EQ(found.description, "Boats & nets");
+    EXPECT_EQ(found.keywords, (std::vector<std::string>{"sea", "boat"}));
+    EXPECT_EQ(found.colourLabels, std::vector<ColourLabel>{ColourLabel::Blue});
+    EXPECT_EQ(found.lens, "EF50mm f/1.8");
+    EXPECT_TRUE(found.warnings.empty());
+}
+
+const std::string kBillionLaughs = R"(<?xml version="1.0"?>
+<!DOCTYPE x [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;">
+ <!ENTITY c "&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;"><!ENTITY d "&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;">]>
+)" + packet(R"(xmp:Rating="5")",
+            "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">&d;</rdf:li>"
+            "</rdf:Alt></dc:title>");
+
+struct HostileCase {
+    const char* what;
+    std::string text;
+    const char* warning;  // after "NAME: the XMP data "
+};
+
+const std::vector<HostileCase>& hostileCases() {
+    static const std::vector<HostileCase> cases = {
+        {"billion laughs", kBillionLaughs, "declares a document type or entities, ignored"},
+        {"external entity",
+         "<!doctype x [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>" +
+             packet(R"(xmp:Rating="5" xmp:Label="&e;")"),
+         "declares a document type or entities, ignored"},
+        {"cut short", packet(R"(xmp:Rating="5")").substr(0, 300), "is malformed, ignored"},
+        {"unclosed element", packet(R"(xmp:Rating="5")", "<dc:title>"), "is malformed, ignored"},
+        {"undeclared entity", packet(R"(xmp:Rating="5" xmp:Label="&nothing;")"),
+         "is malformed, ignored"},
+        {"not XML", "\x89PNG\r\n\x1a\n binary", "is malformed, ignored"},
+        {"empty", "", "is malformed, ignored"},
+        {"UTF-16", std::string("<\0?\0x\0m\0l\0", 10) + "rest", "is malformed, ignored"},
+    };
+    return cases;
+}
+
+TEST(Metadata, HostileAndMalformedPacketsGiveOneWarningAndNoValues) {
+    for (const HostileCase& c : hostileCases()) {
+        const PhotoMetadata found = xmpPacketMetadata(c.text, "IMG_0001.xmp");
+        expectNoRecordedValues(found);
+        EXPECT_EQ(found.warnings,
+                  std::vector<std::string>{std::string("IMG_0001.xmp: the XMP data ") + c.warning})
+            << c.what;
+    }
+}
+
+TEST(Metadata, HostileSidecarIsIgnoredWithOneWarningNamingIt) {
+    const PhotoMetadata fixtureRead = readPhotoMetadata(fixture("entities.jpg"));
+    EXPECT_FALSE(fixtureRead.rating);
+    EXPECT_EQ(fixtureRead.title, "");
+    EXPECT_EQ(fixtureRead.warnings,
+              std::vector<std::string>{
+                  "entities.jpg.xmp: the XMP data declares a document type or entities, ignored"});
+    // A sidecar refused keeps the photograph's own values, which it would have overridden.
+    const std::string photo = readFile(fixture("exposure.jpg"));
+    for (const HostileCase& c : hostileCases()) {
+        TempFolder folder;
+        writeFile(folder.file("IMG_0001.jpg"), photo);
+        writeFile(folder.file("IMG_0001.xmp"), c.text);
+        const PhotoMetadata found = readPhotoMetadata(folder.file("IMG_0001.jpg"));
+        EXPECT_EQ(found.rating, 4) << c.what;
+        EXPECT_EQ(found.title, "Harbour at dawn") << c.what;
+        EXPECT_EQ(found.warnings,
+                  std::vector<std::string>{std::string("IMG_0001.xmp: the XMP data ") + c.warning})
+            << c.what;
+    }
+}
+
+TEST(Metadata, HostileEmbeddedPacketKeepsTheExifAndWarnsOnce) {
+    const std::string photo = readFile(fixture("rejected.jpg"));  // its own packet comes after
+    for (const HostileCase& c : hostileCases()) {
+        TempFolder folder;
+        const std::string exif = readFile(fixture("exposure.jpg"));
+        const auto block = findJpegExif(
+            std::span(reinterpret_cast<const std::uint8_t*>(exif.data()), exif.size()));
+        ASSERT_TRUE(block && block->size > 0);
+        std::string file = withSegment(photo, 0xE1, xmpSegment(c.text));
+        file = withSegment(file, 0xE1, exif.substr(block->at, block->size));
+        writeFile(folder.file("IMG_0002.jpg"), file);
+        const PhotoMetadata found = readPhotoMetadata(folder.file("IMG_0002.jpg"));
+        EXPECT_EQ(found.camera, "Canon EOS R5") << c.what;
+        EXPECT_EQ(found.rating, -1) << c.what;  // the well-formed packet still counts
+        EXPECT_EQ(found.warnings,
+                  std::vector<std::string>{std::string("IMG_0002.jpg: the XMP data ") + c.warning})
+            << c.what;
+    }
+}
+
+// A packet too large for one segment goes on in extended parts that the main packet names.
+TEST(Metadata, ExtendedXmpInJpeg) {
+    const std::string guid = "0123456789ABCDEF0123456789ABCDEF";
+    const std::string main =
+        packet("xmlns:xmpNote=\"http://ns.adobe.com/xmp/note/\" xmpNote:HasExtendedXMP=\"" + guid +
+               "\" xmp:Rating=\"3\"");
+    const std::string rest =
+        packet("", "<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">" +
+                       std::string(300, 'w') + "</rdf:li></rdf:Alt></dc:description>");
+    const auto part = [&](const std::string& id, std::size_t from, std::size_t to,
+                          std::size_t whole) {
+        const std::uint32_t length = static_cast<std::uint32_t>(whole);
+        const std::uint32_t offset = static_cast<std::uint32_t>(from);
+        const std::string numbers = {
+            static_cast<char>(length >> 24), static_cast<char>(length >> 16),
+            static_cast<char>(length >> 8),  static_cast<char>(length),
+            static_cast<char>(offset >> 24), static_cast<char>(offset >> 16),
+            static_cast<char>(offset >> 8),  static_cast<char>(offset)};
+        return std::string("http://ns.adobe.com/xmp/extension/\0", 35) + id + numbers +
+               rest.substr(from, to - from);
+    };
+    const std::string photo = readFile(dataPath("formats/fixture.jpg"));
+    const std::size_t half = rest.size() / 2;
+    struct Case {
+        const char* what;
+        std::vector<std::string> parts;  // in file order
+        bool description;
+        std::size_t warnings;
+    };
+    const std::string other = "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF";
+    const Case cases[] = {
+        {"whole",
+         {part(guid, 0, half, rest.size()), part(guid, half, rest.size(), rest.size())},
+         true,
+         0},
+        {"another photograph's", {part(other, 0, rest.size(), rest.size())}, false, 0},
+        {"a part missing", {part(guid, half, rest.size(), rest.size())}, false, 1},
+        {"cut short", {part(guid, 0, half, rest.size())}, false, 1},
+    };
+    for (const Case& c : cases) {
+        std::string file = photo;
+        for (auto p = c.parts.rbegin(); p != c.parts.rend(); ++p) {
+            file = withSegment(file, 0xE1, *p);
+        }
+        file = withSegment(file, 0xE1, xmpSegment(main));
+        TempFolder folder;
+        writeFile(folder.file("big.jpg"), file);
+        const PhotoMetadata found = readPhotoMetadata(folder.file("big.jpg"));
+        EXPECT_EQ(found.rating, 3) << c.what;  // the main packet counts whatever its parts hold
+        EXPECT_EQ(found.description.size(), c.description ? 300u : 0u) << c.what;
+        EXPECT_EQ(found.warnings.size(), c.warnings) << c.what;
+    }
+}
+
+// EXIF data (little-endian) whose first directory holds Make and, in tag 700, `xmp`.
+std::string exifWithXmpTag(const std::string& xmp) {
+    const auto le16 = [](unsigned v) { return std::string{char(v & 0xFF), char(v >> 8)}; };
+    const auto le32 = [&](std::uint32_t v) { return le16(v & 0xFFFF) + le16(v >> 16); };
+    const std::string make = std::string("Camera") + '\0';
+    const std::uint32_t data = 8 + 2 + 2 * 12 + 4;
+    std::string tiff = std::string("II*\0", 4) + le32(8) + le16(2);
+    tiff += le16(0x010F) + le16(2) + le32(static_cast<std::uint32_t>(make.size())) + le32(data);
+    tiff += le16(700) + le16(7) + le32(static_cast<std::uint32_t>(xmp.size())) +
+            le32(data + static_cast<std::uint32_t>(make.size()));
+    tiff += le32(0) + make + xmp;
+    return std::string("Exif\0\0", 6) + tiff;
+}
+
+// Exiv2 would parse a packet in the EXIF data's tag 700 unscreened: no photograph keeps its XMP
+// there, so it is never read.
+TEST(Metadata, XmpInsideExifDataIsNotRead) {
+    const std::string photo = readFile(dataPath("formats/fixture.jpg"));
+    std::string namespaces;
+    for (int i = 0; i < 500; ++i) {
+        namespaces += "<q" + std::to_string(i) + ":a xmlns:q" + std::to_string(i) +
+                      "=\"http://example.com/in-exif/" + std::to_string(i) + "/\">1</q" +
+                      std::to_string(i) + ":a>";
+    }
+    for (const std::string& xmp :
+         {packet(R"(xmp:Rating="5")"), kBillionLaughs, packet(R"(xmp:Rating="5")", namespaces)}) {
+        TempFolder folder;
+        writeFile(folder.file("exif.jpg"), withSegment(photo, 0xE1, exifWithXmpTag(xmp)));
+        const PhotoMetadata found = readPhotoMetadata(folder.file("exif.jpg"));
+        EXPECT_EQ(found.camera, "Camera");
+        EXPECT_FALSE(found.rating);
+        EXPECT_TRUE(found.warnings.empty());
+    }
+    // Had the toolkit parsed the packet, Exiv2 would have registered its namespaces.
+    EXPECT_EQ(Exiv2::XmpProperties::prefix("http://example.com/in-exif/0/"), "");
+}
+
+// A PNG with an iTXt chunk of Adobe's keyword after its header, its text compressed.
+std::string pngWithCompressedXmp(const std::string& xmp) {
+    uLongf size = compressBound(static_cast<uLong>(xmp.size()));
+    std::string deflated(size, '\0');
+    compress(reinterpret_cast<Bytef*>(deflated.data()), &size,
+             reinterpret_cast<const Bytef*>(xmp.data()), static_cast<uLong>(xmp.size()));
+    deflated.resize(size);
+    const std::string body = std::string("iTXtXML:com.adobe.xmp\0\1\0\0\0", 26) + deflated;
+    const auto be32 = [](std::uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    const std::uint32_t crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+    const std::string png = readFile(dataPath("formats/fixture.png"));
+    const std::size_t afterHeader = 8 + 8 + 13 + 4;
+    return png.substr(0, afterHeader) + be32(static_cast<std::uint32_t>(body.size() - 4)) + body +
+           be32(crc) + png.substr(afterHeader);
+}
+
+TEST(Metadata, CompressedPngTextIsInflatedWithinTheLimit) {
+    TempFolder folder;
+    writeFile(folder.file("packed.png"), pngWithCompressedXmp(packet(R"(xmp:Rating="2")")));
+    PhotoMetadata found = readPhotoMetadata(folder.file("packed.png"));
+    EXPECT_EQ(found.rating, 2);
+    EXPECT_EQ(found.size, (SizePair{32, 20}));
+    EXPECT_TRUE(found.warnings.empty());
+
+    // A few kilobytes that inflate past the limit are refused as they inflate.
+    Limits small = limits();
+    small.maxXmpBytes = 4096;
+    const ScopedLimits scoped(small);
+    writeFile(folder.file("bomb.png"),
+              pngWithCompressedXmp(packet(R"(xmp:Rating="2")", std::string(100000, ' '))));
+    found = readPhotoMetadata(folder.file("bomb.png"));
+    EXPECT_FALSE(found.rating);
+    EXPECT_EQ(found.warnings, std::vector<std::string>{
+                                  "bomb.png: the XMP data is larger than 4096 bytes, ignored"});
+}
+
+TEST(Metadata, PacketsOverTheLimitAreRefusedUnread) {
+    Limits small = limits();
+    small.maxXmpBytes = 400;
+    const ScopedLimits scoped(small);
+    const std::string large = packet(R"(xmp:Rating="3")", std::string(500, ' '));
+    const std::string tooLarge = ": the XMP data is larger than 400 bytes, ignored";
+    EXPECT_EQ(xmpPacketMetadata(large, "a.xmp").warnings,
+              std::vector<std::string>{"a.xmp" + tooLarge});
+
+    TempFolder folder;
+    writeFile(folder.file("IMG_0003.jpg"), readFile(dataPath("formats/fixture.jpg")));
+    writeFile(folder.file("IMG_0003.jpg.xmp"), large);
+    PhotoMetadata found = readPhotoMetadata(folder.file("IMG_0003.jpg"));
+    EXPECT_EQ(found.warnings, std::vector<std::string>{"IMG_0003.jpg.xmp" + tooLarge});
+    EXPECT_FALSE(found.rating);
+    EXPECT_EQ(found.size, (SizePair{32, 20}));
+
+    // Containers that can hold a packet of any size: the exposure fixtures' are over 400 bytes.
+    // Exiv2 would parse a TIFF's packet as it reads the file: its EXIF goes unread with it.
+    for (const char* name : {"exposure.webp", "exposure.jxl", "exposure.heic", "exposure.tif"}) {
+        found = readPhotoMetadata(fixture(name));
+        EXPECT_EQ(found.warnings, std::vector<std::string>{name + tooLarge}) << name;
+        EXPECT_FALSE(found.rating) << name;
+        EXPECT_EQ(found.camera, std::string(name) == "exposure.tif" ? "" : "Canon EOS R5") << name;
+    }
+}
+
+// The packet's opening replaced in place by a document type of the same length, so that every
+// offset and size in the container stays right.
+TEST(Metadata, DocumentTypeInAnyContainerIsRefused) {
+    const std::string opening = "<?xpacket begin=";
+    const std::string doctype = "<!DOCTYPE a []> ";
+    ASSERT_EQ(opening.size(), doctype.size());
+    for (const std::string name :
+         {"metadata/exposure.jpg", "metadata/exposure.heic", "metadata/exposure.avif",
+          "metadata/exposure.webp", "metadata/exposure.jxl", "metadata/exposure.png",
+          "metadata/exposure.tif", "formats/cut-raw-data.cr3"}) {
+        std::string bytes = readFile(dataPath(name));
+        const std::size_t at = bytes.find(opening);
+        ASSERT_NE(at, std::string::npos) << name;
+        bytes.replace(at, opening.size(), doctype);
+        TempFolder folder;
+        const std::string copy = "hostile" + std::filesystem::path(name).extension().string();
+        writeFile(folder.file(copy), bytes);
+        const PhotoMetadata found = readPhotoMetadata(folder.file(copy));
+        expectNoRecordedValues(found);
+        EXPECT_EQ(found.warnings,
+                  std::vector<std::string>{
+                      copy + ": the XMP data declares a document type or entities, ignored"});
+        // Exiv2 parses TIFF and raw files' packets as it reads them, so their EXIF goes unread.
+        const bool exiv2 = name.ends_with(".tif") || name.ends_with(".cr3");
+        EXPECT_EQ(found.camera.empty(), exiv2) << name;
+    }
+}
+
+TEST(Metadata, PacketsOfTooManyNamespacesOrPropertiesAreRefusedUnparsed) {
+    std::string namespaces, properties;
+    for (int i = 0; i < 300; ++i) {
+        namespaces += "<q" + std::to_string(i) + ":a xmlns:q" + std::to_string(i) +
+                      "=\"http://example.com/" + std::to_string(i) + "/\">1</q" +
+                      std::to_string(i) + ":a>";
+    }
+    for (int i = 0; i < 10000; ++i) {
+        properties += "<dc:p" + std::to_string(i) + ">1</dc:p" + std::to_string(i) + ">";
+    }
+    for (const std::string& elements : {namespaces, properties}) {
+        const PhotoMetadata found =
+            xmpPacketMetadata(packet(R"(xmp:Rating="3")", elements), "a.xmp");
+        EXPECT_FALSE(found.rating);
+        EXPECT_EQ(found.warnings,
+                  std::vector<std::string>{"a.xmp: the XMP data declares more namespaces or "
+                                           "properties than can be read, ignored"});
+    }
+    // A packet within both limits reads, however many packets of new namespaces came before.
+    for (int i = 0; i < 9000; ++i) {  // past the restart of the toolkit after 65,536
+        const std::string own = "xmlns:n=\"http://example.com/run/" + std::to_string(i) + "/\"";
+        ASSERT_EQ(xmpPacketMetadata(packet(own + R"( n:x="1" xmp:Rating="3")"), "a.xmp").rating, 3);
+    }
+}
+
+TEST(Metadata, NothingForFilesThatAreNotThere) {
+    TempFolder folder;
+    writeFile(folder.file("gone.jpg.xmp"), packet(R"(xmp:Rating="5")"));
+    std::filesystem::create_directory(folder.file("folder.jpg"));
+    for (const std::string& name :
+         {folder.file("gone.jpg"), folder.file("folder.jpg"), std::string("")}) {
+        const PhotoMetadata found = readPhotoMetadata(name);
+        expectNoRecordedValues(found);
+        EXPECT_EQ(found.camera, "");
+        EXPECT_FALSE(found.size);
+        EXPECT_TRUE(found.warnings.empty());
+    }
+}
+
+TEST(Metadata, FilesWithoutMetadataOrOfOtherKindsGiveOnlyTheirSize) {
+    const std::pair<const char*, std::optional<SizePair>> cases[] = {
+        {"formats/fixture.jpg", SizePair{32, 20}},
+        {"formats/fixture.png", SizePair{32, 20}},
+        {"formats/fixture.gif", std::nullopt},
+        {"formats/orientation-6.jxl", SizePair{32, 20}},
+        {"formats/orientation-6.webp", SizePair{32, 20}},
+    };
+    for (const auto& [name, size] : cases) {
+        const PhotoMetadata found = readPhotoMetadata(dataPath(name).string());
+        expectNoRecordedValues(found);
+        EXPECT_EQ(found.size, size) << name;
+        EXPECT_TRUE(found.warnings.empty()) << name;
+    }
+}
+
+// Exiv2 reads camera raw files whole, CR3 (BMFF) among them.
+TEST(Metadata, RawFilesThroughExiv2) {
+    struct Case {
+        const char* file;
+        const char* camera;
+        const char* lens;
+        std::int32_t iso;
+        double exposure;
+    };
+    const Case cases[] = {
+        {"formats/cut-raw-data.cr3", "Canon EOS M50", "EF-M15-45mm f/3.5-6.3 IS STM", 12800,
+         1.0 / 80},
+        // Exiv2 keeps a CRW file's ISO in Canon's own tags only.
+        {"formats/cut-raw-data.crw", "Canon EOS DIGITAL REBEL", "", 0, 1.0 / 64},
+        {"formats/fixture.dng", "Quorlen Quorl", "", 0, 0},
+    };
+    for (const Case& c : cases) {
+        const PhotoMetadata found = readPhotoMetadata(dataPath(c.file).string());
+        EXPECT_EQ(found.camera, c.camera) << c.file;
+        EXPECT_EQ(found.lens, c.lens) << c.file;
+        EXPECT_EQ(found.iso.value_or(0), c.iso) << c.file;
+        EXPECT_NEAR(found.exposureSeconds.value_or(0), c.exposure, 1e-4) << c.file;
+        EXPECT_TRUE(found.warnings.empty()) << c.file;
+    }
+}
+
+TEST(Metadata, ReadsConcurrently) {
+    const std::vector<std::string> files = {fixture("darktable.jpg"), fixture("exposure.heic"),
+                                            fixture("exposure.tif"), fixture("entities.jpg")};
+    std::vector<std::thread> threads;
+    std::vector<int> ratings(16);
+    for (std::size_t t = 0; t < ratings.size(); ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 20; ++i) {
+                ratings[t] += readPhotoMetadata(files[t % files.size()]).rating.value_or(0);
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (std::size_t t = 0; t < ratings.size(); ++t) {
+        const std::vector<int> expected = {2, 4, 4, 0};
+        EXPECT_EQ(ratings[t], 20 * expected[t % files.size()]);
+    }
+}
+
+TEST(ColourLabels, NamesBothWays) {
+    for (ColourLabel label : {ColourLabel::Red, ColourLabel::Yellow, ColourLabel::Green,
+                              ColourLabel::Blue, ColourLabel::Purple}) {
+        EXPECT_EQ(colourLabelNamed(colourLabelName(label)), label);
+    }
+    EXPECT_EQ(colourLabelName(ColourLabel::Purple), "purple");
+    EXPECT_EQ(colourLabelNamed("Violet"), ColourLabel::Purple);
+    EXPECT_EQ(colourLabelNamed("orange"), std::nullopt);
+    EXPECT_EQ(colourLabelNamed(""), std::nullopt);
+}
+
+}  // namespace
+}  // namespace quorlen
