@@ -79,17 +79,59 @@ void addLabel(std::vector<ColourLabel>& labels, ColourLabel label) {
     }
 }
 
+// Words of a maker's name that say what kind of company it is, which nobody says of a camera.
+bool companyWord(std::string word) {
+    while (!word.empty() && (word.back() == ',' || word.back() == '.')) {
+        word.pop_back();
+    }
+    static constexpr std::string_view kWords[] = {
+        "camera",      "co",      "company", "corp", "corporation", "electric",
+        "electronics", "imaging", "inc",     "ltd",  "optical",     "techwin"};
+    const std::string lower = lowerCase(word);
+    return lower.empty() || std::ranges::find(kWords, lower) != std::end(kWords) ||
+           lower == "co.,ltd" || lower == "co,ltd";
+}
+
+}  // namespace
+
 // The camera as people name it: Canon writes "Canon" and "Canon EOS R5", Nikon "NIKON
-// CORPORATION" and "NIKON D850"; the make is left out where the model begins with its first word.
-std::string cameraName(std::string make, std::string model) {
-    make = trimmed(make);
-    model = trimmed(model);
+// CORPORATION" and "NIKON D850", Kodak "EASTMAN KODAK COMPANY" and "KODAK CX7530 ZOOM DIGITAL
+// CAMERA": the company words go, and the make with them where the model begins with one of its
+// words.
+std::string cameraName(std::string_view makeText, std::string_view modelText) {
+    std::string make = trimmed(std::string(makeText));
+    const std::string model = trimmed(std::string(modelText));
+    std::vector<std::string> words;
+    for (std::size_t at = 0; at < make.size();) {
+        const std::size_t end = std::min(make.find(' ', at), make.size());
+        if (end > at) {
+            words.push_back(make.substr(at, end - at));
+        }
+        at = end + 1;
+    }
+    while (words.size() > 1 && companyWord(words.back())) {
+        words.pop_back();
+    }
+    make.clear();
+    for (const std::string& word : words) {
+        make += (make.empty() ? "" : " ") + word;
+    }
     if (make.empty() || model.empty()) {
         return model.empty() ? make : model;
     }
-    const std::string brand = lowerCase(make.substr(0, make.find(' ')));
-    return lowerCase(model).starts_with(brand) ? model : make + " " + model;
+    const std::string lowerModel = lowerCase(model);
+    for (const std::string& word : words) {
+        const std::string lowerWord = lowerCase(word);
+        if (lowerModel.starts_with(lowerWord) &&
+            (lowerModel.size() == lowerWord.size() || lowerModel[lowerWord.size()] == ' ' ||
+             lowerModel[lowerWord.size()] == '-')) {
+            return model;
+        }
+    }
+    return make + " " + model;
 }
+
+namespace {
 
 // ---- EXIF ----
 
@@ -386,9 +428,14 @@ Screening screened(std::string_view packet) {
 std::string refusalText(std::string_view source, Refusal refusal) {
     std::string text(source);
     switch (refusal) {
-        case Refusal::TooLarge:
-            return text + ": the XMP data is larger than " + std::to_string(limits().maxXmpBytes) +
-                   " bytes, ignored";
+        case Refusal::TooLarge: {
+            constexpr std::uint64_t kMegabyte = 1024 * 1024;
+            const std::uint64_t most = limits().maxXmpBytes;
+            return text + ": the XMP data is larger than " +
+                   (most % kMegabyte == 0 ? std::to_string(most / kMegabyte) + " MB"
+                                          : std::to_string(most) + " bytes") +
+                   ", ignored";
+        }
         case Refusal::Entities:
             return text + ": the XMP data declares a document type or entities, ignored";
         case Refusal::TooComplex:
@@ -1014,8 +1061,9 @@ Embedded readContainer(const std::string& path, RegularFile& file) {
     return found;
 }
 
+// A file as the user named it: runs over several folders hold the same names.
 std::string shownName(const std::string& path) {
-    return std::filesystem::path(path).filename().string();
+    return path;
 }
 
 // The sidecar beside a photograph: NAME.EXT.xmp, else NAME.xmp, in either letter case.

@@ -48,6 +48,10 @@ struct PhotoMetadata {
     std::vector<std::string> warnings;
 };
 
+// A camera's name from its EXIF Make and Model, as people name it ("NIKON D70", not "NIKON
+// CORPORATION NIKON D70"; "OLYMPUS C8080WZ").
+std::string cameraName(std::string_view make, std::string_view model);
+
 // Reads the metadata of a photograph file and of its sidecar (NAME.EXT.xmp first, else
 // NAME.xmp, each also as .XMP) without decoding its picture, within the limits table. Never throws:
 // what cannot be read is left empty, with a warning where a block or sidecar was damaged or

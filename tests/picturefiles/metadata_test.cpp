@@ -268,8 +268,9 @@ TEST(Metadata, HostileSidecarIsIgnoredWithOneWarningNamingIt) {
     EXPECT_FALSE(fixtureRead.rating);
     EXPECT_EQ(fixtureRead.title, "");
     EXPECT_EQ(fixtureRead.warnings,
-              std::vector<std::string>{
-                  "entities.jpg.xmp: the XMP data declares a document type or entities, ignored"});
+              std::vector<std::string>{fixture("entities.jpg") +
+                                       ".xmp: the XMP data declares a document type or "
+                                       "entities, ignored"});
     // A sidecar refused keeps the photograph's own values, which it would have overridden.
     const std::string photo = readFile(fixture("exposure.jpg"));
     for (const HostileCase& c : hostileCases()) {
@@ -279,8 +280,9 @@ TEST(Metadata, HostileSidecarIsIgnoredWithOneWarningNamingIt) {
         const PhotoMetadata found = readPhotoMetadata(folder.file("IMG_0001.jpg"));
         EXPECT_EQ(found.rating, 4) << c.what;
         EXPECT_EQ(found.title, "Harbour at dawn") << c.what;
-        EXPECT_EQ(found.warnings,
-                  std::vector<std::string>{std::string("IMG_0001.xmp: the XMP data ") + c.warning})
+        // Named as the run names the photograph: several folders hold the same names.
+        EXPECT_EQ(found.warnings, std::vector<std::string>{folder.file("IMG_0001.xmp") +
+                                                           ": the XMP data " + c.warning})
             << c.what;
     }
 }
@@ -299,8 +301,8 @@ TEST(Metadata, HostileEmbeddedPacketKeepsTheExifAndWarnsOnce) {
         const PhotoMetadata found = readPhotoMetadata(folder.file("IMG_0002.jpg"));
         EXPECT_EQ(found.camera, "Canon EOS R5") << c.what;
         EXPECT_EQ(found.rating, -1) << c.what;  // the well-formed packet still counts
-        EXPECT_EQ(found.warnings,
-                  std::vector<std::string>{std::string("IMG_0002.jpg: the XMP data ") + c.warning})
+        EXPECT_EQ(found.warnings, std::vector<std::string>{folder.file("IMG_0002.jpg") +
+                                                           ": the XMP data " + c.warning})
             << c.what;
     }
 }
@@ -431,8 +433,9 @@ TEST(Metadata, CompressedPngTextIsInflatedWithinTheLimit) {
               pngWithCompressedXmp(packet(R"(xmp:Rating="2")", std::string(100000, ' '))));
     found = readPhotoMetadata(folder.file("bomb.png"));
     EXPECT_FALSE(found.rating);
-    EXPECT_EQ(found.warnings, std::vector<std::string>{
-                                  "bomb.png: the XMP data is larger than 4096 bytes, ignored"});
+    EXPECT_EQ(found.warnings,
+              std::vector<std::string>{folder.file("bomb.png") +
+                                       ": the XMP data is larger than 4096 bytes, ignored"});
 }
 
 TEST(Metadata, PacketsOverTheLimitAreRefusedUnread) {
@@ -448,7 +451,7 @@ TEST(Metadata, PacketsOverTheLimitAreRefusedUnread) {
     writeFile(folder.file("IMG_0003.jpg"), readFile(dataPath("formats/fixture.jpg")));
     writeFile(folder.file("IMG_0003.jpg.xmp"), large);
     PhotoMetadata found = readPhotoMetadata(folder.file("IMG_0003.jpg"));
-    EXPECT_EQ(found.warnings, std::vector<std::string>{"IMG_0003.jpg.xmp" + tooLarge});
+    EXPECT_EQ(found.warnings, std::vector<std::string>{folder.file("IMG_0003.jpg.xmp") + tooLarge});
     EXPECT_FALSE(found.rating);
     EXPECT_EQ(found.size, (SizePair{32, 20}));
 
@@ -456,7 +459,7 @@ TEST(Metadata, PacketsOverTheLimitAreRefusedUnread) {
     // Exiv2 would parse a TIFF's packet as it reads the file: its EXIF goes unread with it.
     for (const char* name : {"exposure.webp", "exposure.jxl", "exposure.heic", "exposure.tif"}) {
         found = readPhotoMetadata(fixture(name));
-        EXPECT_EQ(found.warnings, std::vector<std::string>{name + tooLarge}) << name;
+        EXPECT_EQ(found.warnings, std::vector<std::string>{fixture(name) + tooLarge}) << name;
         EXPECT_FALSE(found.rating) << name;
         EXPECT_EQ(found.camera, std::string(name) == "exposure.tif" ? "" : "Canon EOS R5") << name;
     }
@@ -483,7 +486,8 @@ TEST(Metadata, DocumentTypeInAnyContainerIsRefused) {
         expectNoRecordedValues(found);
         EXPECT_EQ(found.warnings,
                   std::vector<std::string>{
-                      copy + ": the XMP data declares a document type or entities, ignored"});
+                      folder.file(copy) +
+                      ": the XMP data declares a document type or entities, ignored"});
         // Exiv2 parses TIFF and raw files' packets as it reads them, so their EXIF goes unread.
         const bool exiv2 = name.ends_with(".tif") || name.ends_with(".cr3");
         EXPECT_EQ(found.camera.empty(), exiv2) << name;
@@ -601,6 +605,33 @@ TEST(ColourLabels, NamesBothWays) {
     EXPECT_EQ(colourLabelNamed("Violet"), ColourLabel::Purple);
     EXPECT_EQ(colourLabelNamed("orange"), std::nullopt);
     EXPECT_EQ(colourLabelNamed(""), std::nullopt);
+}
+
+TEST(Metadata, CamerasAreNamedAsPeopleNameThem) {
+    const struct {
+        const char* make;
+        const char* model;
+        const char* camera;
+    } cases[] = {
+        {"Canon", "Canon EOS R5", "Canon EOS R5"},
+        {"NIKON CORPORATION", "NIKON D70", "NIKON D70"},
+        {"OLYMPUS CORPORATION", "C8080WZ", "OLYMPUS C8080WZ"},
+        {"OLYMPUS IMAGING CORP.", "E-M1", "OLYMPUS E-M1"},
+        {"EASTMAN KODAK COMPANY", "KODAK CX7530 ZOOM DIGITAL CAMERA",
+         "KODAK CX7530 ZOOM DIGITAL CAMERA"},
+        {"Konica Minolta Camera, Inc.", "DiMAGE Z3", "Konica Minolta DiMAGE Z3"},
+        {"SAMSUNG TECHWIN", "Digimax i50 MP3", "SAMSUNG Digimax i50 MP3"},
+        {"PENTAX Corporation", "PENTAX K10D", "PENTAX K10D"},
+        {"SONY", "ILCE-7M3", "SONY ILCE-7M3"},
+        {"FUJIFILM", "FinePix E500", "FUJIFILM FinePix E500"},
+        {"Leica Camera AG", "M11", "Leica Camera AG M11"},
+        {"Canon", "Canonet", "Canon Canonet"},  // a word of the make, not the start of another
+        {"", "Pixel 8", "Pixel 8"},
+        {"Apple", "", "Apple"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(cameraName(c.make, c.model), c.camera) << c.make << " / " << c.model;
+    }
 }
 
 }  // namespace
