@@ -5,7 +5,7 @@
 # and sorted by rating too (every photograph's metadata read once for all three).
 # Run from the repository root after `cmake --build --preset release`: bench/labels_bench.sh [N]
 set -euo pipefail
-runs=3
+runs=${runs:-3}
 source "$(dirname "$0")/common.sh"
 count=${1:-1000}
 cmake --build "$build" --target quorlen-cli photo_ppm >/dev/null
