@@ -471,5 +471,125 @@
         <source>Millimetres inside the paper&apos;s edges kept clear, for printers that cannot print to the edge</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Sort by rating</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keep photographs rated at least...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keep photographs with colour label...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Template</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Label each photograph with the template&apos;s fields</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fields in braces: {name} {stem} {folder} {serial} {date} {date:%d %b %Y} {camera} {lens} {exposure} {aperture} {iso} {focal} {width} {height} {title} {description} {rating} {colour} {keywords}; \n starts a second line</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show rating</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stars for each photograph&apos;s rating under its label; rejected ones marked and faded</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show colour label</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>A swatch of each photograph&apos;s colour labels in its corner</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No stars: all but the rejected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1 star</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>2 stars</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>3 stars</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>4 stars</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>5 stars</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keep photographs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keep in the list the photographs rated at least:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not rejected</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>rated at least %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Red</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Yellow</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Green</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Blue</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Purple</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keep in the list the photographs labelled:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>labelled %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>None of the %1 photographs is %2: the list is left as it is.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Kept %1 of %2 photographs %3</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> (and %1 more)</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

@@ -147,47 +147,47 @@ void TForm1::Pastefiles1Click() {
     d->list.paste();
 }
 
-namespace {
-
-QString tr1(const char* text) {
-    return QCoreApplication::translate("TForm1", text);
-}
-
-}  // namespace
-
 void TForm1::KeepRated1Click() {
-    const std::vector<std::string> stars{tr1("No stars: all but the rejected").toStdString(),
-                                         tr1("1 star").toStdString(),
-                                         tr1("2 stars").toStdString(),
-                                         tr1("3 stars").toStdString(),
-                                         tr1("4 stars").toStdString(),
-                                         tr1("5 stars").toStdString()};
+    const std::vector<std::string> stars{
+        QCoreApplication::translate("TForm1", "No stars: all but the rejected").toStdString(),
+        QCoreApplication::translate("TForm1", "1 star").toStdString(),
+        QCoreApplication::translate("TForm1", "2 stars").toStdString(),
+        QCoreApplication::translate("TForm1", "3 stars").toStdString(),
+        QCoreApplication::translate("TForm1", "4 stars").toStdString(),
+        QCoreApplication::translate("TForm1", "5 stars").toStdString()};
     const auto chosen = d->desktop.chooseItem(
-        tr1("Keep photographs").toStdString(),
-        tr1("Keep in the list the photographs rated at least:").toStdString(), stars, 3);
+        QCoreApplication::translate("TForm1", "Keep photographs").toStdString(),
+        QCoreApplication::translate("TForm1", "Keep in the list the photographs rated at least:")
+            .toStdString(),
+        stars, 3);
     if (chosen && *chosen >= 0 && *chosen < static_cast<int>(stars.size())) {
         d->keepPicks(
             PickFilter{.minRating = *chosen, .colourLabels = {}, .keywords = {}},
             *chosen == 0
-                ? tr1("not rejected")
-                : tr1("rated at least %1")
+                ? QCoreApplication::translate("TForm1", "not rejected")
+                : QCoreApplication::translate("TForm1", "rated at least %1")
                       .arg(QString::fromStdString(stars[static_cast<std::size_t>(*chosen)])));
     }
 }
 
 void TForm1::KeepLabelled1Click() {
-    const std::vector<std::string> labels{tr1("Red").toStdString(), tr1("Yellow").toStdString(),
-                                          tr1("Green").toStdString(), tr1("Blue").toStdString(),
-                                          tr1("Purple").toStdString()};
+    const std::vector<std::string> labels{
+        QCoreApplication::translate("TForm1", "Red").toStdString(),
+        QCoreApplication::translate("TForm1", "Yellow").toStdString(),
+        QCoreApplication::translate("TForm1", "Green").toStdString(),
+        QCoreApplication::translate("TForm1", "Blue").toStdString(),
+        QCoreApplication::translate("TForm1", "Purple").toStdString()};
     const auto chosen = d->desktop.chooseItem(
-        tr1("Keep photographs").toStdString(),
-        tr1("Keep in the list the photographs labelled:").toStdString(), labels, 0);
+        QCoreApplication::translate("TForm1", "Keep photographs").toStdString(),
+        QCoreApplication::translate("TForm1", "Keep in the list the photographs labelled:")
+            .toStdString(),
+        labels, 0);
     if (chosen && *chosen >= 0 && *chosen < static_cast<int>(labels.size())) {
         d->keepPicks(
             PickFilter{.minRating = std::nullopt,
                        .colourLabels = {static_cast<ColourLabel>(*chosen)},
                        .keywords = {}},
-            tr1("labelled %1")
+            QCoreApplication::translate("TForm1", "labelled %1")
                 .arg(QString::fromStdString(labels[static_cast<std::size_t>(*chosen)]).toLower()));
     }
 }

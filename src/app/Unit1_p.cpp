@@ -1,5 +1,6 @@
 #include "Unit1_p.h"
 
+#include <QCoreApplication>
 #include <initializer_list>
 
 #include "strip/watermark.h"
@@ -122,20 +123,21 @@ void TForm1::Private::showSettings(const StripSettings& s) {
 
 void TForm1::Private::keepPicks(const PickFilter& picks, const QString& what) {
     const FileListController::KeptPicks result = list.keepPicks(picks);
-    const auto tr = [](const char* text) { return QCoreApplication::translate("TForm1", text); };
     const auto total = static_cast<qulonglong>(result.kept + result.removed);
     if (total == 0) {
         return;
     }
     QString told;
     if (result.kept == 0) {
-        desktop.showMessage(tr("None of the %1 photographs is %2: the list is left as it is.")
-                                .arg(total)
-                                .arg(what)
-                                .toStdString());
+        desktop.showMessage(
+            QCoreApplication::translate(
+                "TForm1", "None of the %1 photographs is %2: the list is left as it is.")
+                .arg(total)
+                .arg(what)
+                .toStdString());
     } else {
         // Short enough for the hint panel; the menu says the files stay.
-        told = tr("Kept %1 of %2 photographs %3")
+        told = QCoreApplication::translate("TForm1", "Kept %1 of %2 photographs %3")
                    .arg(static_cast<qulonglong>(result.kept))
                    .arg(total)
                    .arg(what);
@@ -143,7 +145,8 @@ void TForm1::Private::keepPicks(const PickFilter& picks, const QString& what) {
     if (!result.warnings.empty()) {
         told += (told.isEmpty() ? "" : ". ") + QString::fromStdString(result.warnings.front());
         if (result.warnings.size() > 1) {
-            told += tr(" (and %1 more)").arg(static_cast<qulonglong>(result.warnings.size() - 1));
+            told += QCoreApplication::translate("TForm1", " (and %1 more)")
+                        .arg(static_cast<qulonglong>(result.warnings.size() - 1));
         }
     }
     if (!told.isEmpty()) {
