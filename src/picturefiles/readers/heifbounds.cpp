@@ -466,6 +466,30 @@ void av1SequenceHeader(Bytes payload, Coded& coded) {
     }
 }
 
+// The size of the OBU whose header (and extension) `r` has just read: the number that follows
+// when the header says one does, else the rest of the data; nothing when the data ends before
+// the number or holds less than it says.
+std::optional<std::uint64_t> obuSize(ByteReader& r, std::uint8_t header) {
+    std::uint64_t size = r.remaining();
+    if ((header & 0x02) != 0) {
+        size = 0;
+        for (int i = 0;; ++i) {
+            if (i == 8 || r.remaining() == 0) {
+                return std::nullopt;
+            }
+            const std::uint8_t byte = r.u8();
+            size |= std::uint64_t{byte & 0x7Fu} << (7 * i);
+            if ((byte & 0x80) == 0) {
+                break;
+            }
+        }
+    }
+    if (size > r.remaining()) {
+        return std::nullopt;
+    }
+    return size;
+}
+
 // Every OBU of AV1 data, as libheif hands them to the decoder.
 void scanAv1(Bytes data, Coded& coded) {
     ByteReader r(data, "HEIF");
@@ -478,23 +502,11 @@ void scanAv1(Bytes data, Coded& coded) {
             }
             r.u8();
         }
-        std::uint64_t size = r.remaining();
-        if ((header & 0x02) != 0) {
-            size = 0;
-            for (int i = 0;; ++i) {
-                if (i == 8 || r.remaining() == 0) {
-                    return;  // the decoder refuses the data
-                }
-                const std::uint8_t byte = r.u8();
-                size |= std::uint64_t{byte & 0x7Fu} << (7 * i);
-                if ((byte & 0x80) == 0) {
-                    break;
-                }
-            }
+        const std::optional<std::uint64_t> sized = obuSize(r, header);
+        if (!sized) {
+            return;  // the decoder refuses the data
         }
-        if (size > r.remaining()) {
-            return;
-        }
+        const std::uint64_t size = *sized;
         const Bytes payload = r.take(size);
         if (type == 1) {
             av1SequenceHeader(payload, coded);
@@ -1048,23 +1060,11 @@ void HeifBounds::selectLayers(const Item& item, std::vector<std::uint8_t>& file)
             if ((header & 0x04) != 0 && r.remaining() > 0) {
                 r.u8();
             }
-            std::uint64_t size = r.remaining();
-            if ((header & 0x02) != 0) {
-                size = 0;
-                for (int i = 0;; ++i) {
-                    if (i == 8 || r.remaining() == 0) {
-                        return;
-                    }
-                    const std::uint8_t byte = r.u8();
-                    size |= std::uint64_t{byte & 0x7Fu} << (7 * i);
-                    if ((byte & 0x80) == 0) {
-                        break;
-                    }
-                }
+            const std::optional<std::uint64_t> sized = obuSize(r, header);
+            if (!sized) {
+                return;  // the decoder refuses the data
             }
-            if (size > r.remaining()) {
-                return;
-            }
+            const std::uint64_t size = *sized;
             const Bytes payload = r.take(size);
             if (((header >> 3) & 0xF) == 1) {
                 sequence = av1Sequence(payload);
@@ -1111,23 +1111,11 @@ void HeifBounds::selectLayers(const Item& item, std::vector<std::uint8_t>& file)
                         (((idc >> temporal) & 1) == 0 || ((idc >> (spatial + 8)) & 1) == 0)) ||
                        (layer != 0xFFFF && spatial > layer));
         }
-        std::uint64_t size = r.remaining();
-        if ((header & 0x02) != 0) {
-            size = 0;
-            for (int i = 0;; ++i) {
-                if (i == 8 || r.remaining() == 0) {
-                    return;
-                }
-                const std::uint8_t byte = r.u8();
-                size |= std::uint64_t{byte & 0x7Fu} << (7 * i);
-                if ((byte & 0x80) == 0) {
-                    break;
-                }
-            }
+        const std::optional<std::uint64_t> sized = obuSize(r, header);
+        if (!sized) {
+            return;  // the decoder refuses the data
         }
-        if (size > r.remaining()) {
-            return;
-        }
+        const std::uint64_t size = *sized;
         r.skip(size);
         if (outside) {
             if (file.empty()) {
