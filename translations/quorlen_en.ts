@@ -591,5 +591,9 @@
         <source> (and %1 more)</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>The photograph is not %1: the list is left as it is.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

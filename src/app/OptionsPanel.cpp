@@ -5,7 +5,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
-#include <QStyle>
+#include <QPalette>
 #include <algorithm>
 
 #include "compose/labeltemplate.h"
@@ -53,18 +53,20 @@ void buildPhotoOptions(OptionsPanel& p, QWidget* form) {
 
 // The template's field shows a template it cannot fill in red, with what is wrong as its hint.
 void checkTemplateField(QLineEdit* field) {
-    static const QString hint = translated(info("LabelTemplate").hint);
+    const QString hint = translated(info("LabelTemplate").hint);
     QString fault;
     try {
         TextTemplate(field->text().toStdString(), TemplateKind::Label);
     } catch (const Error& e) {
         fault = QString::fromStdString(e.what());
     }
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Text, fault.isEmpty()
-                                         ? field->style()->standardPalette().color(QPalette::Text)
-                                         : QColor(200, 0, 0));
-    field->setPalette(palette);
+    if (fault.isEmpty()) {
+        field->setPalette(QPalette());  // the application's, whatever its theme
+    } else {
+        QPalette palette = field->palette();
+        palette.setColor(QPalette::Text, QColor(200, 0, 0));
+        field->setPalette(palette);
+    }
     field->setProperty("hint", fault.isEmpty() ? hint : fault);
     field->setToolTip(fault.isEmpty() ? hint : fault);
 }

@@ -30,6 +30,9 @@ public:
     void noteDamage(const std::string& message) override {
         emit m_owner.photoDamaged(QString::fromStdString(message));
     }
+    void noteWarning(const std::string& message) override {
+        emit m_owner.photoWarning(QString::fromStdString(message));
+    }
     void processEvents() override { m_owner.m_desktop.processEvents(); }
 
 private:

@@ -63,6 +63,8 @@ signals:
     void sizesChanged(const QString& pixels, const QString& millimetres);
     // A photograph placed only as far as its damaged data went, named with what was wrong.
     void photoDamaged(const QString& message);
+    // Something of a photograph that was left out, such as a damaged XMP sidecar, named.
+    void photoWarning(const QString& message);
 
 private:
     class Observer;

@@ -92,6 +92,7 @@ void TForm1::Private::connectControls() {
                      &PreviewController::showFileLabel);
     QObject::connect(&run, &RunController::sizesChanged, &status, &StatusController::showSizes);
     QObject::connect(&run, &RunController::photoDamaged, &status, &StatusController::showHint);
+    QObject::connect(&run, &RunController::photoWarning, &status, &StatusController::showHint);
     QObject::connect(&preview, &PreviewController::photoDamaged, &status,
                      &StatusController::showHint);
     QObject::connect(&preview, &PreviewController::changed, &wiring,
@@ -130,10 +131,14 @@ void TForm1::Private::keepPicks(const PickFilter& picks, const QString& what) {
     QString told;
     if (result.kept == 0) {
         desktop.showMessage(
-            QCoreApplication::translate(
-                "TForm1", "None of the %1 photographs is %2: the list is left as it is.")
-                .arg(total)
-                .arg(what)
+            (total == 1
+                 ? QCoreApplication::translate(
+                       "TForm1", "The photograph is not %1: the list is left as it is.")
+                       .arg(what)
+                 : QCoreApplication::translate(
+                       "TForm1", "None of the %1 photographs is %2: the list is left as it is.")
+                       .arg(total)
+                       .arg(what))
                 .toStdString());
     } else {
         // Short enough for the hint panel; the menu says the files stay.

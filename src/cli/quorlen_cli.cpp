@@ -106,7 +106,9 @@ std::vector<quorlen::MetadataCache::Read> readMetadata(const std::vector<std::st
                                                        quorlen::MetadataCache& metadata, int jobs) {
     auto read = metadata.getAll(files, jobs);
     for (const auto& r : read) {
-        for (const std::string& warning : r.metadata->warnings) {
+        // A photograph named twice is read, and told of, once.
+        for (const std::string& warning :
+             r.first ? r.metadata->warnings : std::vector<std::string>{}) {
             std::fprintf(g_err, "quorlen-cli: %s\n", warning.c_str());
         }
     }

@@ -370,7 +370,7 @@ std::string runTitle(const StripSettings& settings, const std::vector<std::strin
             return settings.caption;
         }
         // The run as a whole has its folder and its count; a page's fields are left out, and
-        // when nothing is left the text before the first field stands.
+        // when nothing is left the run is titled as a run without a caption is.
         const CaptionFacts run{.folder = folder,
                                .count = static_cast<std::int32_t>(files.size()),
                                .firstDate = std::nullopt,
@@ -381,26 +381,6 @@ std::string runTitle(const StripSettings& settings, const std::vector<std::strin
             return field.text == "page" || field.text == "pages" ? std::string()
                                                                  : captionFieldValue(field, run);
         })[0];
-        if (title.empty()) {
-            for (const TextTemplate::Part& part : caption->lines()[0]) {
-                if (part.field) {
-                    break;
-                }
-                title += part.text;
-            }
-            // What joined it to the first field goes with that field.
-            static constexpr std::string_view kJoiners[] = {" ", ":", ";", ",", "-",
-                                                            "/", "|", "·", "–", "—"};
-            for (bool trimmed = true; trimmed;) {
-                trimmed = false;
-                for (const std::string_view joiner : kJoiners) {
-                    if (title.ends_with(joiner)) {
-                        title.resize(title.size() - joiner.size());
-                        trimmed = true;
-                    }
-                }
-            }
-        }
         if (!title.empty()) {
             return title;
         }
@@ -500,6 +480,8 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
                      options);
     std::optional<DateTaken> firstDate, lastDate;
     const TextFitter fitter(textFont);
+    // Lines of a label stack by the font's own spacing, so that descenders clear the line below.
+    const std::int32_t lineStep = fitter.lineSpacing();
     const std::int32_t labelHeight = std::abs(textFont.height);
 
     bool exhausted = false;
@@ -567,7 +549,7 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
                 const auto below = static_cast<std::int32_t>(lines.size()) - (starLine ? 0 : 1);
                 for (std::size_t at = 0; at < lines.size(); ++at) {
                     writeText(fitted, textFont, 0,
-                              bottom - (below - static_cast<std::int32_t>(at)) * labelHeight,
+                              bottom - (below - static_cast<std::int32_t>(at)) * lineStep,
                               lines[at]);
                 }
                 if (starLine) {

@@ -4,6 +4,7 @@
 #include <QTimeZone>
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -52,12 +53,12 @@ void checkDateForm(const std::string& form, TemplateKind kind) {
         if (form[i] != '%') {
             continue;
         }
-        ++i;
+        const std::size_t percent = i++;
         if (i < form.size() && (form[i] == 'E' || form[i] == 'O')) {
             ++i;  // the locale's alternative forms
         }
         if (i >= form.size() || kDateConversions.find(form[i]) == std::string_view::npos) {
-            const std::string conversion = i < form.size() ? form.substr(i - 1, 2) : "%";
+            const std::string conversion = form.substr(percent, i + 1 - percent);
             throw Error(std::string(whose(kind)) + " has a date form \"" + conversion +
                         "\" that is none: dates take %Y, %m, %d, %H, %M, %S, %b, %a and the "
                         "other forms of strftime");
@@ -117,39 +118,80 @@ struct Joint {
     std::string before, separator, after;
 };
 
+// Blanks: the space, the tab and the no-break space; the length of the one at `at`, else 0.
+std::size_t blankAt(const std::string& text, std::size_t at) {
+    if (at < text.size() && (text[at] == ' ' || text[at] == '\t')) {
+        return 1;
+    }
+    return text.compare(at, 2, "\u00A0") == 0 ? 2 : 0;
+}
+
 Joint splitAtSeparator(const std::string& text) {
-    // A hyphen only between blanks: within a word it joins the word.
-    static constexpr std::string_view kMarks[] = {"·", "•", "–", "—", ",",
-                                                  ";", ":", "|", "/", " - "};
+    // Marks that stand between two things; a colon or a slash only before a blank or the end
+    // ("12:30" and "1/2" are words), a hyphen only between blanks.
+    static constexpr std::string_view kMarks[] = {"·", "•", "–", "—", ",", ";", "|"};
     const auto markAt = [&text](std::size_t at) -> std::size_t {
         for (const std::string_view mark : kMarks) {
             if (text.compare(at, mark.size(), mark) == 0) {
                 return mark.size();
             }
         }
+        if ((text[at] == ':' || text[at] == '/') &&
+            (at + 1 == text.size() || blankAt(text, at + 1) > 0)) {
+            return 1;
+        }
+        if (text[at] == '-' && at > 0 && blankAt(text, at - 1) > 0 && blankAt(text, at + 1) > 0) {
+            return 1;
+        }
         return 0;
     };
-    for (std::size_t at = 0; at < text.size();) {
-        if (const std::size_t mark = markAt(at); mark > 0) {
-            std::size_t begin = at, end = at + mark;
-            while (begin > 0 && text[begin - 1] == ' ') {
+    // The run of blanks and marks from `begin` on.
+    const auto runFrom = [&](std::size_t end) {
+        for (bool more = true; more && end < text.size();) {
+            const std::size_t step = std::max(blankAt(text, end), markAt(end));
+            more = step > 0;
+            end += step;
+        }
+        return end;
+    };
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (markAt(at) > 0) {
+            std::size_t begin = at;
+            while (begin > 0 && (text[begin - 1] == ' ' || text[begin - 1] == '\t')) {
                 --begin;
             }
-            for (bool more = true; more;) {
-                more = false;
-                if (end < text.size() && text[end] == ' ') {
-                    ++end;
-                    more = true;
-                } else if (const std::size_t next = end < text.size() ? markAt(end) : 0) {
-                    end += next;
-                    more = true;
-                }
-            }
+            const std::size_t end = runFrom(at);
             return {text.substr(0, begin), text.substr(begin, end - begin), text.substr(end)};
         }
-        ++at;
     }
-    return {{}, text, {}};
+    // No mark: the blanks are the separator, a word before them goes with the field before
+    // ("{iso} photographs {title}"), a word after them with the field after ("{a} ({b})").
+    std::size_t first = 0;
+    while (first < text.size() && blankAt(text, first) == 0) {
+        ++first;
+    }
+    if (first == text.size()) {
+        return {{}, text, {}};
+    }
+    std::size_t last = first;
+    for (std::size_t at = first; at < text.size();) {
+        if (const std::size_t blank = blankAt(text, at); blank > 0) {
+            at += blank;
+            last = at;
+        } else {
+            ++at;
+        }
+    }
+    return {text.substr(0, first), text.substr(first, last - first), text.substr(last)};
+}
+
+// Text that holds no letter or digit ("[", "(", "» "): before a line's first field and after its
+// last, such text frames the whole line. Other text there ("ISO ", " s") belongs to its field.
+bool framesTheLine(const std::string& text) {
+    return std::ranges::none_of(text, [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return std::isalnum(u) != 0 || u >= 0x80;
+    });
 }
 
 }  // namespace
@@ -166,14 +208,15 @@ TextTemplate::TextTemplate(std::string_view text, TemplateKind kind) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         const char next = i + 1 < text.size() ? text[i + 1] : '\0';
-        if (c == '\\' && (next == 'n' || next == '\\')) {
+        // A caption is one line: its backslashes are its own.
+        if (kind == TemplateKind::Label && c == '\\' && (next == 'n' || next == '\\')) {
             ++i;
             if (next == '\\') {
                 literal += '\\';
                 continue;
             }
         }
-        if ((c == '\\' && next == 'n') || c == '\n') {
+        if ((kind == TemplateKind::Label && c == '\\' && next == 'n') || c == '\n') {
             endLiteral();
             m_lines.emplace_back();
             continue;
@@ -223,7 +266,7 @@ TextTemplate::TextTemplate(std::string_view text, TemplateKind kind) {
     if (m_lines.size() > most) {
         throw Error(kind == TemplateKind::Label
                         ? "The label template has more than two lines"
-                        : "The caption is one line: it cannot hold \"\\n\"");
+                        : "The caption is one line: it cannot hold a line break");
     }
 }
 
@@ -266,17 +309,22 @@ std::vector<std::string> TextTemplate::fill(const Values& value) const {
             return at < line.size() && !line[at].field ? splitAtSeparator(line[at].text) : Joint{};
         };
         const std::size_t firstField = fields.front(), lastField = fields.back();
+        const std::string prefix = firstField > 0 ? line[0].text : std::string();
+        const std::string suffix =
+            lastField + 1 < line.size() ? line[lastField + 1].text : std::string();
+        // "[" and "]" round the whole line stay with whichever fields are shown.
+        const bool framed =
+            !prefix.empty() && !suffix.empty() && framesTheLine(prefix) && framesTheLine(suffix);
         std::optional<std::size_t> previous;
         for (const std::size_t f : fields) {
             if (values[f].empty()) {
                 continue;
             }
             if (!previous) {
-                if (f == firstField) {
-                    for (std::size_t i = 0; i < f; ++i) {
-                        text += line[i].text;
-                    }
-                } else {
+                if (f == firstField || framed) {
+                    text += prefix;
+                }
+                if (f != firstField) {
                     text += between(f - 1).after;
                 }
             } else {
@@ -290,12 +338,11 @@ std::vector<std::string> TextTemplate::fill(const Values& value) const {
             text += values[f];
             previous = f;
         }
-        if (previous && *previous == lastField) {
-            for (std::size_t i = lastField + 1; i < line.size(); ++i) {
-                text += line[i].text;
-            }
-        } else if (previous) {
+        if (previous && *previous != lastField) {
             text += between(*previous + 1).before;
+        }
+        if (previous && (*previous == lastField || framed)) {
+            text += suffix;
         }
         out.push_back(std::move(text));
     }
@@ -319,11 +366,24 @@ std::optional<TextTemplate> labelTemplateOf(const StripSettings& settings) {
 }
 
 std::optional<TextTemplate> captionTemplateOf(const StripSettings& settings) {
-    // A caption without a brace is drawn exactly as typed, as it always was.
-    if (!settings.addCaption || settings.caption.find_first_of("{}") == std::string::npos) {
+    if (!settings.addCaption) {
         return std::nullopt;
     }
-    return TextTemplate(settings.caption, TemplateKind::Caption);
+    // A caption that names none of the page's fields is drawn exactly as typed, braces and all,
+    // as it always was ("Team {A}").
+    const std::string& caption = settings.caption;
+    bool namesAField = false;
+    for (std::size_t open = caption.find('{'); open != std::string::npos && !namesAField;
+         open = caption.find('{', open + 1)) {
+        const std::size_t end = caption.find_first_of(":}", open + 1);
+        namesAField = end != std::string::npos &&
+                      knownField(TemplateKind::Caption,
+                                 std::string_view(caption).substr(open + 1, end - open - 1));
+    }
+    if (!namesAField) {
+        return std::nullopt;
+    }
+    return TextTemplate(caption, TemplateKind::Caption);
 }
 
 void checkTemplates(const StripSettings& settings) {
@@ -405,9 +465,17 @@ std::string formattedDate(const DateTaken& date, const std::string& format) {
     parts.tm_isdst = 0;
     parts.tm_gmtoff = date.offsetSeconds;
     parts.tm_zone = "";
-    char text[256];
-    const std::size_t written = std::strftime(text, sizeof text, format.c_str(), &parts);
-    return std::string(text, written);
+    // A form may write more than a line can show; what cannot be written whole in a few
+    // kilobytes is left out, as a field without a value is.
+    for (std::size_t room = 256; room <= 16384; room *= 4) {
+        std::string text(room, '\0');
+        const std::size_t written = std::strftime(text.data(), room, format.c_str(), &parts);
+        if (written > 0 || format.empty()) {
+            text.resize(written);
+            return text;
+        }
+    }
+    return {};
 }
 
 std::string photoFieldValue(const TextTemplate::Part& field, const PhotoFacts& facts) {

@@ -533,15 +533,18 @@ void SafeFile::commitByRename(std::optional<std::filesystem::perms> perms) {
         throw Error(describe(m_target, error));
     }
     m_temporary.clear();
-    releaseSlot(m_slot);
     // Everything was written (flushed above); a replacement is on disk already. A file system
     // that tells a failed write only at the close (NFS does) has not kept a new file: it goes,
-    // and the save fails, as the flush to disk would have told.
+    // and the save fails, as the flush to disk would have told. The name is still ours while
+    // the slot is held.
     const bool closed = std::fclose(m_stream) == 0;
     const int error = errno;
     m_stream = nullptr;
     if (!closed && !replacing) {
         ::unlink(m_resolved.c_str());
+    }
+    releaseSlot(m_slot);
+    if (!closed && !replacing) {
         throw Error(describe(m_target, error));
     }
 }

@@ -58,6 +58,10 @@ TextFitter::TextFitter(const RasterFont& font)
 
 TextFitter::~TextFitter() = default;
 
+std::int32_t TextFitter::lineSpacing() const {
+    return m_metrics->lineSpacing();
+}
+
 std::string TextFitter::elided(std::string_view text, std::int32_t width) const {
     const QString line = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     if (m_metrics->horizontalAdvance(line) <= width) {

@@ -49,6 +49,8 @@ public:
     TextFitter(const TextFitter&) = delete;
     TextFitter& operator=(const TextFitter&) = delete;
     std::string elided(std::string_view text, std::int32_t width) const;
+    // From one line's top to the next one's.
+    std::int32_t lineSpacing() const;
 
 private:
     std::unique_ptr<QFontMetrics> m_metrics;

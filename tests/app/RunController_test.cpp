@@ -236,7 +236,8 @@ TEST_F(WindowTest, ATemplateThatCannotBeFilledInIsShownAndRefused) {
     EXPECT_TRUE(o.T5->isChecked()) << "typing a template chooses it";
     EXPECT_EQ(readSettings(f.ui()).label, PhotoLabel::Template);
     const QString fault = hintFor(o.LabelTemplate);
-    EXPECT_TRUE(fault.startsWith("The label template names \"{shutter}\", which is not one of its fields"))
+    EXPECT_TRUE(
+        fault.startsWith("The label template names \"{shutter}\", which is not one of its fields"))
         << fault.toStdString();
     f.ui().run.Button1->click();  // GO, as the user presses it
     ASSERT_EQ(m_desktop.errors.size(), 1u);
@@ -248,6 +249,20 @@ TEST_F(WindowTest, ATemplateThatCannotBeFilledInIsShownAndRefused) {
     f.ui().run.Button1->click();  // GO, as the user presses it
     EXPECT_EQ(m_desktop.errors.size(), 1u);
     EXPECT_NE(f.preview(), nullptr);
+}
+
+TEST_F(WindowTest, ASidecarLeftOutIsNamedInTheHintPanel) {
+    TForm1& f = *m_form;
+    const std::string shot = photo("shot.jpg", 400, 300);
+    testing_support::writeFile(shot + ".xmp",
+                               "<?xml version=\"1.0\"?><!DOCTYPE x [<!ENTITY a \"a\">]><x>&a;</x>");
+    drop({QString::fromStdString(shot)});
+    f.ui().options.ShowRating->setChecked(true);
+    f.ui().run.Button1->click();
+    ASSERT_NE(f.preview(), nullptr);
+    EXPECT_TRUE(m_desktop.messages.empty());
+    EXPECT_EQ(f.ui().StatusBarGr1->panelText(1).toStdString(),
+              shot + ".xmp: the XMP data declares a document type or entities, ignored");
 }
 
 }  // namespace

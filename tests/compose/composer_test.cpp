@@ -94,7 +94,9 @@ TEST(ComposerRules, ARunIsTitledByItsCaptionElseItsFolder) {
          "{folder}: {count} photographs, page {page} of {pages}",
          {"/p/Coast/a.jpg"},
          "Coast: 1 photographs"},
-        {true, "Coast · {page}/{pages}", {"/p/x/a.jpg"}, "Coast"},
+        {true, "{folder} · {page}/{pages}", {"/p/x/a.jpg"}, "x"},
+        {true, "Page {page} of {pages}", {"/p/x/a.jpg"}, "x"},
+        {true, "Team {A}", {"/p/x/a.jpg"}, "Team {A}"},  // no field: drawn as typed
         {true, "{page}/{pages}", {"/p/x/a.jpg"}, "x"},
         {true, "{nothing}", {"/p/x/a.jpg"}, "{nothing}"},
     };
@@ -651,7 +653,10 @@ TEST_F(ComposerTest, TemplateLinesAndStarsStackUpFromTheDesignedLabel) {
     const std::string rated = photo("rated.jpg", 400, 300);
     writeSidecar(rated, "xmp:Rating=\"3\"", "Harbour");
     const std::string unrated = photo("unrated.jpg", 400, 300);
-    constexpr std::int32_t kBand = 164 - 17, kLine = 12;
+    // Lines stack by the font's line spacing (14 pixels), each inked within its text height.
+    constexpr std::int32_t kBand = 164 - 17;
+    const std::int32_t kLine = TextFitter(PageLook{}.textFont).lineSpacing();
+    ASSERT_GE(kLine, std::abs(PageLook{}.textFont.height));
     const auto compose = [&](const std::string& file, const PageLook& look) {
         RunCounter counter;
         Recorder recorder;

@@ -47,9 +47,20 @@ TEST(TextTemplate, EmptyFieldsGoWithTheirSeparators) {
         {"{iso} photographs · {title}", {{"title", "Harbour"}}, {"Harbour"}},
         {"{iso} photographs · {title}", {{"iso", "5"}}, {"5 photographs"}},
         {"{iso} photographs, page {title} of {lens}", {{"iso", "5"}}, {"5 photographs"}},
-        {"{iso} photographs, page {title} of {lens}", {{"iso", "5"}, {"lens", "7"}},
+        {"{iso} photographs, page {title} of {lens}",
+         {{"iso", "5"}, {"lens", "7"}},
          {"5 photographs, 7"}},
         {"{iso} well-lit {title}", {{"iso", "5"}}, {"5"}},
+        // Brackets stay balanced; text that frames the whole line stays with what is shown.
+        {"{camera} ({lens})", {{"lens", "XF23"}}, {"(XF23)"}},
+        {"{camera} ({lens})", {{"camera", "X100V"}}, {"X100V"}},
+        {"[{camera} · {lens}]", {{"lens", "XF23"}}, {"[XF23]"}},
+        {"[{camera} · {lens}]", {{"camera", "X100V"}}, {"[X100V]"}},
+        {"[{camera} · {lens}]", {}, {""}},
+        // A colon or a slash inside a word joins it; a tab or a no-break space is a blank.
+        {"{camera} at 12:30 {lens}", {{"camera", "X"}}, {"X"}},
+        {"{camera}\t{lens}", {{"lens", "L"}}, {"L"}},
+        {"{camera}\u00A0·\u00A0{lens}", {{"lens", "L"}}, {"L"}},
         // Plain text and escapes.
         {"Proofs {{draft}}", {}, {"Proofs {draft}"}},
         {"a\\\\nb", {}, {"a\\nb"}},
@@ -69,7 +80,8 @@ TEST(TextTemplate, FaultsAreRefusedWithWhatToWrite) {
         const char* says;
     };
     const Case cases[] = {
-        {"{stem} {shutter}", TemplateKind::Label, "names \"{shutter}\", which is not one of its fields"},
+        {"{stem} {shutter}", TemplateKind::Label,
+         "names \"{shutter}\", which is not one of its fields"},
         {"{stem} {shutter}", TemplateKind::Label, "{name}, {stem}, {folder}, {serial}, {date}"},
         {"{stem", TemplateKind::Label, "has a \"{\" without its \"}\""},
         {"stem}", TemplateKind::Label, "has a \"}\" that closes no field"},
@@ -79,7 +91,7 @@ TEST(TextTemplate, FaultsAreRefusedWithWhatToWrite) {
         {"{date:%}", TemplateKind::Label, "date form \"%\" that is none"},
         // A caption takes the page's fields, not a photograph's.
         {"{camera}", TemplateKind::Caption, "{folder}, {count}, {first-date}, {last-date}"},
-        {"{page}\\n{pages}", TemplateKind::Caption, "one line"},
+        {"{page}\n{pages}", TemplateKind::Caption, "one line"},
     };
     for (const Case& c : cases) {
         try {
