@@ -5,7 +5,6 @@
 #include <thread>
 
 #include "myclipboard.h"
-#include "picturefiles/metadatacache.h"
 #include "raster/processors.h"
 #include "sourcelist/namesblock.h"
 
@@ -57,6 +56,8 @@ FileListController::FileListController(DesktopServices& desktop, QObject* parent
     connect(&m_model, &QAbstractItemModel::dataChanged, this, [this] { ++m_changes; });
     m_sortTimer.setInterval(40);
     connect(&m_sortTimer, &QTimer::timeout, this, [this] { checkSort(); });
+    m_keepTimer.setInterval(40);
+    connect(&m_keepTimer, &QTimer::timeout, this, [this] { checkKeep(); });
 }
 
 void FileListController::setCurrentRow(int row) {
@@ -240,16 +241,45 @@ void FileListController::reverse() {
     replaceAll(std::vector<std::string>(files().rbegin(), files().rend()));
 }
 
-FileListController::KeptPicks FileListController::keepPicks(const PickFilter& picks) {
-    MetadataCache metadata;
-    const auto read = metadata.getAll(files(), availableProcessors());
+void FileListController::keepPicks(const PickFilter& picks) {
+    m_keepFilter = picks;
+    if (keeping()) {
+        return;  // the reading under way is checked against the list when it ends
+    }
+    m_keepList = files();
+    m_keepDone = std::make_shared<std::atomic<std::size_t>>(0);
+    m_keepStartedAt = m_changes;
+    m_keeping = std::async(std::launch::async, [list = m_keepList, done = m_keepDone] {
+        MetadataCache metadata;
+        return metadata.getAll(list, availableProcessors(), done.get());
+    });
+    emit sortProgress(0, static_cast<int>(m_keepList.size()));
+    m_keepTimer.start();
+}
+
+void FileListController::checkKeep() {
+    if (!keeping()) {
+        m_keepTimer.stop();
+        return;
+    }
+    const auto total = static_cast<int>(m_keepList.size());
+    if (m_keeping.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        emit sortProgress(static_cast<int>(m_keepDone->load()), total);
+        return;
+    }
+    const std::vector<MetadataCache::Read> read = m_keeping.get();
+    m_keepTimer.stop();
+    if (m_changes != m_keepStartedAt) {
+        keepPicks(m_keepFilter);  // the list changed meanwhile: choose from what it holds now
+        return;
+    }
     KeptPicks result;
     std::vector<std::string> kept;
     for (std::size_t i = 0; i < read.size(); ++i) {
         result.warnings.insert(result.warnings.end(), read[i].metadata->warnings.begin(),
                                read[i].metadata->warnings.end());
-        if (picks.keeps(*read[i].metadata)) {
-            kept.push_back(files()[i]);
+        if (m_keepFilter.keeps(*read[i].metadata)) {
+            kept.push_back(m_keepList[i]);
         }
     }
     result.kept = kept.size();
@@ -257,7 +287,8 @@ FileListController::KeptPicks FileListController::keepPicks(const PickFilter& pi
     if (result.removed > 0 && result.kept > 0) {
         replaceAll(std::move(kept));  // a reset, which a sort under way sees
     }
-    return result;
+    emit sortProgress(total, total);
+    emit picksKept(result);
 }
 
 }  // namespace quorlen

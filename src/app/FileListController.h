@@ -13,6 +13,7 @@
 
 #include "FileListPanel.h"
 #include "desktop/desktop.h"
+#include "picturefiles/metadatacache.h"
 #include "sourcelist/filelist.h"
 #include "sourcelist/picks.h"
 #include "sourcelist/sorting.h"
@@ -90,24 +91,28 @@ public:
     bool sorting() const { return m_sorting.valid(); }
 
     // Removes from the list, as Delete does, the photographs that `picks` does not keep (their
-    // files stay where they are), their metadata read on every processor. The list stays as it
-    // is when none would be left.
+    // files stay where they are). Their metadata is read in the background while the window
+    // goes on, as a sort reads its dates; a list changed meanwhile is read again. The list stays
+    // as it is when none would be left. `picksKept` tells what was done.
     struct KeptPicks {
         std::size_t kept = 0, removed = 0;
         std::vector<std::string> warnings;  // metadata that could not be read, by file
     };
-    KeptPicks keepPicks(const PickFilter& picks);
+    void keepPicks(const PickFilter& picks);
+    bool keeping() const { return m_keeping.valid(); }
 
 signals:
     void countWritten(int count);
     // How far a sort is: files whose dates are read, of all; `done` equal to `total` ends it.
     void sortProgress(int done, int total);
+    void picksKept(const FileListController::KeptPicks& result);
 
 private:
     void exchangeWith(int offset);
     void addPaths(const std::vector<std::string>& paths);
 
     void checkSort();
+    void checkKeep();
     void replaceAll(std::vector<std::string> entries);
 
     DesktopServices& m_desktop;
@@ -123,6 +128,14 @@ private:
     unsigned m_changes = 0;
     unsigned m_sortStartedAt = 0;
     QTimer m_sortTimer;
+    // Picks being chosen in the background: the metadata of the list as it was, the rules, and
+    // the count of list changes when the reading started.
+    std::future<std::vector<MetadataCache::Read>> m_keeping;
+    std::vector<std::string> m_keepList;
+    PickFilter m_keepFilter;
+    std::shared_ptr<std::atomic<std::size_t>> m_keepDone;
+    unsigned m_keepStartedAt = 0;
+    QTimer m_keepTimer;
 };
 
 }  // namespace quorlen

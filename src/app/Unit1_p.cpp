@@ -93,6 +93,8 @@ void TForm1::Private::connectControls() {
     QObject::connect(&run, &RunController::sizesChanged, &status, &StatusController::showSizes);
     QObject::connect(&run, &RunController::photoDamaged, &status, &StatusController::showHint);
     QObject::connect(&run, &RunController::photoWarning, &status, &StatusController::showHint);
+    QObject::connect(&list, &FileListController::picksKept, &wiring,
+                     [this](const FileListController::KeptPicks& kept) { tellKept(kept); });
     QObject::connect(&preview, &PreviewController::photoDamaged, &status,
                      &StatusController::showHint);
     QObject::connect(&preview, &PreviewController::changed, &wiring,
@@ -123,7 +125,12 @@ void TForm1::Private::showSettings(const StripSettings& s) {
 }
 
 void TForm1::Private::keepPicks(const PickFilter& picks, const QString& what) {
-    const FileListController::KeptPicks result = list.keepPicks(picks);
+    keepWhat = what;
+    list.keepPicks(picks);
+}
+
+void TForm1::Private::tellKept(const FileListController::KeptPicks& result) {
+    const QString& what = keepWhat;
     const auto total = static_cast<qulonglong>(result.kept + result.removed);
     if (total == 0) {
         return;

@@ -34,8 +34,10 @@ struct TForm1::Private {
     // Settings put into the controls, then the layout calculated once for them.
     void showSettings(const StripSettings& settings);
     // Keeps in the list the photographs that `picks` keeps, `what` saying which in the user's
-    // words ("rated at least 3 stars"), and tells how many went.
+    // words ("rated at least 3 stars"); tellKept says how many stayed once they are chosen.
     void keepPicks(const PickFilter& picks, const QString& what);
+    void tellKept(const FileListController::KeptPicks& result);
+    QString keepWhat;  // the picks being chosen, in the user's words
 
     TForm1& form;
     DesktopServices& desktop;

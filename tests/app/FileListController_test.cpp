@@ -274,23 +274,33 @@ TEST_F(WindowTest, KeepingThePicksTakesTheOthersOffTheListOnly) {
     EXPECT_EQ(m_desktop.itemAsked[0].items.size(), 6u);
     EXPECT_EQ(m_desktop.itemAsked[0].initial, 3);
 
+    // The metadata is read in the background, as a sort's dates are.
+    const auto keep = [&f](void (TForm1::*command)()) {
+        (f.*command)();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.fileList().keeping(); }, 10000));
+    };
     m_desktop.itemAnswer = 5;  // nobody has five stars: nothing is taken away
-    f.KeepRated1Click();
+    keep(&TForm1::KeepRated1Click);
     EXPECT_EQ(f.files().size(), 4u);
     ASSERT_EQ(m_desktop.messages.size(), 1u);
     EXPECT_EQ(m_desktop.messages[0],
               "None of the 4 photographs is rated at least 5 stars: the list is left as it is.");
 
     m_desktop.itemAnswer = 0;  // all but the rejected
-    f.KeepRated1Click();
+    keep(&TForm1::KeepRated1Click);
     EXPECT_EQ(listed(), (std::vector<std::string>{"p0.jpg", "p1.jpg", "p3.jpg"}));
     EXPECT_EQ(f.ui().page.S6->value(), 3);
     EXPECT_EQ(f.ui().StatusBarGr1->panelText(1).toStdString(),
               "Kept 3 of 4 photographs not rejected");
 
+    // A list that changes while the picks are chosen is chosen from as it then is.
     m_desktop.itemAnswer = 2;  // green
     f.KeepLabelled1Click();
-    EXPECT_EQ(listed(), std::vector<std::string>{"p1.jpg"});
+    const std::string added = photo("added.jpg", 40, 30);
+    rate(added, "xmp:Label=\"Green\"");
+    f.fileList().append({added});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.fileList().keeping(); }, 10000));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"p1.jpg", "added.jpg"}));
     EXPECT_EQ(m_desktop.itemAsked.back().items.at(2), "Green");
     for (const QString& path : paths) {
         EXPECT_TRUE(fs::exists(path.toStdString())) << path.toStdString();
