@@ -490,27 +490,49 @@ std::optional<std::uint64_t> obuSize(ByteReader& r, std::uint8_t header) {
     return size;
 }
 
+// One OBU of AV1 data: where its header begins, the header, its extension (spatial and temporal
+// layer; zero without one) and its payload.
+struct Obu {
+    std::size_t at = 0;
+    std::uint8_t header = 0;
+    bool extended = false;
+    std::uint8_t extension = 0;
+    Bytes payload;
+
+    int type() const { return (header >> 3) & 0xF; }
+};
+
+// The next OBU that `r` holds; nothing at the end of the data, or where it is cut short, which
+// the decoder refuses.
+std::optional<Obu> nextObu(ByteReader& r) {
+    if (r.remaining() == 0) {
+        return std::nullopt;
+    }
+    Obu obu;
+    obu.at = r.position();
+    obu.header = r.u8();
+    obu.extended = (obu.header & 0x04) != 0;
+    if (obu.extended) {
+        if (r.remaining() == 0) {
+            return std::nullopt;
+        }
+        obu.extension = r.u8();
+    }
+    const std::optional<std::uint64_t> size = obuSize(r, obu.header);
+    if (!size) {
+        return std::nullopt;
+    }
+    obu.payload = r.take(*size);
+    return obu;
+}
+
 // Every OBU of AV1 data, as libheif hands them to the decoder.
 void scanAv1(Bytes data, Coded& coded) {
     ByteReader r(data, "HEIF");
-    while (r.remaining() > 0) {
-        const std::uint8_t header = r.u8();
-        const int type = (header >> 3) & 0xF;
-        if ((header & 0x04) != 0) {
-            if (r.remaining() == 0) {
-                return;
-            }
-            r.u8();
-        }
-        const std::optional<std::uint64_t> sized = obuSize(r, header);
-        if (!sized) {
-            return;  // the decoder refuses the data
-        }
-        const std::uint64_t size = *sized;
-        const Bytes payload = r.take(size);
-        if (type == 1) {
-            av1SequenceHeader(payload, coded);
-        } else if (type == 3 || type == 6) {
+    while (const std::optional<Obu> obu = nextObu(r)) {
+        if (obu->type() == 1) {
+            av1SequenceHeader(obu->payload, coded);
+        } else if (obu->type() == 3 || obu->type() == 6) {
             ++coded.pictures;
         }
     }
@@ -1055,19 +1077,13 @@ void HeifBounds::selectLayers(const Item& item, std::vector<std::uint8_t>& file)
     std::optional<Av1Sequence> sequence;
     const auto findSequence = [&sequence](Bytes obus) {
         ByteReader r(obus, "HEIF");
-        while (!sequence && r.remaining() > 0) {
-            const std::uint8_t header = r.u8();
-            if ((header & 0x04) != 0 && r.remaining() > 0) {
-                r.u8();
+        while (!sequence) {
+            const std::optional<Obu> obu = nextObu(r);
+            if (!obu) {
+                return;
             }
-            const std::optional<std::uint64_t> sized = obuSize(r, header);
-            if (!sized) {
-                return;  // the decoder refuses the data
-            }
-            const std::uint64_t size = *sized;
-            const Bytes payload = r.take(size);
-            if (((header >> 3) & 0xF) == 1) {
-                sequence = av1Sequence(payload);
+            if (obu->type() == 1) {
+                sequence = av1Sequence(obu->payload);
             }
         }
     };
@@ -1094,34 +1110,18 @@ void HeifBounds::selectLayers(const Item& item, std::vector<std::uint8_t>& file)
         layer = (std::uint32_t{lsel->payload[0]} << 8) | lsel->payload[1];
     }
     ByteReader r(data, "HEIF");
-    while (r.remaining() > 0) {
-        const std::size_t at = r.position();
-        const std::uint8_t header = r.u8();
-        const int type = (header >> 3) & 0xF;
-        bool outside = false;
-        if ((header & 0x04) != 0) {
-            if (r.remaining() == 0) {
-                return;
-            }
-            const std::uint8_t extension = r.u8();
-            const std::uint32_t temporal = extension >> 5;
-            const std::uint32_t spatial = (extension >> 3) & 3;
-            outside = type != 1 && type != 2 &&
-                      ((idc != 0 &&
-                        (((idc >> temporal) & 1) == 0 || ((idc >> (spatial + 8)) & 1) == 0)) ||
-                       (layer != 0xFFFF && spatial > layer));
-        }
-        const std::optional<std::uint64_t> sized = obuSize(r, header);
-        if (!sized) {
-            return;  // the decoder refuses the data
-        }
-        const std::uint64_t size = *sized;
-        r.skip(size);
+    while (const std::optional<Obu> obu = nextObu(r)) {
+        const std::uint32_t temporal = obu->extension >> 5;
+        const std::uint32_t spatial = (obu->extension >> 3) & 3;
+        const bool outside =
+            obu->extended && obu->type() != 1 && obu->type() != 2 &&
+            ((idc != 0 && (((idc >> temporal) & 1) == 0 || ((idc >> (spatial + 8)) & 1) == 0)) ||
+             (layer != 0xFFFF && spatial > layer));
         if (outside) {
             if (file.empty()) {
                 file.assign(m_file.begin(), m_file.end());
             }
-            file[inFile(at)] = static_cast<std::uint8_t>((header & 0x87) | (15 << 3));
+            file[inFile(obu->at)] = static_cast<std::uint8_t>((obu->header & 0x87) | (15 << 3));
         }
     }
 }
