@@ -273,19 +273,13 @@ void FileListController::checkKeep() {
         keepPicks(m_keepFilter);  // the list changed meanwhile: choose from what it holds now
         return;
     }
+    ChosenPicks chosen = choosePicks(m_keepList, read, m_keepFilter);
     KeptPicks result;
-    std::vector<std::string> kept;
-    for (std::size_t i = 0; i < read.size(); ++i) {
-        result.warnings.insert(result.warnings.end(), read[i].metadata->warnings.begin(),
-                               read[i].metadata->warnings.end());
-        if (m_keepFilter.keeps(*read[i].metadata)) {
-            kept.push_back(m_keepList[i]);
-        }
-    }
-    result.kept = kept.size();
-    result.removed = read.size() - kept.size();
+    result.kept = chosen.kept.size();
+    result.removed = read.size() - chosen.kept.size();
+    result.warnings = std::move(chosen.warnings);
     if (result.removed > 0 && result.kept > 0) {
-        replaceAll(std::move(kept));  // a reset, which a sort under way sees
+        replaceAll(std::move(chosen.kept));  // a reset, which a sort under way sees
     }
     emit sortProgress(total, total);
     emit picksKept(result);

@@ -155,18 +155,15 @@ void TForm1::KeepRated1Click() {
         QCoreApplication::translate("TForm1", "3 stars").toStdString(),
         QCoreApplication::translate("TForm1", "4 stars").toStdString(),
         QCoreApplication::translate("TForm1", "5 stars").toStdString()};
-    const auto chosen = d->desktop.chooseItem(
-        QCoreApplication::translate("TForm1", "Keep photographs").toStdString(),
-        QCoreApplication::translate("TForm1", "Keep in the list the photographs rated at least:")
-            .toStdString(),
+    const auto chosen = d->askKeep(
+        QCoreApplication::translate("TForm1", "Keep in the list the photographs rated at least:"),
         stars, 3);
-    if (chosen && *chosen >= 0 && *chosen < static_cast<int>(stars.size())) {
+    if (chosen) {
         d->keepPicks(
-            PickFilter{.minRating = *chosen, .colourLabels = {}, .keywords = {}},
-            *chosen == 0
-                ? QCoreApplication::translate("TForm1", "not rejected")
-                : QCoreApplication::translate("TForm1", "rated at least %1")
-                      .arg(QString::fromStdString(stars[static_cast<std::size_t>(*chosen)])));
+            PickFilter{.minRating = static_cast<int>(*chosen), .colourLabels = {}, .keywords = {}},
+            *chosen == 0 ? QCoreApplication::translate("TForm1", "not rejected")
+                         : QCoreApplication::translate("TForm1", "rated at least %1")
+                               .arg(QString::fromStdString(stars[*chosen])));
     }
 }
 
@@ -177,18 +174,15 @@ void TForm1::KeepLabelled1Click() {
         QCoreApplication::translate("TForm1", "Green").toStdString(),
         QCoreApplication::translate("TForm1", "Blue").toStdString(),
         QCoreApplication::translate("TForm1", "Purple").toStdString()};
-    const auto chosen = d->desktop.chooseItem(
-        QCoreApplication::translate("TForm1", "Keep photographs").toStdString(),
-        QCoreApplication::translate("TForm1", "Keep in the list the photographs labelled:")
-            .toStdString(),
-        labels, 0);
-    if (chosen && *chosen >= 0 && *chosen < static_cast<int>(labels.size())) {
-        d->keepPicks(
-            PickFilter{.minRating = std::nullopt,
-                       .colourLabels = {static_cast<ColourLabel>(*chosen)},
-                       .keywords = {}},
-            QCoreApplication::translate("TForm1", "labelled %1")
-                .arg(QString::fromStdString(labels[static_cast<std::size_t>(*chosen)]).toLower()));
+    const auto chosen = d->askKeep(
+        QCoreApplication::translate("TForm1", "Keep in the list the photographs labelled:"), labels,
+        0);
+    if (chosen) {
+        d->keepPicks(PickFilter{.minRating = std::nullopt,
+                                .colourLabels = {static_cast<ColourLabel>(*chosen)},
+                                .keywords = {}},
+                     QCoreApplication::translate("TForm1", "labelled %1")
+                         .arg(QString::fromStdString(labels[*chosen]).toLower()));
     }
 }
 

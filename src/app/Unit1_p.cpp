@@ -124,6 +124,18 @@ void TForm1::Private::showSettings(const StripSettings& s) {
     form.SpinEdit1Change();
 }
 
+std::optional<std::size_t> TForm1::Private::askKeep(const QString& label,
+                                                    const std::vector<std::string>& items,
+                                                    int initial) {
+    const auto chosen =
+        desktop.chooseItem(QCoreApplication::translate("TForm1", "Keep photographs").toStdString(),
+                           label.toStdString(), items, initial);
+    if (!chosen || *chosen < 0 || *chosen >= static_cast<int>(items.size())) {
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(*chosen);
+}
+
 void TForm1::Private::keepPicks(const PickFilter& picks, const QString& what) {
     keepWhat = what;
     list.keepPicks(picks);

@@ -5,7 +5,9 @@
 
 #include <QObject>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "Commands.h"
 #include "FileListController.h"
@@ -35,6 +37,9 @@ struct TForm1::Private {
     void showSettings(const StripSettings& settings);
     // Keeps in the list the photographs that `picks` keeps, `what` saying which in the user's
     // words ("rated at least 3 stars"); tellKept says how many stayed once they are chosen.
+    // Which of `items` the Keep commands keep, asked in one dialog; nothing on cancel.
+    std::optional<std::size_t> askKeep(const QString& label, const std::vector<std::string>& items,
+                                       int initial);
     void keepPicks(const PickFilter& picks, const QString& what);
     void tellKept(const FileListController::KeptPicks& result);
     QString keepWhat;  // the picks being chosen, in the user's words

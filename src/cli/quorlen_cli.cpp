@@ -100,21 +100,6 @@ void checkOutputFolder(const std::string& firstPage) {
     }
 }
 
-// Reads every photograph's metadata on `jobs` threads, naming in the files' order what could not
-// be read, and gives the metadata in that order.
-std::vector<quorlen::MetadataCache::Read> readMetadata(const std::vector<std::string>& files,
-                                                       quorlen::MetadataCache& metadata, int jobs) {
-    auto read = metadata.getAll(files, jobs);
-    for (const auto& r : read) {
-        // A photograph named twice is read, and told of, once.
-        for (const std::string& warning :
-             r.first ? r.metadata->warnings : std::vector<std::string>{}) {
-            std::fprintf(g_err, "quorlen-cli: %s\n", warning.c_str());
-        }
-    }
-    return read;
-}
-
 int compose(const std::vector<std::string>& args) {
     using namespace quorlen;
     cli::ComposeRequest request = cli::parseComposeArguments(args, availableProcessors());
@@ -145,14 +130,11 @@ int compose(const std::vector<std::string>& args) {
     const std::size_t found = list.size();
     if (request.picks.active() || request.sort == SortOrder::Rating) {
         // Read once for the picks, the sort and the labels; their warnings are told here.
-        const auto read = readMetadata(list, *metadata, jobs);
-        std::vector<std::string> kept;
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            if (request.picks.keeps(*read[i].metadata)) {
-                kept.push_back(std::move(list[i]));
-            }
+        ChosenPicks chosen = choosePicks(list, metadata->getAll(list, jobs), request.picks);
+        for (const std::string& warning : chosen.warnings) {
+            std::fprintf(g_err, "quorlen-cli: %s\n", warning.c_str());
         }
-        list = std::move(kept);
+        list = std::move(chosen.kept);
         if (list.empty()) {
             throw Error((found == 1 ? std::string("The photograph is not")
                                     : "None of the " + std::to_string(found) + " photographs is") +

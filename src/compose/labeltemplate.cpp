@@ -88,22 +88,6 @@ std::string joined(const std::vector<std::string>& words, std::string_view separ
     return out;
 }
 
-std::string_view colourLabelCaption(ColourLabel label) {
-    switch (label) {
-        case ColourLabel::Red:
-            return "Red";
-        case ColourLabel::Yellow:
-            return "Yellow";
-        case ColourLabel::Green:
-            return "Green";
-        case ColourLabel::Blue:
-            return "Blue";
-        case ColourLabel::Purple:
-            return "Purple";
-    }
-    return {};
-}
-
 std::string dateField(const std::optional<DateTaken>& date, const std::string& format) {
     if (!date) {
         return {};
@@ -443,7 +427,9 @@ std::string colourLabelText(const PhotoMetadata& metadata) {
     }
     std::vector<std::string> names;
     for (const ColourLabel label : metadata.colourLabels) {
-        names.emplace_back(colourLabelCaption(label));
+        std::string name(colourLabelName(label));  // "red" written as a name: "Red"
+        name[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(name[0])));
+        names.push_back(std::move(name));
     }
     return joined(names, ", ");
 }

@@ -48,6 +48,21 @@ std::string PickFilter::described() const {
     return text;
 }
 
+ChosenPicks choosePicks(const std::vector<std::string>& files,
+                        const std::vector<MetadataCache::Read>& read, const PickFilter& picks) {
+    ChosenPicks chosen;
+    for (std::size_t i = 0; i < files.size() && i < read.size(); ++i) {
+        if (read[i].first) {  // a photograph named twice is told of once
+            chosen.warnings.insert(chosen.warnings.end(), read[i].metadata->warnings.begin(),
+                                   read[i].metadata->warnings.end());
+        }
+        if (picks.keeps(*read[i].metadata)) {
+            chosen.kept.push_back(files[i]);
+        }
+    }
+    return chosen;
+}
+
 std::optional<std::vector<ColourLabel>> colourLabelList(std::string_view text) {
     std::vector<ColourLabel> labels;
     while (true) {

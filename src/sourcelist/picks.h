@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "picturefiles/metadata.h"
+#include "picturefiles/metadatacache.h"
 
 namespace quorlen {
 
@@ -21,6 +22,15 @@ struct PickFilter {
     // The rules as the command line writes them: "--min-rating 3 --colour-label red,green".
     std::string described() const;
 };
+
+// What the rules keep of a list whose metadata was read (`read`, in the list's order), and the
+// warnings of the reads that were first, in that order.
+struct ChosenPicks {
+    std::vector<std::string> kept;
+    std::vector<std::string> warnings;
+};
+ChosenPicks choosePicks(const std::vector<std::string>& files,
+                        const std::vector<MetadataCache::Read>& read, const PickFilter& picks);
 
 // Colour labels named in a list ("red,green"); nothing when a name is none of the five.
 std::optional<std::vector<ColourLabel>> colourLabelList(std::string_view text);
