@@ -13,17 +13,9 @@ cmake --build "$build" --target quorlen-cli photo_ppm >/dev/null
 cli=$build/src/quorlen-cli
 
 # A few distinct pictures, then as many names as asked for, linked to them.
-"$build/bench/photo_ppm" 4000 3000 "$work/base.ppm"
-for variant in plain flip flop negate; do
-    case $variant in
-        plain) cp "$work/base.ppm" "$work/$variant.ppm" ;;
-        *) gm convert "$work/base.ppm" "-$variant" "$work/$variant.ppm" ;;
-    esac
-    cjpeg -quality 90 -outfile "$work/$variant.jpg" "$work/$variant.ppm"
-done
+make_variants 4000 3000
 make_photos() {  # FOLDER COUNT
     mkdir -p "$1"
-    local variants=(plain flip flop negate)
     for ((i = 1; i <= $2; i++)); do
         ln -f "$work/${variants[i % 4]}.jpg" "$1/$(printf 'p%05d' "$i").jpg"
     done

@@ -27,3 +27,17 @@ best_ms() {
     done
     echo "$best"
 }
+
+# Four distinct JPEGs of W x H made from one bench picture, $work/plain.jpg, flip.jpg, flop.jpg
+# and negate.jpg, for runs of many photographs that need not decode alike: make_variants W H
+variants=(plain flip flop negate)
+make_variants() {
+    "$build/bench/photo_ppm" "$1" "$2" "$work/base.ppm"
+    for variant in "${variants[@]}"; do
+        case $variant in
+            plain) cp "$work/base.ppm" "$work/$variant.ppm" ;;
+            *) gm convert "$work/base.ppm" "-$variant" "$work/$variant.ppm" ;;
+        esac
+        cjpeg -quality 90 -outfile "$work/$variant.jpg" "$work/$variant.ppm"
+    done
+}

@@ -11,19 +11,13 @@ count=${1:-1000}
 cmake --build "$build" --target quorlen-cli photo_ppm >/dev/null
 cli=$build/src/quorlen-cli
 
-"$build/bench/photo_ppm" 2000 1500 "$work/base.ppm"
-for variant in plain flip flop negate; do
-    case $variant in
-        plain) cp "$work/base.ppm" "$work/$variant.ppm" ;;
-        *) gm convert "$work/base.ppm" "-$variant" "$work/$variant.ppm" ;;
-    esac
-    cjpeg -quality 90 -outfile "$work/$variant.jpg" "$work/$variant.ppm"
+make_variants 2000 1500
+for variant in "${variants[@]}"; do
     exiftool -q -overwrite_original -Make=Canon "-Model=Canon EOS R5" "-LensModel=RF24-105mm F4 L" \
         -ExposureTime=1/250 -FNumber=5.6 -ISO=400 -FocalLength=35 -FocalLengthIn35mmFormat=35 \
         "-DateTimeOriginal=2026:06:14 10:00:00" "$work/$variant.jpg"
 done
 mkdir -p "$work/photos" "$work/out"
-variants=(plain flip flop negate)
 for ((i = 1; i <= count; i++)); do
     name=$(printf 'p%05d.jpg' "$i")
     cp "$work/${variants[i % 4]}.jpg" "$work/photos/$name"
