@@ -247,19 +247,8 @@ struct PhotoMarks {
         stars = look.showRating && !ratingInLabel;
         rejectedShown = look.showRating || ratingInLabel;
         swatches = look.showColourLabel;
-        static constexpr std::string_view kFileFields[] = {"name", "stem", "folder", "serial",
-                                                           "date"};
-        bool recorded = false;
-        if (label) {
-            for (const auto& line : label->lines()) {
-                for (const auto& part : line) {
-                    recorded = recorded ||
-                               (part.field &&
-                                std::ranges::find(kFileFields, part.text) == std::end(kFileFields));
-                }
-            }
-        }
-        metadata = recorded || look.showRating || look.showColourLabel;
+        metadata =
+            (label && label->usesRecordedFields()) || look.showRating || look.showColourLabel;
         date = look.label == PhotoLabel::DateTaken || (label && label->uses("date"));
     }
 };

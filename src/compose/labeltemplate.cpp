@@ -267,6 +267,16 @@ bool TextTemplate::hasFields() const {
     });
 }
 
+bool TextTemplate::usesRecordedFields() const {
+    // The fields photoFieldValue fills in before it looks at the metadata.
+    static constexpr std::string_view kFileFields[] = {"name", "stem", "folder", "serial", "date"};
+    return std::ranges::any_of(m_lines, [](const Line& line) {
+        return std::ranges::any_of(line, [](const Part& p) {
+            return p.field && std::ranges::find(kFileFields, p.text) == std::end(kFileFields);
+        });
+    });
+}
+
 std::vector<std::string> TextTemplate::fill(const Values& value) const {
     std::vector<std::string> out;
     for (const Line& line : m_lines) {

@@ -37,6 +37,9 @@ public:
     bool uses(std::string_view name) const;
     // True when the text has any field at all (a caption without one is drawn as it is).
     bool hasFields() const;
+    // True when a field is filled in from what the photograph records (its EXIF or XMP), not
+    // from its file's name, place in the list or date.
+    bool usesRecordedFields() const;
 
     // Each line with its fields filled in by `value` (the text of a field, empty when the
     // photograph or page has none) and empty fields left out with their separators. A line

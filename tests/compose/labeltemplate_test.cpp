@@ -183,6 +183,9 @@ TEST(TextTemplate, CaptionFieldsComeFromThePage) {
     EXPECT_TRUE(t.uses("first-date"));
     EXPECT_FALSE(t.uses("folderx"));
     EXPECT_FALSE(TextTemplate("Quorlen", TemplateKind::Caption).hasFields());
+    EXPECT_FALSE(
+        TextTemplate("{stem} {date:%Y} {serial}", TemplateKind::Label).usesRecordedFields());
+    EXPECT_TRUE(TextTemplate("{stem}\\n{iso}", TemplateKind::Label).usesRecordedFields());
 }
 
 }  // namespace
