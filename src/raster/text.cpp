@@ -49,10 +49,6 @@ SizePair MeasureText(std::string_view text, const RasterFont& font) {
     return {metrics.horizontalAdvance(line), metrics.height()};
 }
 
-std::string ElidedText(std::string_view text, const RasterFont& font, std::int32_t width) {
-    return TextFitter(font).elided(text, width);
-}
-
 TextFitter::TextFitter(const RasterFont& font)
     : m_metrics(std::make_unique<QFontMetrics>(toQFont(font))) {}
 

@@ -37,17 +37,15 @@ QFont toQFont(const RasterFont& font);
 // Width and height in pixels of a single line of text (UTF-8) in a font. An empty text measures
 // 0 by 0, so that an absent caption takes no room on the page.
 SizePair MeasureText(std::string_view text, const RasterFont& font);
-// The text as it fits in `width` pixels in the font: whole when it fits, else cut after a whole
-// character and ended with "…".
-std::string ElidedText(std::string_view text, const RasterFont& font, std::int32_t width);
-
-// ElidedText for many texts in one font, its metrics made once.
+// Texts fitted to widths in one font, its metrics made once.
 class TextFitter {
 public:
     explicit TextFitter(const RasterFont& font);
     ~TextFitter();
     TextFitter(const TextFitter&) = delete;
     TextFitter& operator=(const TextFitter&) = delete;
+    // The text as it fits in `width` pixels: whole when it fits, else cut after a whole
+    // character and ended with "…".
     std::string elided(std::string_view text, std::int32_t width) const;
     // From one line's top to the next one's.
     std::int32_t lineSpacing() const;

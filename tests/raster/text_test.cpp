@@ -68,18 +68,19 @@ TEST(Text, SolidBrushPaintsTheCellBackground) {
     EXPECT_EQ(r.pixel(2 + cell.width, 3), (Rgb{255, 255, 255}));
 }
 
-TEST(Text, ElidedTextFitsItsWidthWithAnEllipsis) {
+TEST(Text, FittedTextKeepsToItsWidthWithAnEllipsis) {
     RasterFont font;
+    const TextFitter fitter(font);
     const std::string text = " 1/250 s · f/5.6 · ISO 400 · 35 mm (52 mm equiv.)";
     const std::int32_t whole = MeasureText(text, font).width;
-    EXPECT_EQ(ElidedText(text, font, whole), text);
+    EXPECT_EQ(fitter.elided(text, whole), text);
     for (const std::int32_t width : {whole - 1, whole / 2, 30}) {
-        const std::string cut = ElidedText(text, font, width);
+        const std::string cut = fitter.elided(text, width);
         EXPECT_TRUE(cut.ends_with("…")) << width << ": " << cut;
         EXPECT_LE(MeasureText(cut, font).width, width) << cut;
         EXPECT_EQ(text.rfind(cut.substr(0, cut.size() - std::string("…").size()), 0), 0u) << cut;
     }
-    EXPECT_EQ(ElidedText("Zoë", font, 0), "");
+    EXPECT_EQ(fitter.elided("Zoë", 0), "");
 }
 
 }  // namespace
