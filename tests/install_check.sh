@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix and checks what a desktop and a packager read: the
 # desktop entry, the AppStream metadata, the icon at every size, the manual pages, the
-# completion, the copyright file and changelog, and the version the programs print.
+# completion, the copyright file and changelog, and the version the programs print; and that
+# the installed programs find the modules that read the heavy formats.
 # usage: install_check.sh BUILD_DIR VERSION APP_ID DESKTOP_ID
 set -euo pipefail
 build=$1
@@ -47,4 +48,31 @@ for program in quorlen quorlen-cli quorlen-brand; do
     printed=$(QT_QPA_PLATFORM=offscreen "$prefix/bin/$program" --version)
     [ "$printed" = "$program $version" ] || fail "$program --version printed \"$printed\""
 done
+
+# The installed programs load the modules the heavy formats need from the installation, and a
+# missing one is named.
+formats=$(dirname "$0")/data/formats
+cli=$prefix/bin/quorlen-cli
+for photo in fixture.heic fixture.avif fixture.jxl fixture.dng fixture-565.bmp; do
+    out=$(QT_QPA_PLATFORM=offscreen "$cli" convert "$formats/$photo" "$prefix/out.png" 2>&1) ||
+        fail "the installed quorlen-cli cannot read $photo: $out"
+done
+sidecar=$prefix/rated.jpg
+cp "$formats/date-a.jpg" "$sidecar"
+cat >"$prefix/rated.jpg.xmp" <<'XMP'
+<x:xmpmeta xmlns:x="adobe:ns:meta/"><rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">
+<rdf:Description xmlns:xmp="http://ns.adobe.com/xap/1.0/" xmp:Rating="4"/></rdf:RDF></x:xmpmeta>
+XMP
+out=$(QT_QPA_PLATFORM=offscreen "$cli" compose --quiet --min-rating 4 -o "$prefix/sheet.pdf" \
+    "$sidecar" "$formats/date-b.jpg" 2>&1) || fail "the installed quorlen-cli cannot compose a PDF of the picks: $out"
+[ "$(head -c 5 "$prefix/sheet.pdf" 2>/dev/null)" = "%PDF-" ] || fail "no PDF written"
+modules=$(find "$prefix" -name 'libquorlen-heif.so' -printf '%h')
+[ -n "$modules" ] || fail "no module folder in the installation"
+mv "$modules/libquorlen-heif.so" "$prefix/away.so"
+out=$(QT_QPA_PLATFORM=offscreen "$cli" convert "$formats/fixture.heic" "$prefix/out.png" 2>&1) &&
+    fail "a HEIF file was read without its module"
+case $out in
+*"Reading HEIF and AVIF files needs the program's module libquorlen-heif.so, which is not installed."*) ;;
+*) fail "a missing module was reported as: $out" ;;
+esac
 exit $status

@@ -22,40 +22,19 @@
 #include <span>
 
 #include "picturefiles/exiv2setup.h"
+#include "picturefiles/modules.h"
 #include "picturefiles/readers/readers.h"
 #include "raster/error.h"
 #include "raster/limits.h"
 #include "raster/regularfile.h"
 
-namespace quorlen {
+// The module's own names for what it offers; the program calls them through its table.
+namespace quorlen::camera_module {
 namespace {
-
-constexpr std::array<std::string_view, 5> kLabelNames = {"red", "yellow", "green", "blue",
-                                                         "purple"};
-
-std::string lowerCase(std::string_view text) {
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
-
-std::string trimmed(std::string_view text) {
-    const auto blank = [](char c) {
-        return c == '\0' || std::isspace(static_cast<unsigned char>(c));
-    };
-    while (!text.empty() && blank(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && blank(text.back())) {
-        text.remove_suffix(1);
-    }
-    return std::string(text);
-}
 
 // A whole number as written, sign and digits only: "4" but not "4.5" or "4 stars".
 std::optional<long> wholeNumber(std::string_view text) {
-    const std::string clean = trimmed(text);
+    const std::string clean = trimmedField(text);
     const char* first = clean.data();
     if (!clean.empty() && clean[0] == '+') {
         ++first;
@@ -79,60 +58,6 @@ void addLabel(std::vector<ColourLabel>& labels, ColourLabel label) {
     }
 }
 
-// Words of a maker's name that say what kind of company it is, which nobody says of a camera.
-bool companyWord(std::string word) {
-    while (!word.empty() && (word.back() == ',' || word.back() == '.')) {
-        word.pop_back();
-    }
-    static constexpr std::string_view kWords[] = {
-        "camera",      "co",      "company", "corp", "corporation", "electric",
-        "electronics", "imaging", "inc",     "ltd",  "optical",     "techwin"};
-    const std::string lower = lowerCase(word);
-    return lower.empty() || std::ranges::find(kWords, lower) != std::end(kWords) ||
-           lower == "co.,ltd" || lower == "co,ltd";
-}
-
-}  // namespace
-
-// The camera as people name it: Canon writes "Canon" and "Canon EOS R5", Nikon "NIKON
-// CORPORATION" and "NIKON D850", Kodak "EASTMAN KODAK COMPANY" and "KODAK CX7530 ZOOM DIGITAL
-// CAMERA": the company words go, and the make with them where the model begins with one of its
-// words.
-std::string cameraName(std::string_view makeText, std::string_view modelText) {
-    std::string make = trimmed(std::string(makeText));
-    const std::string model = trimmed(std::string(modelText));
-    std::vector<std::string> words;
-    for (std::size_t at = 0; at < make.size();) {
-        const std::size_t end = std::min(make.find(' ', at), make.size());
-        if (end > at) {
-            words.push_back(make.substr(at, end - at));
-        }
-        at = end + 1;
-    }
-    while (words.size() > 1 && companyWord(words.back())) {
-        words.pop_back();
-    }
-    make.clear();
-    for (const std::string& word : words) {
-        make += (make.empty() ? "" : " ") + word;
-    }
-    if (make.empty() || model.empty()) {
-        return model.empty() ? make : model;
-    }
-    const std::string lowerModel = lowerCase(model);
-    for (const std::string& word : words) {
-        const std::string lowerWord = lowerCase(word);
-        if (lowerModel.starts_with(lowerWord) &&
-            (lowerModel.size() == lowerWord.size() || lowerModel[lowerWord.size()] == ' ' ||
-             lowerModel[lowerWord.size()] == '-')) {
-            return model;
-        }
-    }
-    return make + " " + model;
-}
-
-namespace {
-
 // ---- EXIF ----
 
 const Exiv2::Exifdatum* exifEntry(const Exiv2::ExifData& exif, const char* key) {
@@ -142,8 +67,9 @@ const Exiv2::Exifdatum* exifEntry(const Exiv2::ExifData& exif, const char* key) 
 
 std::string exifText(const Exiv2::ExifData& exif, const char* key) {
     const Exiv2::Exifdatum* entry = exifEntry(exif, key);
-    return entry != nullptr && entry->typeId() == Exiv2::asciiString ? trimmed(entry->toString())
-                                                                     : std::string();
+    return entry != nullptr && entry->typeId() == Exiv2::asciiString
+               ? trimmedField(entry->toString())
+               : std::string();
 }
 
 std::optional<double> exifRational(const Exiv2::ExifData& exif, const char* key) {
@@ -322,7 +248,7 @@ PhotoMetadata fromXmp(const Exiv2::XmpData& xmp) {
                 found.rating = static_cast<int>(*rating);
             }
         } else if (ns == kXmpNs && name == "Label") {
-            found.labelText = trimmed(xmpDefaultText(value));
+            found.labelText = trimmedField(xmpDefaultText(value));
             if (const auto label = colourLabelNamed(found.labelText)) {
                 addLabel(found.colourLabels, *label);
             }
@@ -340,19 +266,19 @@ PhotoMetadata fromXmp(const Exiv2::XmpData& xmp) {
                 }
             }
         } else if (ns == kDcNs && name == "title") {
-            found.title = trimmed(xmpDefaultText(value));
+            found.title = trimmedField(xmpDefaultText(value));
         } else if (ns == kDcNs && name == "description") {
-            found.description = trimmed(xmpDefaultText(value));
+            found.description = trimmedField(xmpDefaultText(value));
         } else if (ns == kDcNs && name == "subject") {
             for (const std::string& item : xmpItems(value)) {
-                if (std::string keyword = trimmed(item); !keyword.empty()) {
+                if (std::string keyword = trimmedField(item); !keyword.empty()) {
                     found.keywords.push_back(std::move(keyword));
                 }
             }
         } else if (ns == kAuxNs && name == "Lens") {
-            auxLens = trimmed(xmpDefaultText(value));
+            auxLens = trimmedField(xmpDefaultText(value));
         } else if (ns == kExifExNs && name == "LensModel") {
-            exifExLens = trimmed(xmpDefaultText(value));
+            exifExLens = trimmedField(xmpDefaultText(value));
         }
     }
     found.lens = !exifExLens.empty() ? exifExLens : auxLens;
@@ -391,7 +317,7 @@ Screening screened(std::string_view packet) {
     while (!packet.empty() && packet.back() == '\0') {
         packet.remove_suffix(1);  // padding some writers leave
     }
-    if (trimmed(packet).empty()) {
+    if (trimmedField(packet).empty()) {
         result.refusal = Refusal::Malformed;
         return result;
     }
@@ -1111,24 +1037,6 @@ PhotoMetadata fromSidecar(const std::string& name) {
 
 }  // namespace
 
-std::string_view colourLabelName(ColourLabel label) {
-    const auto at = static_cast<std::size_t>(label);
-    return at < kLabelNames.size() ? kLabelNames[at] : std::string_view();
-}
-
-std::optional<ColourLabel> colourLabelNamed(std::string_view name) {
-    const std::string lower = lowerCase(trimmed(name));
-    for (std::size_t i = 0; i < kLabelNames.size(); ++i) {
-        if (lower == kLabelNames[i]) {
-            return static_cast<ColourLabel>(i);
-        }
-    }
-    if (lower == "magenta" || lower == "violet") {
-        return ColourLabel::Purple;
-    }
-    return std::nullopt;
-}
-
 PhotoMetadata xmpPacketMetadata(std::string_view packet, std::string_view source) {
     Refusal refusal = Refusal::None;
     PhotoMetadata found = fromPacket(packet, refusal);
@@ -1191,4 +1099,19 @@ PhotoMetadata readPhotoMetadata(const std::string& path) {
     return result;
 }
 
-}  // namespace quorlen
+}  // namespace quorlen::camera_module
+
+namespace quorlen::camera_module {
+// In raw.cpp.
+DecodedPhoto decodeRawPhoto(Bytes bytes, std::int32_t minSide);
+std::unique_ptr<Picture> readRaw(Bytes bytes);
+}  // namespace quorlen::camera_module
+
+// Raw files and metadata share the module, since both read with Exiv2, whose state it holds once.
+QUORLEN_MODULE_ENTRY const void* quorlen_camera_module() {
+    using namespace quorlen;
+    static const CameraModule table{
+        QUORLEN_MODULE_HEADER(CameraModule), camera_module::decodeRawPhoto, camera_module::readRaw,
+        camera_module::readPhotoMetadata, camera_module::xmpPacketMetadata};
+    return &table;
+}

@@ -52,6 +52,9 @@ struct PhotoMetadata {
 // CORPORATION NIKON D70"; "OLYMPUS C8080WZ").
 std::string cameraName(std::string_view make, std::string_view model);
 
+// A recorded text without the blanks and NULs that writers leave around it.
+std::string trimmedField(std::string_view text);
+
 // Reads the metadata of a photograph file and of its sidecar (NAME.EXT.xmp first, else
 // NAME.xmp, each also as .XMP) without decoding its picture, within the limits table. Never throws:
 // what cannot be read is left empty, with a warning where a block or sidecar was damaged or

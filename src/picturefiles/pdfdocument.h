@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "picturefiles/moduleentry.h"
+
 namespace quorlen {
+
+class PdfWriting;
 
 // A clickable area of a PDF page, in the page picture's pixels, and what it opens: an address
 // (`uri`, such as a file: address), or else a file by its path relative to the PDF's folder
@@ -38,8 +42,21 @@ public:
     void finish();
 
 private:
-    struct State;
-    std::unique_ptr<State> m_state;
+    std::unique_ptr<PdfWriting> m_writing;
+};
+
+// A PDF file being written, as PdfDocument describes it: what the PDF module gives.
+class PdfWriting {
+public:
+    virtual ~PdfWriting();
+    virtual void addPage(const std::vector<std::uint8_t>& jpeg, std::int32_t w, std::int32_t h,
+                         double widthPt, double heightPt, const std::vector<PdfLink>& links) = 0;
+    virtual void finish() = 0;
+};
+
+struct PdfModule {
+    ModuleHeader header;
+    std::unique_ptr<PdfWriting> (*open)(std::filesystem::path file, const std::string& title);
 };
 
 // A file's path as a "file:" address, percent-encoded.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "picturefiles/colourprofile.h"
+#include "picturefiles/modules.h"
 #include "picturefiles/readers/heifbounds.h"
 #include "picturefiles/readers/readers.h"
 #include "raster/limits.h"
@@ -20,7 +21,8 @@
 #include "raster/regularfile.h"
 #include "raster/resample.h"
 
-namespace quorlen {
+// The module's own names for what it offers; the program calls them through its table.
+namespace quorlen::heif_module {
 namespace {
 
 struct ContextFreer {
@@ -576,8 +578,11 @@ HeifHeader readHeifHeader(RegularFile& file) {
     return header;
 }
 
-std::vector<std::uint8_t> heifExifBlock(RegularFile& file) {
-    return readHeifHeader(file).exif;
-}
+}  // namespace quorlen::heif_module
 
-}  // namespace quorlen
+QUORLEN_MODULE_ENTRY const void* quorlen_heif_module() {
+    using namespace quorlen;
+    static const HeifModule table{QUORLEN_MODULE_HEADER(HeifModule), heif_module::decodeHeifPhoto,
+                                  heif_module::readHeif, heif_module::readHeifHeader};
+    return &table;
+}

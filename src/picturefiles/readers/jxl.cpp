@@ -23,12 +23,14 @@
 #include <vector>
 
 #include "picturefiles/colourprofile.h"
+#include "picturefiles/modules.h"
 #include "picturefiles/readers/readers.h"
 #include "raster/limits.h"
 #include "raster/processors.h"
 #include "raster/raster.h"
 
-namespace quorlen {
+// The module's own names for what it offers; the program calls them through its table.
+namespace quorlen::jxl_module {
 namespace {
 
 // Layers blended into one picture keep floating-point copies of the whole canvas: the canvas
@@ -312,4 +314,11 @@ std::unique_ptr<Picture> readJxl(Bytes bytes) {
     return pictureWithAlpha(decodeJxlPhoto(bytes, 0));
 }
 
-}  // namespace quorlen
+}  // namespace quorlen::jxl_module
+
+QUORLEN_MODULE_ENTRY const void* quorlen_jxl_module() {
+    using namespace quorlen;
+    static const JxlModule table{QUORLEN_MODULE_HEADER(JxlModule), jxl_module::decodeJxlPhoto,
+                                 jxl_module::readJxl};
+    return &table;
+}

@@ -6,12 +6,14 @@
 #include <mutex>
 #include <string>
 
+#include "picturefiles/modules.h"
 #include "picturefiles/readers/readers.h"
 #include "picturefiles/rgbapicture.h"
 #include "raster/limits.h"
 #include "raster/raster.h"
 
-namespace quorlen {
+// The module's own names for what it offers; the program calls them through its table.
+namespace quorlen::magick_module {
 namespace {
 
 void initialiseMagick() {
@@ -109,4 +111,11 @@ std::unique_ptr<Picture> readWithMagick(Bytes bytes, const char* coder, const ch
     return result;
 }
 
-}  // namespace quorlen
+}  // namespace quorlen::magick_module
+
+QUORLEN_MODULE_ENTRY const void* quorlen_magick_module() {
+    using namespace quorlen;
+    static const MagickModule table{QUORLEN_MODULE_HEADER(MagickModule),
+                                    magick_module::readWithMagick};
+    return &table;
+}

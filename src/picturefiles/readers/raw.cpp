@@ -17,7 +17,8 @@
 #include "raster/limits.h"
 #include "raster/raster.h"
 
-namespace quorlen {
+// The module's own names for what it offers; the program calls them through its table.
+namespace quorlen::camera_module {
 namespace {
 
 struct Closer {
@@ -217,4 +218,4 @@ std::unique_ptr<Picture> readRaw(Bytes bytes) {
     return decodeRawPhoto(bytes, 0).raster;
 }
 
-}  // namespace quorlen
+}  // namespace quorlen::camera_module

@@ -1,0 +1,174 @@
+#include "picturefiles/modules.h"
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <mutex>
+#include <system_error>
+#include <vector>
+
+#include "raster/error.h"
+
+namespace quorlen {
+namespace {
+
+// Where the modules are (set by the build): the build tree and its modules' folder, where an
+// installation keeps them from the program's folder, and where the Debian package puts them.
+#ifndef QUORLEN_BUILD_TREE
+#define QUORLEN_BUILD_TREE ""
+#define QUORLEN_MODULE_BUILD_DIR ""
+#endif
+#ifndef QUORLEN_MODULE_RELATIVE_DIR
+#define QUORLEN_MODULE_RELATIVE_DIR "../lib/quorlen"
+#endif
+#ifndef QUORLEN_MODULE_PACKAGE_DIR
+#define QUORLEN_MODULE_PACKAGE_DIR "/usr/lib/quorlen"
+#endif
+
+// The program's own folder, through its symbolic links, so that a program run by a link to it
+// finds the modules installed beside it.
+std::filesystem::path programFolder() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::filesystem::path() : self.parent_path();
+}
+
+// The module's file: the build tree's for a program built there; else the installation's beside
+// the program (also when a package's files are unpacked anywhere); else the package's, for a
+// copy of the program elsewhere. Only these paths, never the library search path.
+std::string modulePath(const std::string& file) {
+    const std::filesystem::path folder = programFolder();
+    std::vector<std::filesystem::path> places;
+    const std::string_view buildTree = QUORLEN_BUILD_TREE;
+    if (!buildTree.empty() && folder.string().starts_with(buildTree)) {
+        places.emplace_back(QUORLEN_MODULE_BUILD_DIR);
+    }
+    if (!folder.empty()) {
+        places.push_back((folder / QUORLEN_MODULE_RELATIVE_DIR).lexically_normal());
+    }
+    places.emplace_back(QUORLEN_MODULE_PACKAGE_DIR);
+    for (const auto& place : places) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(place / file, error)) {
+            return place / file;
+        }
+    }
+    return {};
+}
+
+// `what` begins the message that tells the module is missing: "... needs the program's module".
+class Module {
+public:
+    Module(const char* name, const char* what) : m_name(name), m_what(what) {}
+
+    template <typename Table>
+    const Table& table() {
+        std::call_once(m_once, [this] { load(sizeof(Table)); });
+        if (m_table == nullptr) {
+            throw Error(m_failure);
+        }
+        return *static_cast<const Table*>(m_table);
+    }
+
+private:
+    void load(std::size_t layout) {
+        const std::string file = "libquorlen-" + m_name + ".so";
+        const std::string refused = m_what + " needs the program's module " + file + ", which ";
+        const std::string path = modulePath(file);
+        if (path.empty()) {
+            m_failure = refused + "is not installed.";
+            return;
+        }
+        // Every symbol is bound now, so that a module that does not fit the program is refused
+        // here rather than at a call.
+        void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (handle == nullptr) {
+            const char* error = ::dlerror();
+            m_failure = refused + "cannot be loaded: " + (error != nullptr ? error : path);
+            return;
+        }
+        using Entry = const void* (*)();
+        const std::string entryName = "quorlen_" + m_name + "_module";
+        const auto entry = reinterpret_cast<Entry>(::dlsym(handle, entryName.c_str()));
+        const auto* header = entry != nullptr ? static_cast<const ModuleHeader*>(entry()) : nullptr;
+        if (header == nullptr || std::strcmp(header->version, kVersion) != 0 ||
+            header->layout != layout) {
+            m_failure = refused + "belongs to another version of the program.";
+            return;  // left loaded: its static objects may not tolerate being unloaded
+        }
+        m_table = header;
+    }
+
+    std::string m_name;
+    std::string m_what;
+    std::once_flag m_once;
+    const void* m_table = nullptr;
+    std::string m_failure;
+};
+
+}  // namespace
+
+PdfWriting::~PdfWriting() = default;
+
+const HeifModule& heifModule() {
+    static Module module("heif", "Cannot load image. Reading HEIF and AVIF files");
+    return module.table<HeifModule>();
+}
+const JxlModule& jxlModule() {
+    static Module module("jxl", "Cannot load image. Reading JPEG XL files");
+    return module.table<JxlModule>();
+}
+const CameraModule& cameraModule() {
+    static Module module("camera", "Reading camera raw files and photographs' metadata");
+    return module.table<CameraModule>();
+}
+const MagickModule& magickModule() {
+    static Module module("magick", "Cannot load image. Reading this format");
+    return module.table<MagickModule>();
+}
+const PdfModule& pdfModule() {
+    static Module module("pdf", "PDF writing failed: writing PDF files");
+    return module.table<PdfModule>();
+}
+
+// The program's names for what the modules do.
+
+DecodedPhoto decodeHeifPhoto(Bytes bytes, std::int32_t minSide) {
+    return heifModule().decodePhoto(bytes, minSide);
+}
+std::unique_ptr<Picture> readHeif(Bytes bytes) {
+    return heifModule().read(bytes);
+}
+HeifHeader readHeifHeader(RegularFile& file) {
+    return heifModule().readHeader(file);
+}
+std::vector<std::uint8_t> heifExifBlock(RegularFile& file) {
+    return readHeifHeader(file).exif;
+}
+
+DecodedPhoto decodeJxlPhoto(Bytes bytes, std::int32_t minSide) {
+    return jxlModule().decodePhoto(bytes, minSide);
+}
+std::unique_ptr<Picture> readJxl(Bytes bytes) {
+    return jxlModule().read(bytes);
+}
+
+DecodedPhoto decodeRawPhoto(Bytes bytes, std::int32_t minSide) {
+    return cameraModule().decodeRawPhoto(bytes, minSide);
+}
+std::unique_ptr<Picture> readRaw(Bytes bytes) {
+    return cameraModule().readRaw(bytes);
+}
+PhotoMetadata readPhotoMetadata(const std::string& path) {
+    return cameraModule().readMetadata(path);
+}
+PhotoMetadata xmpPacketMetadata(std::string_view packet, std::string_view source) {
+    return cameraModule().xmpPacketMetadata(packet, source);
+}
+
+std::unique_ptr<Picture> readWithMagick(Bytes bytes, const char* coder, const char* shortName,
+                                        bool ignoreAlpha) {
+    return magickModule().read(bytes, coder, shortName, ignoreAlpha);
+}
+
+}  // namespace quorlen
