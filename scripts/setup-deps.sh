@@ -13,7 +13,7 @@ packages=(
   qt6-base-dev libgl-dev
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libgif-dev libtiff-dev libopenjp2-7-dev
   libgraphicsmagick1-dev
-  libheif-dev libwebp-dev libjxl-dev libraw-dev libexif-dev liblcms2-dev libturbojpeg0-dev
+  libheif-dev libdav1d-dev libwebp-dev libjxl-dev libraw-dev libexif-dev liblcms2-dev libturbojpeg0-dev
   libexiv2-dev libqpdf-dev qpdf poppler-utils mupdf-tools python3-gi gir1.2-poppler-0.18
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core

@@ -556,6 +556,28 @@ def grey_and_transparent(scratch):
     write("sequence-only.avif", bytes(data))
 
 
+def reduced_av1(scratch):
+    """The textured picture as AV1 pictures of every layout, range, matrix and depth a reduced
+    decoding converts itself, and turned (which it leaves to libheif)."""
+    textured = os.path.join(scratch, "textured.png")
+    textured_picture().save(textured)
+    kinds = {"420-limited-601": ["--yuv", "420", "--range", "limited", "--cicp", "1/13/6"],
+             "422-full-709": ["--yuv", "422", "--range", "full", "--cicp", "1/13/1"],
+             "444-full-2020": ["--yuv", "444", "--range", "full", "--cicp", "9/13/9"],
+             "420-10bit-limited-709": ["--yuv", "420", "--depth", "10", "--range", "limited",
+                                       "--cicp", "1/13/1"],
+             "420-unspecified": ["--yuv", "420", "--range", "limited", "--cicp", "2/2/2"],
+             "420-turned": ["--yuv", "420", "--irot", "1"]}
+    for name, options in kinds.items():
+        run("avifenc", "-s", "8", "--min", "20", "--max", "30", *options, textured,
+            out("textured-%s.avif" % name))
+    # Odd sides: the last blocks are narrower, and so are the chroma planes' last samples.
+    odd = os.path.join(scratch, "odd.png")
+    textured_picture().crop((0, 0, 599, 297)).save(odd)
+    run("avifenc", "-s", "8", "--min", "20", "--max", "30", "--yuv", "420", odd,
+        out("textured-420-odd.avif"))
+
+
 def tiff_directory(entries, at, room=0):
     """A little-endian TIFF directory at offset `at` of its TIFF data (offsets count from the
     TIFF header), with the values that do not fit in an entry after it, `room` unused bytes
@@ -1005,6 +1027,7 @@ def main():
     write("fixture-opaque-alpha.png", png_rgba_opaque())
     with tempfile.TemporaryDirectory() as scratch:
         grey_and_transparent(scratch)
+        reduced_av1(scratch)
 
 
 if __name__ == "__main__":

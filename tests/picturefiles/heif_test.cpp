@@ -3,6 +3,8 @@
 // decodes a pixel (the memory of those refusals is measured in work_budget_test).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -11,6 +13,7 @@
 #include "picturefiles/readers/readers.h"
 #include "raster/error.h"
 #include "raster/limits.h"
+#include "raster/raster.h"
 #include "test_paths.h"
 
 namespace quorlen {
@@ -121,6 +124,87 @@ TEST(Heif, TheWorkOfAGridCountsEveryTileAndTheCanvas) {
     oneTile.heifMaxTiles = 0;
     const ScopedLimits scoped(oneTile);
     EXPECT_NE(decode("formats/fixture.heic", 0).find("tiles 1, at most 0"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quorlen
+
+namespace quorlen {
+namespace {
+
+// The picture averaged over blocks of `factor` pixels, the last ones narrower.
+std::vector<double> blockMeans(const Raster& picture, int factor) {
+    const int w = (picture.width() + factor - 1) / factor;
+    const int h = (picture.height() + factor - 1) / factor;
+    std::vector<double> sums(static_cast<std::size_t>(w * h * 3));
+    std::vector<int> counts(static_cast<std::size_t>(w * h));
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const auto block = static_cast<std::size_t>((y / factor) * w + x / factor);
+            ++counts[block];
+            for (int c = 0; c < 3; ++c) {
+                sums[3 * block + c] += picture.scanLine(y)[3 * x + c];
+            }
+        }
+    }
+    for (std::size_t i = 0; i < sums.size(); ++i) {
+        sums[i] /= counts[i / 3];
+    }
+    return sums;
+}
+
+// A cell needing a quarter of an AV1 picture gets it decoded at that size, with the colours of
+// the full decode averaged: every layout, range, matrix and depth converted as libheif converts
+// them, blocks at the picture's edges included. A turned picture is left to libheif.
+TEST(Heif, AReducedAv1PictureIsTheFullOneAveraged) {
+    struct Case {
+        const char* file;
+        const char* reducedSize;  // "" where libheif decodes it whole
+        double worst;             // the largest difference a pixel may have
+    };
+    // BT.2020 colours outside sRGB are clipped pixel by pixel in the full decode, and only once
+    // averaged here: a few blocks differ more.
+    const Case cases[] = {
+        {"textured-420-limited-601.avif", "150 x 75", 4},
+        {"textured-422-full-709.avif", "150 x 75", 4},
+        {"textured-444-full-2020.avif", "150 x 75", 32},
+        {"textured-420-10bit-limited-709.avif", "150 x 75", 4},
+        {"textured-420-unspecified.avif", "150 x 75", 4},
+        {"textured-420-odd.avif", "150 x 75", 4},
+        {"textured-420-turned.avif", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::vector<std::uint8_t> bytes = fileBytes(std::string("formats/") + c.file);
+        const DecodedPhoto full = decodeHeifPhoto(bytes, 0);
+        const DecodedPhoto reduced = decodeHeifPhoto(bytes, 70);
+        const std::string size = std::to_string(reduced.raster->width()) + " x " +
+                                 std::to_string(reduced.raster->height());
+        if (*c.reducedSize == 0) {
+            EXPECT_EQ(size, std::to_string(full.raster->width()) + " x " +
+                                std::to_string(full.raster->height()));
+            continue;
+        }
+        ASSERT_EQ(size, c.reducedSize);
+        const std::vector<double> expected = blockMeans(*full.raster, 4);
+        double total = 0;
+        double worst = 0;
+        for (int y = 0; y < reduced.raster->height(); ++y) {
+            for (int x = 0; x < reduced.raster->width(); ++x) {
+                for (int ch = 0; ch < 3; ++ch) {
+                    const double want = expected[static_cast<std::size_t>(
+                        3 * (y * reduced.raster->width() + x) + ch)];
+                    const double error = std::abs(reduced.raster->scanLine(y)[3 * x + ch] - want);
+                    total += error;
+                    worst = std::max(worst, error);
+                }
+            }
+        }
+        // libheif upsamples chroma by repeating samples, which averages alike; what differs is
+        // rounding, and clipping where the blocks' pixels are clipped one by one.
+        EXPECT_LT(total / (3.0 * reduced.raster->width() * reduced.raster->height()), 0.75);
+        EXPECT_LE(worst, c.worst);
+    }
 }
 
 }  // namespace

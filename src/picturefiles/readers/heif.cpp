@@ -1,10 +1,13 @@
 // HEIF, HEIC and AVIF photographs with libheif: the primary image with its transformations
 // (rotation, mirroring, cropping) applied, or its thumbnail when that is large enough for the
 // size asked for; its colour profile or colour description taken to sRGB.
+#include <dav1d/dav1d.h>
 #include <libheif/heif.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -304,6 +307,244 @@ Decoded decodeHandle(const heif_image_handle* handle, const Ranges& ranges) {
     return decoded;
 }
 
+// ---- AV1 pictures at a reduced size ----
+//
+// libheif 1.15 turns every AV1 picture into RGB at its full size, which takes several times
+// longer than dav1d takes to decode it, and a 12 MP photograph's 36 MB. A cell of a few hundred
+// pixels needs neither: a plain AV1 picture is decoded with dav1d here, and its planes are
+// averaged over blocks of 2 to 32 pixels and converted at that size only, with the matrix and
+// range libheif would use, as JPEG photographs are decoded scaled.
+
+// The block side a picture of w x h is reduced by, a power of two keeping its shorter side at
+// least `minSide`; 1 for none.
+int reductionFor(int width, int height, std::int32_t minSide) {
+    int factor = 1;
+    while (minSide > 0 && factor < 32 && std::min(width, height) / (2 * factor) >= minSide) {
+        factor *= 2;
+    }
+    return factor;
+}
+
+// Y'CbCr to R'G'B' as libheif 1.15 converts it.
+struct Conversion {
+    float rCr = 1.402f, gCb = -0.344136f, gCr = -0.714136f, bCb = 1.772f;  // its defaults
+    bool fullRange = true;
+};
+
+// The conversion for the item's colour description, else its coded stream's, as libheif takes
+// them; nullopt for the matrices it converts another way (identity, YCgCo, those derived from
+// the primaries).
+std::optional<Conversion> conversionFor(const heif_image_handle* handle,
+                                        const Dav1dSequenceHeader& sequence) {
+    int matrix = sequence.mtrx;
+    bool full = sequence.color_range != 0;
+    heif_color_profile_nclx* raw = nullptr;
+    const heif_error error = heif_image_handle_get_nclx_color_profile(handle, &raw);
+    const std::unique_ptr<heif_color_profile_nclx, NclxFreer> nclx(raw);
+    if (error.code == heif_error_Ok && nclx) {
+        matrix = nclx->matrix_coefficients;
+        full = nclx->full_range_flag != 0;
+    }
+    if (matrix == 0 || matrix == 8 || matrix == 12 || matrix == 13) {
+        return std::nullopt;
+    }
+    Conversion c;
+    c.fullRange = full;
+    float kr = 0, kb = 0;
+    switch (matrix) {
+        case 1:
+            kr = 0.2126f, kb = 0.0722f;
+            break;
+        case 4:
+            kr = 0.30f, kb = 0.11f;
+            break;
+        case 5:
+        case 6:
+            kr = 0.299f, kb = 0.114f;
+            break;
+        case 7:
+            kr = 0.212f, kb = 0.087f;
+            break;
+        case 9:
+        case 10:
+            kr = 0.2627f, kb = 0.0593f;
+            break;
+        default:
+            return c;
+    }
+    c.rCr = 2 * (1 - kr);
+    c.gCb = 2 * kb * (1 - kb) / (kb + kr - 1);
+    c.gCr = 2 * kr * (1 - kr) / (kb + kr - 1);
+    c.bCb = 2 * (1 - kb);
+    return c;
+}
+
+// A plane's samples summed over the blocks of a band of rows, into a sum per column of blocks
+// (`across` samples wide, a power of two; the last one maybe narrower).
+template <typename Sample>
+void sumRows(const void* plane, std::ptrdiff_t stride, int width, int firstRow, int endRow,
+             int across, std::uint32_t* sums) {
+    for (int y = firstRow; y < endRow; ++y) {
+        const auto* row =
+            reinterpret_cast<const Sample*>(static_cast<const std::uint8_t*>(plane) + y * stride);
+        for (int x = 0, block = 0; x < width; ++block) {
+            const int end = std::min(width, x + across);
+            std::uint32_t sum = 0;
+            for (; x < end; ++x) {
+                sum += row[x];
+            }
+            sums[block] += sum;
+        }
+    }
+}
+
+void sumBlocks(const Dav1dPicture& picture, int plane, int firstRow, int endRow, int shift,
+               int factor, std::vector<std::uint32_t>& sums) {
+    const int width = plane == 0 ? picture.p.w : (picture.p.w + (1 << shift) - 1) >> shift;
+    const std::ptrdiff_t stride = picture.stride[plane == 0 ? 0 : 1];
+    if (picture.p.bpc > 8) {
+        sumRows<std::uint16_t>(picture.data[plane], stride, width, firstRow, endRow,
+                               factor >> shift, sums.data());
+    } else {
+        sumRows<std::uint8_t>(picture.data[plane], stride, width, firstRow, endRow, factor >> shift,
+                              sums.data());
+    }
+}
+
+std::unique_ptr<Raster> reducedPicture(const Dav1dPicture& picture, int factor,
+                                       const Conversion& c) {
+    const int w = picture.p.w;
+    const int h = picture.p.h;
+    const int sx = picture.p.layout == DAV1D_PIXEL_LAYOUT_I444 ? 0 : 1;
+    const int sy = picture.p.layout == DAV1D_PIXEL_LAYOUT_I420 ? 1 : 0;
+    const int ow = (w + factor - 1) / factor;
+    const int oh = (h + factor - 1) / factor;
+    const int bits = picture.p.bpc;
+    const float top = static_cast<float>((1 << bits) - 1);
+    const float half = static_cast<float>(1 << (bits - 1));
+    const float offset = static_cast<float>(16 << (bits - 8));
+    auto raster = std::make_unique<Raster>(ow, oh);
+    std::vector<std::uint32_t> sumY(static_cast<std::size_t>(ow));
+    std::vector<std::uint32_t> sumCb(sumY.size());
+    std::vector<std::uint32_t> sumCr(sumY.size());
+    // The chroma samples in each column of blocks, the last one maybe narrower.
+    std::vector<int> chromaColumns(sumY.size());
+    for (int cx = 0; cx < (w + (1 << sx) - 1) >> sx; ++cx) {
+        ++chromaColumns[static_cast<std::size_t>((cx << sx) / factor)];
+    }
+    for (int oy = 0; oy < oh; ++oy) {
+        const int y0 = oy * factor;
+        const int y1 = std::min(h, y0 + factor);
+        const int cy0 = y0 >> sy;
+        const int cy1 = ((y1 - 1) >> sy) + 1;
+        std::fill(sumY.begin(), sumY.end(), 0);
+        std::fill(sumCb.begin(), sumCb.end(), 0);
+        std::fill(sumCr.begin(), sumCr.end(), 0);
+        sumBlocks(picture, 0, y0, y1, 0, factor, sumY);
+        sumBlocks(picture, 1, cy0, cy1, sx, factor, sumCb);
+        sumBlocks(picture, 2, cy0, cy1, sx, factor, sumCr);
+        std::uint8_t* out = raster->scanLine(oy);
+        for (int ox = 0; ox < ow; ++ox) {
+            const auto i = static_cast<std::size_t>(ox);
+            const int lumaCount = (std::min(w, (ox + 1) * factor) - ox * factor) * (y1 - y0);
+            const int chromaCount = chromaColumns[i] * (cy1 - cy0);
+            float yv = static_cast<float>(sumY[i]) / static_cast<float>(lumaCount);
+            float cb = static_cast<float>(sumCb[i]) / static_cast<float>(chromaCount) - half;
+            float cr = static_cast<float>(sumCr[i]) / static_cast<float>(chromaCount) - half;
+            if (!c.fullRange) {
+                yv = (yv - offset) * 1.1689f;
+                cb *= 1.1429f;
+                cr *= 1.1429f;
+            }
+            const auto level = [top](float v) {
+                return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, top) * 255 / top));
+            };
+            out[3 * ox] = level(yv + c.bCb * cb);
+            out[3 * ox + 1] = level(yv + c.gCb * cb + c.gCr * cr);
+            out[3 * ox + 2] = level(yv + c.rCr * cr);
+        }
+    }
+    return raster;
+}
+
+struct Dav1dCloser {
+    void operator()(Dav1dContext* context) const { dav1d_close(&context); }
+};
+struct PictureUnref {
+    void operator()(Dav1dPicture* picture) const { dav1d_picture_unref(picture); }
+};
+
+// The chosen item at a reduced size, when it is a plain AV1 picture large enough for one, of a
+// layout and colour description this converts as libheif does; nullopt for libheif to decode
+// it (and to say what is wrong with a picture dav1d refuses).
+std::optional<DecodedPhoto> decodeReducedAv1(const HeifBounds& bounds, heif_item_id id,
+                                             const heif_image_handle* handle, std::int32_t minSide,
+                                             int threads) {
+    const int width = heif_image_handle_get_width(handle);
+    const int height = heif_image_handle_get_height(handle);
+    const int factor = reductionFor(width, height, minSide);
+    if (factor < 2 || heif_image_handle_has_alpha_channel(handle) != 0) {
+        return std::nullopt;
+    }
+    const std::vector<std::uint8_t> coded = bounds.plainAv1Picture(id);
+    if (coded.empty()) {
+        return std::nullopt;
+    }
+    Dav1dSettings settings;
+    dav1d_default_settings(&settings);
+    settings.n_threads = std::max(1, threads);
+    settings.max_frame_delay = 1;
+    settings.all_layers = 0;
+    settings.frame_size_limit = static_cast<unsigned>(
+        std::min<std::int64_t>(limits().maxPixels, std::numeric_limits<unsigned>::max()));
+    settings.logger.callback = nullptr;  // what it refuses, libheif says again in words
+    Dav1dContext* raw = nullptr;
+    if (dav1d_open(&raw, &settings) < 0) {
+        return std::nullopt;
+    }
+    const std::unique_ptr<Dav1dContext, Dav1dCloser> context(raw);
+    Dav1dData data{};
+    std::uint8_t* buffer = dav1d_data_create(&data, coded.size());
+    if (buffer == nullptr) {
+        return std::nullopt;
+    }
+    std::memcpy(buffer, coded.data(), coded.size());
+    Dav1dPicture picture{};
+    for (;;) {
+        if (data.sz > 0) {
+            const int sent = dav1d_send_data(context.get(), &data);
+            if (sent < 0 && sent != DAV1D_ERR(EAGAIN)) {
+                break;
+            }
+        }
+        const int got = dav1d_get_picture(context.get(), &picture);
+        if (got == 0 || got != DAV1D_ERR(EAGAIN) || data.sz == 0) {
+            break;  // a picture, an error, or all the data sent and no picture from it
+        }
+    }
+    if (data.sz > 0) {
+        dav1d_data_unref(&data);
+    }
+    if (picture.data[0] == nullptr) {
+        return std::nullopt;
+    }
+    const std::unique_ptr<Dav1dPicture, PictureUnref> held(&picture);
+    const Dav1dPixelLayout layout = picture.p.layout;
+    if (picture.p.w != width || picture.p.h != height || picture.seq_hdr == nullptr ||
+        (layout != DAV1D_PIXEL_LAYOUT_I420 && layout != DAV1D_PIXEL_LAYOUT_I422 &&
+         layout != DAV1D_PIXEL_LAYOUT_I444) ||
+        picture.p.bpc < 8 || picture.p.bpc > 12) {
+        return std::nullopt;
+    }
+    const std::optional<Conversion> conversion = conversionFor(handle, *picture.seq_hdr);
+    if (!conversion) {
+        return std::nullopt;
+    }
+    DecodedPhoto photo(reducedPicture(picture, factor, *conversion), 1);
+    convertToSrgb(*photo.raster, colourProfile(handle));
+    return photo;
+}
+
 // A file whose brands name image sequences and no still picture (an AVIF or HEIF animation
 // made of a track alone).
 bool isSequenceOnly(Bytes bytes) {
@@ -391,6 +632,10 @@ DecodedPhoto decodeHeifPhoto(Bytes bytes, std::int32_t minSide) {
     }
     const heif_item_id chosenId = opened.chosenId();
     bounds.checkDecode(chosenId);
+    if (auto reduced =
+            decodeReducedAv1(bounds, chosenId, opened.chosen(), minSide, threads.count())) {
+        return std::move(*reduced);
+    }
     // A layered picture shows the layer it selects: the layers it leaves out become padding,
     // and the same items are chosen from the file read again.
     selected = bounds.withSelectedLayers(chosenId);

@@ -1154,4 +1154,28 @@ bool HeifBounds::predicted(std::uint32_t item) const {
     return !references(item, fourcc("pred")).empty();
 }
 
+std::vector<std::uint8_t> HeifBounds::plainAv1Picture(std::uint32_t id) const {
+    const auto found = m_items.find(id);
+    if (found == m_items.end() || found->second.type != fourcc("av01") || layered(id) ||
+        predicted(id) || !alphaPlanes(id).empty()) {
+        return {};
+    }
+    const Item& item = found->second;
+    for (const std::uint32_t index : item.properties) {
+        const std::uint32_t type = m_properties[index].type;
+        if (type == fourcc("irot") || type == fourcc("imir") || type == fourcc("clap")) {
+            return {};
+        }
+    }
+    // av1C: four bytes of configuration, then the OBUs it carries (a sequence header).
+    const Property* av1C = property(item, fourcc("av1C"));
+    const std::vector<std::uint8_t> data = itemData(item);
+    if (av1C == nullptr || av1C->payload.size() < 4 || data.empty()) {
+        return {};
+    }
+    std::vector<std::uint8_t> picture(av1C->payload.begin() + 4, av1C->payload.end());
+    picture.insert(picture.end(), data.begin(), data.end());
+    return picture;
+}
+
 }  // namespace quorlen

@@ -49,6 +49,10 @@ public:
     // True when the item is coded with reference to other items ('pred'), which libheif 1.15
     // cannot decode: it makes a flat grey picture of them instead.
     bool predicted(std::uint32_t item) const;
+    // The item's coded picture as an AV1 decoder takes it (its configuration's OBUs, then its
+    // data), when the item is one AV1 picture shown as coded: no grid, derivation, alpha plane,
+    // turn, mirroring, crop, layers or reference to other items. Empty otherwise.
+    std::vector<std::uint8_t> plainAv1Picture(std::uint32_t item) const;
 
     struct Property {
         std::uint32_t type = 0;
