@@ -355,6 +355,14 @@ void PhotoHelpers::serve(const std::stop_token& stop) {
     }
 }
 
+RasterFont watermarkFontOf(const PageLook& look, std::int32_t resolution) {
+    RasterFont font = look.textFont;
+    font.setSize(10);
+    font = printFont(font, resolution);
+    font.colour = kWatermarkGrey;
+    return font;
+}
+
 void drawBorder(Raster& photo, const PageLook& look, std::int32_t resolution) {
     const bool tiled = look.doTile;
     const Colour light =
@@ -538,6 +546,18 @@ std::optional<ComposedPage> ComposeRunPage(const DerivedLayout& layout, const Pa
     return ComposePage(layout, look, files, counter, watermark, observer, options);
 }
 
+void loadPageFonts(const DerivedLayout& layout, const PageLook& look) {
+    const std::int32_t resolution = layout.Resolution;
+    const RasterFont textFont = printFont(look.textFont, resolution);
+    const TextFitter fitter(textFont);
+    fitter.lineSpacing();
+    MeasureText("0", textFont);
+    if (look.addCaption) {
+        MeasureText("0", printFont(look.captionFont, resolution));
+    }
+    MeasureText("0", watermarkFontOf(look, resolution));
+}
+
 SizePair fitToEdge(std::int32_t w, std::int32_t h, std::int32_t e) {
     e = std::max(e, 1);
     auto scaled = [](std::int64_t edge, std::int64_t side, std::int64_t other) {
@@ -620,9 +640,20 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
                      {cell, edge, look.filter, look.upright, marks.date || captionDates, metadata},
                      options);
     std::optional<DateTaken> firstDate, lastDate;
-    const TextFitter fitter(textFont);
+    // With photographs prepared on several threads the font is loaded when the first one is
+    // drawn, so that this thread prepares one while another loads it (loadPageFonts).
+    std::optional<TextFitter> fitter;
     // Lines of a label stack by the font's own spacing, so that descenders clear the line below.
-    const std::int32_t lineStep = fitter.lineSpacing();
+    std::int32_t lineStep = 0;
+    const auto loadFont = [&fitter, &lineStep, &textFont] {
+        if (!fitter) {
+            fitter.emplace(textFont);
+            lineStep = fitter->lineSpacing();
+        }
+    };
+    if (options.jobs <= 1) {
+        loadFont();
+    }
     const std::int32_t labelHeight = std::abs(textFont.height);
 
     bool exhausted = false;
@@ -631,6 +662,7 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
             const std::int32_t i = counter.next();
             const std::string& path = files[static_cast<std::size_t>(i)];
             PreparedPhoto photo = queue.take(static_cast<std::size_t>(i));
+            loadFont();
             const std::string named = formatted("File: [%lld] ", i + 1LL, path);
             if (photo.failed) {
                 ++result.failedPhotos;
@@ -676,7 +708,7 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
                              return photoFieldValue(field, facts);
                          })) {
                         if (!line.empty()) {
-                            lines.push_back(fitter.elided(" " + line, fitted.width()));
+                            lines.push_back(fitter->elided(" " + line, fitted.width()));
                         }
                     }
                 } else if (look.label != PhotoLabel::Nothing) {
@@ -699,7 +731,7 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
                         starFont.colour = kRejectedRed;
                     }
                     writeText(fitted, starFont, 0, bottom,
-                              fitter.elided(" " + ratingStars(*rating), fitted.width()));
+                              fitter->elided(" " + ratingStars(*rating), fitted.width()));
                 }
                 if (marks.swatches && recorded != nullptr) {
                     drawSwatches(fitted, recorded->colourLabels, std::max(px(10), labelHeight),
@@ -758,10 +790,7 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
         writeText(page, textFont, layout.MarginX + px(5), layout.MarginY + px(5),
                   std::to_string(number) + "/" + std::to_string(layout.PageCount));
     }
-    RasterFont watermarkFont = look.textFont;
-    watermarkFont.setSize(10);
-    watermarkFont = printFont(watermarkFont, resolution);
-    watermarkFont.colour = kWatermarkGrey;
+    const RasterFont watermarkFont = watermarkFontOf(look, resolution);
     const SizePair extent = MeasureText(watermark, watermarkFont);
     writeText(page, watermarkFont, layout.PageWidthPx - layout.MarginX - extent.width - px(10),
               layout.PageHeightPx - layout.MarginY - extent.height - px(3), watermark);
