@@ -293,6 +293,15 @@ int composePages(const PageRun& run, std::FILE* messages) {
     if (run.pdf) {
         pdf.emplace(std::filesystem::path(run.stem + run.extension), run.title);
     }
+    // The fonts are loaded on one of the processors while the first pages prepare their
+    // photographs, instead of by every page at once as it begins.
+    std::future<void> fonts;
+    if (inFlight > 1) {
+        fonts = std::async(std::launch::async, [&run, slot = ProcessorSlot()]() mutable {
+            const ProcessorSlot processor = std::move(slot);  // given back when they are loaded
+            loadPageFonts(run.layout, run.look);
+        });
+    }
     int failed = 0;
     std::deque<std::pair<int, std::future<PageDone>>> running;
     int next = run.firstPage;

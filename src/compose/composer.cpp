@@ -1,12 +1,13 @@
 #include "compose/composer.h"
 
 #include <algorithm>
-#include <chrono>
+#include <condition_variable>
 #include <cstdio>
-#include <deque>
 #include <filesystem>
-#include <future>
+#include <mutex>
 #include <optional>
+#include <stop_token>
+#include <thread>
 
 #include "compose/labeltemplate.h"
 #include "picturefiles/imagemap.h"
@@ -118,90 +119,249 @@ std::int64_t estimatedMemory(const std::string& path, std::int32_t cell) {
     return 13 * file + 3 * std::int64_t{cell} * cell;
 }
 
-// Hands out the photographs of a page in order. The calling thread prepares each one itself
-// unless a worker has it under way; with more than one job, workers prepare the next ones
-// whenever one of the process's processors is free (and the memory budget allows), so that a
-// page alone gets every processor and pages composed side by side share them.
+class PhotoQueue;
+
+// Threads that prepare the photographs of the pages under way, each holding one of the budget's
+// processors while it does: a processor that a page leaves (when it is done, or between two of
+// another page's photographs) serves the next photographs of the pages under way at once, the
+// earliest page first. One thread fewer than there are processors, since every page under way
+// has its own thread holding one.
+class PhotoHelpers {
+public:
+    static PhotoHelpers& instance() {
+        static PhotoHelpers helpers;
+        return helpers;
+    }
+    ~PhotoHelpers() {
+        for (std::jthread& thread : m_threads) {
+            thread.request_stop();
+        }
+    }
+
+    void join(PhotoQueue& queue);
+    // Returns when no helper is preparing one of the queue's photographs any more.
+    void leave(PhotoQueue& queue);
+    // A queue may have photographs to hand out again.
+    void wake() {
+        { const std::lock_guard lock(m_mutex); }
+        m_changed.notify_all();
+    }
+
+private:
+    PhotoHelpers() = default;
+    void serve(const std::stop_token& stop);
+    bool anyWork() const;
+
+    std::mutex m_mutex;
+    std::condition_variable_any m_changed;
+    std::vector<PhotoQueue*> m_queues;  // in the order they came
+    std::vector<std::jthread> m_threads;
+};
+
+// Hands out the photographs of a page in order. With more than one job, the helpers prepare the
+// next ones whenever one of the process's processors is free (and the memory budget allows),
+// so that a page alone gets every processor and pages composed side by side share them; the
+// calling thread prepares a photograph itself when no helper has it under way, and a later one
+// rather than wait for a helper.
 class PhotoQueue {
 public:
     PhotoQueue(const std::vector<std::string>& files, std::size_t first, std::size_t last,
                const PhotoRecipe& recipe, const ComposeOptions& options)
         : m_files(files),
+          m_first(first),
           m_next(first),
           m_last(last),
           m_recipe(recipe),
           m_jobs(std::clamp(options.jobs, 1, availableProcessors())),
-          m_budget(options.aheadBytes) {}
+          m_budget(options.aheadBytes) {
+        if (m_jobs == 1) {
+            return;
+        }
+        m_entries.resize(last - first);
+        for (std::size_t i = first; i < last; ++i) {
+            m_entries[i - first].memory = estimatedMemory(files[i], recipe.cell);
+        }
+        PhotoHelpers::instance().join(*this);
+    }
+    ~PhotoQueue() {
+        if (m_jobs > 1) {
+            PhotoHelpers::instance().leave(*this);
+        }
+    }
+    PhotoQueue(const PhotoQueue&) = delete;
+    PhotoQueue& operator=(const PhotoQueue&) = delete;
 
     PreparedPhoto take(std::size_t index) {
         if (m_jobs == 1) {
             return prepare(m_files[index], m_recipe);
         }
-        if (m_pending.empty()) {
-            m_next = index + 1;  // this thread prepares `index`, workers the ones after it
-            startWorkers();
-            return prepare(m_files[index], m_recipe);
+        std::unique_lock lock(m_mutex);
+        for (;;) {
+            Entry& wanted = m_entries[index - m_first];
+            if (wanted.state == State::Ready) {
+                PreparedPhoto photo = std::move(*wanted.photo);
+                wanted.photo.reset();
+                wanted.state = State::Taken;
+                --m_outstanding;
+                m_inFlight -= wanted.memory;
+                lock.unlock();
+                PhotoHelpers::instance().wake();  // room for one more ahead
+                return photo;
+            }
+            if (wanted.state == State::Waiting) {
+                // No one has it: this thread prepares it, the helpers the ones after it.
+                wanted.state = State::Taken;
+                m_next = index + 1;
+                lock.unlock();
+                return prepare(m_files[index], m_recipe);
+            }
+            // While a helper still has it, this thread, which holds a processor too, prepares
+            // one after it rather than wait.
+            if (const std::optional<std::size_t> later = claim()) {
+                lock.unlock();
+                PreparedPhoto photo = prepare(m_files[*later], m_recipe);
+                lock.lock();
+                deliver(*later, std::move(photo));
+                continue;
+            }
+            m_delivered.wait(lock);
         }
-        // While a worker still has the next photograph, this thread, which holds a processor
-        // too, prepares one after it rather than wait.
-        while (stillWorking(m_pending.front()) && m_next < m_last &&
-               m_pending.size() <= static_cast<std::size_t>(m_jobs)) {
-            const std::string& path = m_files[m_next++];
-            m_pending.push_back({{}, prepare(path, m_recipe), 0});
-        }
-        Pending next = std::move(m_pending.front());
-        m_pending.pop_front();
-        m_inFlight -= next.memory;
-        startWorkers();
-        return next.ready ? std::move(*next.ready) : next.photo.get();
     }
+
+    // For the helpers, under their lock: whether a photograph can be handed out now, and the
+    // next one handed out.
+    bool hasWork() {
+        const std::lock_guard lock(m_mutex);
+        return mayClaim();
+    }
+    std::optional<std::size_t> claimForHelper() {
+        const std::lock_guard lock(m_mutex);
+        return claim();
+    }
+    void prepareFor(std::size_t index) {
+        PreparedPhoto photo = prepare(m_files[index], m_recipe);
+        {
+            const std::lock_guard lock(m_mutex);
+            deliver(index, std::move(photo));
+        }
+        m_delivered.notify_one();
+    }
+    int helping = 0;  // helpers preparing its photographs, under the helpers' lock
 
 private:
-    void startWorkers() {
-        while (m_pending.size() < static_cast<std::size_t>(m_jobs) && m_next < m_last) {
-            const std::string path = m_files[m_next];
-            const std::int64_t memory = estimatedMemory(path, m_recipe.cell);
-            if (!m_pending.empty() && m_inFlight + memory > m_budget) {
-                return;
-            }
-            ProcessorSlot slot(std::try_to_lock);
-            if (!slot.held()) {
-                return;
-            }
-            ++m_next;
-            m_inFlight += memory;
-            m_pending.push_back(
-                {std::async(std::launch::async,
-                            [path, recipe = m_recipe, slot = std::move(slot)]() mutable {
-                                // Given back when the work ends, not when the
-                                // page takes the photograph.
-                                const ProcessorSlot held = std::move(slot);
-                                return prepare(path, recipe);
-                            }),
-                 std::nullopt, memory});
-        }
-    }
-
-    // A photograph a worker prepares, or one this thread has prepared.
-    struct Pending {
-        std::future<PreparedPhoto> photo;
-        std::optional<PreparedPhoto> ready;
-        std::int64_t memory;
+    enum class State { Waiting, Preparing, Ready, Taken };
+    struct Entry {
+        State state = State::Waiting;
+        std::optional<PreparedPhoto> photo;
+        std::int64_t memory = 0;
     };
 
-    static bool stillWorking(const Pending& p) {
-        return !p.ready && p.photo.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+    // Photographs are handed out in order, at most one a job ahead of the page, and while
+    // others are ahead only as far as the memory budget goes.
+    bool mayClaim() const {
+        return m_next < m_last && m_outstanding < static_cast<std::size_t>(m_jobs) &&
+               (m_outstanding == 0 || m_inFlight + m_entries[m_next - m_first].memory <= m_budget);
+    }
+    std::optional<std::size_t> claim() {
+        if (!mayClaim()) {
+            return std::nullopt;
+        }
+        Entry& entry = m_entries[m_next - m_first];
+        entry.state = State::Preparing;
+        ++m_outstanding;
+        m_inFlight += entry.memory;
+        return m_next++;
+    }
+    void deliver(std::size_t index, PreparedPhoto photo) {
+        Entry& entry = m_entries[index - m_first];
+        entry.photo = std::move(photo);
+        entry.state = State::Ready;
     }
 
     const std::vector<std::string>& m_files;
-    std::size_t m_next;
-    std::size_t m_last;
-    PhotoRecipe m_recipe;
-    int m_jobs;
-    std::int64_t m_budget;
-    std::int64_t m_inFlight = 0;
-    std::deque<Pending> m_pending;
+    const std::size_t m_first;
+    std::size_t m_next;  // the first photograph no thread has had
+    const std::size_t m_last;
+    const PhotoRecipe m_recipe;
+    const int m_jobs;
+    const std::int64_t m_budget;
+    std::mutex m_mutex;
+    std::condition_variable m_delivered;
+    std::vector<Entry> m_entries;
+    std::size_t m_outstanding = 0;  // handed out ahead of the page and not yet taken by it
+    std::int64_t m_inFlight = 0;    // their estimated memory
 };
+
+void PhotoHelpers::join(PhotoQueue& queue) {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_queues.push_back(&queue);
+        const auto wanted = static_cast<std::size_t>(std::max(0, availableProcessors() - 1));
+        while (m_threads.size() < wanted) {
+            m_threads.emplace_back([this](const std::stop_token& stop) { serve(stop); });
+        }
+    }
+    m_changed.notify_all();
+}
+
+void PhotoHelpers::leave(PhotoQueue& queue) {
+    std::unique_lock lock(m_mutex);
+    std::erase(m_queues, &queue);
+    m_changed.wait(lock, [&queue] { return queue.helping == 0; });
+}
+
+bool PhotoHelpers::anyWork() const {
+    return std::any_of(m_queues.begin(), m_queues.end(),
+                       [](PhotoQueue* queue) { return queue->hasWork(); });
+}
+
+void PhotoHelpers::serve(const std::stop_token& stop) {
+    for (;;) {
+        {
+            std::unique_lock lock(m_mutex);
+            if (!m_changed.wait(lock, stop, [this] { return anyWork(); })) {
+                return;
+            }
+        }
+        const ProcessorSlot processor(stop);
+        if (!processor.held()) {
+            return;
+        }
+        // The processor serves photographs as long as there are any to hand out.
+        for (;;) {
+            PhotoQueue* queue = nullptr;
+            std::size_t index = 0;
+            {
+                const std::lock_guard lock(m_mutex);
+                for (PhotoQueue* candidate : m_queues) {
+                    if (const std::optional<std::size_t> next = candidate->claimForHelper()) {
+                        queue = candidate;
+                        index = *next;
+                        ++queue->helping;
+                        break;
+                    }
+                }
+            }
+            if (queue == nullptr) {
+                break;
+            }
+            queue->prepareFor(index);
+            {
+                const std::lock_guard lock(m_mutex);
+                --queue->helping;
+            }
+            m_changed.notify_all();  // for a queue that leaves
+        }
+    }
+}
+
+RasterFont watermarkFontOf(const PageLook& look, std::int32_t resolution) {
+    RasterFont font = look.textFont;
+    font.setSize(10);
+    font = printFont(font, resolution);
+    font.colour = kWatermarkGrey;
+    return font;
+}
 
 void drawBorder(Raster& photo, const PageLook& look, std::int32_t resolution) {
     const bool tiled = look.doTile;
@@ -386,6 +546,18 @@ std::optional<ComposedPage> ComposeRunPage(const DerivedLayout& layout, const Pa
     return ComposePage(layout, look, files, counter, watermark, observer, options);
 }
 
+void loadPageFonts(const DerivedLayout& layout, const PageLook& look) {
+    const std::int32_t resolution = layout.Resolution;
+    const RasterFont textFont = printFont(look.textFont, resolution);
+    const TextFitter fitter(textFont);
+    fitter.lineSpacing();
+    MeasureText("0", textFont);
+    if (look.addCaption) {
+        MeasureText("0", printFont(look.captionFont, resolution));
+    }
+    MeasureText("0", watermarkFontOf(look, resolution));
+}
+
 SizePair fitToEdge(std::int32_t w, std::int32_t h, std::int32_t e) {
     e = std::max(e, 1);
     auto scaled = [](std::int64_t edge, std::int64_t side, std::int64_t other) {
@@ -468,9 +640,20 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
                      {cell, edge, look.filter, look.upright, marks.date || captionDates, metadata},
                      options);
     std::optional<DateTaken> firstDate, lastDate;
-    const TextFitter fitter(textFont);
+    // With photographs prepared on several threads the font is loaded when the first one is
+    // drawn, so that this thread prepares one while another loads it (loadPageFonts).
+    std::optional<TextFitter> fitter;
     // Lines of a label stack by the font's own spacing, so that descenders clear the line below.
-    const std::int32_t lineStep = fitter.lineSpacing();
+    std::int32_t lineStep = 0;
+    const auto loadFont = [&fitter, &lineStep, &textFont] {
+        if (!fitter) {
+            fitter.emplace(textFont);
+            lineStep = fitter->lineSpacing();
+        }
+    };
+    if (options.jobs <= 1) {
+        loadFont();
+    }
     const std::int32_t labelHeight = std::abs(textFont.height);
 
     bool exhausted = false;
@@ -479,6 +662,7 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
             const std::int32_t i = counter.next();
             const std::string& path = files[static_cast<std::size_t>(i)];
             PreparedPhoto photo = queue.take(static_cast<std::size_t>(i));
+            loadFont();
             const std::string named = formatted("File: [%lld] ", i + 1LL, path);
             if (photo.failed) {
                 ++result.failedPhotos;
@@ -524,7 +708,7 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
                              return photoFieldValue(field, facts);
                          })) {
                         if (!line.empty()) {
-                            lines.push_back(fitter.elided(" " + line, fitted.width()));
+                            lines.push_back(fitter->elided(" " + line, fitted.width()));
                         }
                     }
                 } else if (look.label != PhotoLabel::Nothing) {
@@ -547,7 +731,7 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
                         starFont.colour = kRejectedRed;
                     }
                     writeText(fitted, starFont, 0, bottom,
-                              fitter.elided(" " + ratingStars(*rating), fitted.width()));
+                              fitter->elided(" " + ratingStars(*rating), fitted.width()));
                 }
                 if (marks.swatches && recorded != nullptr) {
                     drawSwatches(fitted, recorded->colourLabels, std::max(px(10), labelHeight),
@@ -606,10 +790,7 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
         writeText(page, textFont, layout.MarginX + px(5), layout.MarginY + px(5),
                   std::to_string(number) + "/" + std::to_string(layout.PageCount));
     }
-    RasterFont watermarkFont = look.textFont;
-    watermarkFont.setSize(10);
-    watermarkFont = printFont(watermarkFont, resolution);
-    watermarkFont.colour = kWatermarkGrey;
+    const RasterFont watermarkFont = watermarkFontOf(look, resolution);
     const SizePair extent = MeasureText(watermark, watermarkFont);
     writeText(page, watermarkFont, layout.PageWidthPx - layout.MarginX - extent.width - px(10),
               layout.PageHeightPx - layout.MarginY - extent.height - px(3), watermark);

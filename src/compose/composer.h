@@ -106,6 +106,11 @@ std::optional<ComposedPage> ComposeRunPage(const DerivedLayout& layout, const Pa
                                            std::string_view watermark, ComposeObserver& observer,
                                            const ComposeOptions& options = {});
 
+// Loads what drawing the texts of a page of `layout` in `look` needs, which takes a while the
+// first time a process draws text: a run composing pages side by side does it on one of its
+// processors while its first pages prepare their photographs.
+void loadPageFonts(const DerivedLayout& layout, const PageLook& look);
+
 // The size a photograph of w x h takes in a square of edge e: its longer side e, the other
 // scaled and rounded to the nearest, halves away from zero; never below one pixel.
 SizePair fitToEdge(std::int32_t w, std::int32_t h, std::int32_t e);

@@ -15,7 +15,7 @@ std::atomic<int> g_budget{0};  // 0: every available processor
 std::atomic<int> g_decodes{0};
 
 std::mutex g_slotsMutex;
-std::condition_variable g_slotFreed;
+std::condition_variable_any g_slotFreed;
 int g_slotsTaken = 0;    // ProcessorSlots held
 int g_slotsAwaited = 0;  // threads waiting for one, which come before those that only try
 
@@ -62,6 +62,9 @@ ProcessorSlot::ProcessorSlot() : m_held(true) {
     g_slotFreed.wait(lock, [] { return g_slotsTaken < processorBudget(); });
     --g_slotsAwaited;
     ++g_slotsTaken;
+    if (g_slotsAwaited == 0 && g_slotsTaken < processorBudget()) {
+        g_slotFreed.notify_all();  // the helpers this thread came before
+    }
 }
 
 ProcessorSlot::ProcessorSlot(std::try_to_lock_t) {
@@ -69,6 +72,15 @@ ProcessorSlot::ProcessorSlot(std::try_to_lock_t) {
     if (g_slotsAwaited == 0 && g_slotsTaken < processorBudget()) {
         ++g_slotsTaken;
         m_held = true;
+    }
+}
+
+ProcessorSlot::ProcessorSlot(std::stop_token stop) {
+    std::unique_lock lock(g_slotsMutex);
+    m_held = g_slotFreed.wait(
+        lock, stop, [] { return g_slotsAwaited == 0 && g_slotsTaken < processorBudget(); });
+    if (m_held) {
+        ++g_slotsTaken;
     }
 }
 
@@ -80,7 +92,8 @@ ProcessorSlot::~ProcessorSlot() {
         const std::lock_guard lock(g_slotsMutex);
         --g_slotsTaken;
     }
-    g_slotFreed.notify_one();
+    // Every waiter: one that only helps may not take it while a page's thread waits for it.
+    g_slotFreed.notify_all();
 }
 
 }  // namespace quorlen

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <mutex>
+#include <stop_token>
 
 namespace quorlen {
 
@@ -39,6 +40,9 @@ public:
     ProcessorSlot();  // waits for a free processor
     // Takes one only if one is free now and no thread is waiting for one.
     explicit ProcessorSlot(std::try_to_lock_t);
+    // Waits for a processor that no thread waiting as above wants, unless `stop` is asked
+    // first: for threads that help others with work those can do themselves too.
+    explicit ProcessorSlot(std::stop_token stop);
     ~ProcessorSlot();
     ProcessorSlot(ProcessorSlot&& other) noexcept : m_held(other.m_held) { other.m_held = false; }
     ProcessorSlot(const ProcessorSlot&) = delete;

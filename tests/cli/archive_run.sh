@@ -4,7 +4,8 @@
 # be read is named once and gives exit status 3.
 # usage: archive_run.sh QUORLEN_CLI DATA_DIR
 source "$(dirname "$0")/common.sh"
-mkdir -p "$scratch/photos" "$scratch/one" "$scratch/many" "$scratch/range" "$scratch/loud"
+mkdir -p "$scratch/photos" "$scratch/one" "$scratch/two" "$scratch/many" "$scratch/range" \
+    "$scratch/loud"
 i=0
 for f in "$data"/formats/orientation-?.jpg; do
     i=$((i + 1))
@@ -23,12 +24,15 @@ run "$scratch/one" --jobs 1 --quiet
 one=$?
 run "$scratch/many" --jobs "$(nproc)" --quiet
 many=$?
+# Two jobs share two processors between pages of three photographs and a last one of two.
+run "$scratch/two" --jobs "$(( $(nproc) < 2 ? $(nproc) : 2 ))" --quiet
+two=$?
 run "$scratch/range" --pages 2
 range=$?
 run "$scratch/loud" --jobs 1
 
-if [[ $one -ne 3 || $many -ne 3 ]]; then
-    echo "a damaged photograph gave exit status $one and $many, not 3" >&2
+if [[ $one -ne 3 || $many -ne 3 || $two -ne 3 ]]; then
+    echo "a damaged photograph gave exit status $one, $two and $many, not 3" >&2
     status=1
 fi
 if [[ "$(grep -c 'p05 #5.jpg failed to load' "$scratch/one/err")" != 1 ]]; then
@@ -43,15 +47,18 @@ if [ "$(sed -E 's/(pages|\[5\]).*/\1/' "$scratch/loud/err")" != "$expected" ]; t
     cat "$scratch/loud/err" >&2
     status=1
 fi
-# Same files, same page names in the same order, same messages, with one job or many.
-for f in "$scratch"/one/sheet* "$scratch"/one/index.html "$scratch"/one/err; do
-    cmp -s "$f" "$scratch/many/$(basename "$f")" || {
-        echo "$(basename "$f") differs between one job and many" >&2
-        status=1
-    }
+# Same files, same page names in the same order, same messages, with one job, two or many.
+for jobs in two many; do
+    for f in "$scratch"/one/sheet* "$scratch"/one/index.html "$scratch"/one/err; do
+        cmp -s "$f" "$scratch/$jobs/$(basename "$f")" || {
+            echo "$(basename "$f") differs between one job and $jobs" >&2
+            status=1
+        }
+    done
+    [ "$(sed "s|$scratch/one/||" "$scratch/one/out")" = \
+        "$(sed "s|$scratch/$jobs/||" "$scratch/$jobs/out")" ] ||
+        { echo "the pages were named in another order with $jobs jobs" >&2; status=1; }
 done
-[ "$(sed "s|$scratch/one/||" "$scratch/one/out")" = "$(sed "s|$scratch/many/||" "$scratch/many/out")" ] ||
-    { echo "the pages were named in another order with many jobs" >&2; status=1; }
 # The page range holds page 2 only (with the damaged photograph), exactly as the whole run
 # made it.
 if [[ $range -ne 3 || "$(ls "$scratch/range" | grep -c '^sheet-')" != 3 ]]; then

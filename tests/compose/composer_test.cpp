@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 
 #include "picturefiles/photograph.h"
@@ -16,6 +17,7 @@
 #include "raster/BitmapStuff.h"
 #include "raster/error.h"
 #include "raster/limits.h"
+#include "raster/processors.h"
 #include "temp_folder.h"
 
 namespace quorlen {
@@ -494,6 +496,79 @@ TEST_F(ComposerTest, WorkerThreadsGiveTheSamePage) {
                 << "row " << y << " with " << options.jobs << " jobs";
         }
     }
+}
+
+// Pages composed side by side, as the command line's jobs compose them (each page's thread
+// holding a processor, the fonts loaded on another), share the helpers that prepare their
+// photographs: a full page and a short one, with a photograph that fails on each, come out as
+// they do composed one at a time on one thread.
+TEST_F(ComposerTest, PagesComposedSideBySideGiveThePagesOfOneThread) {
+    const DerivedLayout layout = layoutFor(12);
+    const auto perPage = static_cast<std::size_t>(layout.ImagesPerPage);
+    ASSERT_GT(perPage, 2u);
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < perPage + 2; ++i) {
+        const auto n = static_cast<std::int32_t>(i);
+        files.push_back(photo("q" + std::to_string(i) + ".jpg", 200 + 53 * n, 150 + 31 * (n % 5),
+                              Colour::fromRgb(static_cast<std::uint8_t>(15 * i), 140, 70)));
+    }
+    files[1] = (m_folder / "missing-first.jpg").string();
+    files[perPage] = (m_folder / "missing-short.jpg").string();
+    PageLook look;
+    look.label = PhotoLabel::FileName;
+    look.border = PhotoBorder::Sunken;
+    const int pages = runPageCount(layout, files.size());
+    ASSERT_EQ(pages, 2);
+
+    struct Page {
+        std::optional<ComposedPage> composed;
+        std::vector<std::string> messages;
+    };
+    const auto compose = [&](int page, const ComposeOptions& options) {
+        Recorder recorder;
+        Page done{ComposeRunPage(layout, look, files, page, "W", recorder, options), {}};
+        done.messages = recorder.messages;
+        return done;
+    };
+    std::vector<Page> alone;
+    for (int page = 0; page < pages; ++page) {
+        alone.push_back(compose(page, {}));
+        ASSERT_TRUE(alone.back().composed);
+    }
+    setProcessorBudget(2);
+    for (const ComposeOptions options :
+         {ComposeOptions{.jobs = 2}, ComposeOptions{.jobs = 2, .aheadBytes = 1},
+          ComposeOptions{.jobs = 64}}) {
+        auto fonts = std::async(std::launch::async, [&] {
+            const ProcessorSlot processor;
+            loadPageFonts(layout, look);
+        });
+        std::vector<std::future<Page>> underWay;
+        for (int page = 0; page < pages; ++page) {
+            underWay.push_back(std::async(std::launch::async, [&compose, page, options] {
+                const ProcessorSlot processor;
+                return compose(page, options);
+            }));
+        }
+        for (int page = 0; page < pages; ++page) {
+            const Page side = underWay[static_cast<std::size_t>(page)].get();
+            const Page& one = alone[static_cast<std::size_t>(page)];
+            ASSERT_TRUE(side.composed);
+            EXPECT_EQ(side.messages, one.messages) << "page " << page;
+            EXPECT_EQ(side.composed->mapAreas(), one.composed->mapAreas()) << "page " << page;
+            const Raster& a = *one.composed->page;
+            const Raster& b = *side.composed->page;
+            ASSERT_EQ(a.width(), b.width());
+            ASSERT_EQ(a.height(), b.height());
+            for (std::int32_t y = 0; y < a.height(); ++y) {
+                ASSERT_EQ(0, std::memcmp(a.scanLine(y), b.scanLine(y),
+                                         3 * static_cast<std::size_t>(a.width())))
+                    << "page " << page << ", row " << y << ", " << options.jobs << " jobs";
+            }
+        }
+        fonts.get();
+    }
+    setProcessorBudget(0);
 }
 
 }  // namespace
