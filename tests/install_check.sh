@@ -68,6 +68,16 @@ out=$(QT_QPA_PLATFORM=offscreen "$cli" compose --quiet --min-rating 4 -o "$prefi
 [ "$(head -c 5 "$prefix/sheet.pdf" 2>/dev/null)" = "%PDF-" ] || fail "no PDF written"
 modules=$(find "$prefix" -name 'libquorlen-heif.so' -printf '%h')
 [ -n "$modules" ] || fail "no module folder in the installation"
+# A module in a folder others may write (as under a copy of the program in a shared folder) is
+# code they could have put there: it is refused, and the message names the folder.
+chmod o+w "$(dirname "$modules")"
+out=$(QT_QPA_PLATFORM=offscreen "$cli" convert "$formats/fixture.heic" "$prefix/out.png" 2>&1) &&
+    fail "a HEIF file was read with a module from a folder others may change"
+case $out in
+*"libquorlen-heif.so, which is not loaded from $modules: others may change that folder or one above it."*) ;;
+*) fail "a module others may change was reported as: $out" ;;
+esac
+chmod o-w "$(dirname "$modules")"
 mv "$modules/libquorlen-heif.so" "$prefix/away.so"
 out=$(QT_QPA_PLATFORM=offscreen "$cli" convert "$formats/fixture.heic" "$prefix/out.png" 2>&1) &&
     fail "a HEIF file was read without its module"

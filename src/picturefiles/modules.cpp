@@ -1,6 +1,8 @@
 #include "picturefiles/modules.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <mutex>
@@ -33,10 +35,43 @@ std::filesystem::path programFolder() {
     return error ? std::filesystem::path() : self.parent_path();
 }
 
+// Whether code may be loaded from `file`: it and every folder above it belong to root or to this
+// user, and no one else may change them (a shared folder with the sticky bit, such as /tmp,
+// lets no one else replace what is in it). A copy of a program in a folder others may write,
+// such as one under /tmp, would otherwise run what they put beside it.
+bool trustedPlace(const std::filesystem::path& file) {
+    std::error_code error;
+    std::filesystem::path at = std::filesystem::canonical(file, error);
+    if (error) {
+        return false;
+    }
+    const uid_t user = ::geteuid();
+    for (bool isFile = true;; isFile = false) {
+        struct stat status {};
+        if (::stat(at.c_str(), &status) != 0 || (status.st_uid != 0 && status.st_uid != user)) {
+            return false;
+        }
+        const bool othersWrite = (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+        if (othersWrite && (isFile || (status.st_mode & S_ISVTX) == 0)) {
+            return false;
+        }
+        if (at == at.root_path()) {
+            return true;
+        }
+        at = at.parent_path();
+    }
+}
+
+struct Found {
+    std::string path;     // empty when no trusted place holds it
+    std::string refused;  // a place that holds it but that others may change
+};
+
 // The module's file: the build tree's for a program built there; else the installation's beside
 // the program (also when a package's files are unpacked anywhere); else the package's, for a
-// copy of the program elsewhere. Only these paths, never the library search path.
-std::string modulePath(const std::string& file) {
+// copy of the program elsewhere. Only these paths, never the library search path, and only
+// from places no one else may change.
+Found modulePath(const std::string& file) {
     const std::filesystem::path folder = programFolder();
     std::vector<std::filesystem::path> places;
     const std::string_view buildTree = QUORLEN_BUILD_TREE;
@@ -47,13 +82,21 @@ std::string modulePath(const std::string& file) {
         places.push_back((folder / QUORLEN_MODULE_RELATIVE_DIR).lexically_normal());
     }
     places.emplace_back(QUORLEN_MODULE_PACKAGE_DIR);
+    Found found;
     for (const auto& place : places) {
         std::error_code error;
-        if (std::filesystem::is_regular_file(place / file, error)) {
-            return place / file;
+        if (!std::filesystem::is_regular_file(place / file, error)) {
+            continue;
+        }
+        if (trustedPlace(place / file)) {
+            found.path = place / file;
+            return found;
+        }
+        if (found.refused.empty()) {
+            found.refused = place;
         }
     }
-    return {};
+    return found;
 }
 
 // `what` begins the message that tells the module is missing: "... needs the program's module".
@@ -74,11 +117,15 @@ private:
     void load(std::size_t layout) {
         const std::string file = "libquorlen-" + m_name + ".so";
         const std::string refused = m_what + " needs the program's module " + file + ", which ";
-        const std::string path = modulePath(file);
-        if (path.empty()) {
-            m_failure = refused + "is not installed.";
+        const Found found = modulePath(file);
+        if (found.path.empty()) {
+            m_failure = found.refused.empty()
+                            ? refused + "is not installed."
+                            : refused + "is not loaded from " + found.refused +
+                                  ": others may change that folder or one above it.";
             return;
         }
+        const std::string& path = found.path;
         // Every symbol is bound now, so that a module that does not fit the program is refused
         // here rather than at a call.
         void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
