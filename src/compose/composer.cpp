@@ -124,8 +124,8 @@ class PhotoQueue;
 // Threads that prepare the photographs of the pages under way, each holding one of the budget's
 // processors while it does: a processor that a page leaves (when it is done, or between two of
 // another page's photographs) serves the next photographs of the pages under way at once, the
-// earliest page first. One thread fewer than there are processors, since every page under way
-// has its own thread holding one.
+// earliest page first. One thread fewer than the budget has processors, since every page under
+// way has its own thread holding one.
 class PhotoHelpers {
 public:
     static PhotoHelpers& instance() {
@@ -296,7 +296,7 @@ void PhotoHelpers::join(PhotoQueue& queue) {
     {
         const std::lock_guard lock(m_mutex);
         m_queues.push_back(&queue);
-        const auto wanted = static_cast<std::size_t>(std::max(0, availableProcessors() - 1));
+        const auto wanted = static_cast<std::size_t>(std::max(0, processorBudget() - 1));
         while (m_threads.size() < wanted) {
             m_threads.emplace_back([this](const std::stop_token& stop) { serve(stop); });
         }

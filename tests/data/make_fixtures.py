@@ -567,6 +567,8 @@ def reduced_av1(scratch):
              "420-10bit-limited-709": ["--yuv", "420", "--depth", "10", "--range", "limited",
                                        "--cicp", "1/13/1"],
              "420-unspecified": ["--yuv", "420", "--range", "limited", "--cicp", "2/2/2"],
+             "444-12bit-limited-709": ["--yuv", "444", "--depth", "12", "--range", "limited",
+                                       "--cicp", "1/13/1"],
              "420-turned": ["--yuv", "420", "--irot", "1"]}
     for name, options in kinds.items():
         run("avifenc", "-s", "8", "--min", "20", "--max", "30", *options, textured,

@@ -171,6 +171,7 @@ TEST(Heif, AReducedAv1PictureIsTheFullOneAveraged) {
         {"textured-420-10bit-limited-709.avif", "150 x 75", 4},
         {"textured-420-unspecified.avif", "150 x 75", 4},
         {"textured-420-odd.avif", "150 x 75", 4},
+        {"textured-444-12bit-limited-709.avif", "150 x 75", 4},
         {"textured-420-turned.avif", "", 0},
     };
     for (const Case& c : cases) {

@@ -632,9 +632,12 @@ DecodedPhoto decodeHeifPhoto(Bytes bytes, std::int32_t minSide) {
     }
     const heif_item_id chosenId = opened.chosenId();
     bounds.checkDecode(chosenId);
-    if (auto reduced =
-            decodeReducedAv1(bounds, chosenId, opened.chosen(), minSide, threads.count())) {
-        return std::move(*reduced);
+    // Grey pictures keep libheif's decoding, whose range this reader expands (decodeGrey).
+    if (!bounds.monochrome(chosenId)) {
+        if (auto reduced =
+                decodeReducedAv1(bounds, chosenId, opened.chosen(), minSide, threads.count())) {
+            return std::move(*reduced);
+        }
     }
     // A layered picture shows the layer it selects: the layers it leaves out become padding,
     // and the same items are chosen from the file read again.
