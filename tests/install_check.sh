@@ -85,4 +85,13 @@ case $out in
 *"Reading HEIF and AVIF files needs the program's module libquorlen-heif.so, which is not installed."*) ;;
 *) fail "a missing module was reported as: $out" ;;
 esac
+# Without the metadata module the photographs are still placed, their recorded fields empty.
+mv "$modules/libquorlen-camera.so" "$prefix/away-camera.so"
+out=$(QT_QPA_PLATFORM=offscreen "$cli" compose --quiet --label template \
+    --label-template '{stem} {camera}' -o "$prefix/labels.jpg" "$formats/date-a.jpg" 2>&1) ||
+    fail "a sheet with recorded fields failed without their module: $out"
+case $out in
+*"needs the program's module libquorlen-camera.so, which is not installed."*) ;;
+*) fail "the missing metadata module went unsaid: $out" ;;
+esac
 exit $status

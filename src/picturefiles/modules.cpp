@@ -206,8 +206,16 @@ DecodedPhoto decodeRawPhoto(Bytes bytes, std::int32_t minSide) {
 std::unique_ptr<Picture> readRaw(Bytes bytes) {
     return cameraModule().readRaw(bytes);
 }
+// What a photograph records is never a reason to leave it out: without the module its fields
+// are empty, with the reason as a warning.
 PhotoMetadata readPhotoMetadata(const std::string& path) {
-    return cameraModule().readMetadata(path);
+    try {
+        return cameraModule().readMetadata(path);
+    } catch (const Error& e) {
+        PhotoMetadata none;
+        none.warnings.emplace_back(e.what());
+        return none;
+    }
 }
 PhotoMetadata xmpPacketMetadata(std::string_view packet, std::string_view source) {
     return cameraModule().xmpPacketMetadata(packet, source);
