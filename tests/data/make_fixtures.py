@@ -558,7 +558,7 @@ def grey_and_transparent(scratch):
 
 def reduced_av1(scratch):
     """The textured picture as AV1 pictures of every layout, range, matrix and depth a reduced
-    decoding converts itself, and turned (which it leaves to libheif)."""
+    decoding converts itself, turned and mirrored."""
     textured = os.path.join(scratch, "textured.png")
     textured_picture().save(textured)
     kinds = {"420-limited-601": ["--yuv", "420", "--range", "limited", "--cicp", "1/13/6"],
@@ -569,7 +569,11 @@ def reduced_av1(scratch):
              "420-unspecified": ["--yuv", "420", "--range", "limited", "--cicp", "2/2/2"],
              "444-12bit-limited-709": ["--yuv", "444", "--depth", "12", "--range", "limited",
                                        "--cicp", "1/13/1"],
-             "420-turned": ["--yuv", "420", "--irot", "1"]}
+             "420-turned": ["--yuv", "420", "--irot", "1"],
+             "420-mirrored": ["--yuv", "420", "--imir", "1"],
+             "420-turned-mirrored": ["--yuv", "420", "--irot", "3", "--imir", "0"],
+             # libheif 1.15 mirrors 8-bit pictures only.
+             "420-10bit-mirrored": ["--yuv", "420", "--depth", "10", "--imir", "1"]}
     for name, options in kinds.items():
         run("avifenc", "-s", "8", "--min", "20", "--max", "30", *options, textured,
             out("textured-%s.avif" % name))

@@ -155,37 +155,41 @@ std::vector<double> blockMeans(const Raster& picture, int factor) {
 
 // A cell needing a quarter of an AV1 picture gets it decoded at that size, with the colours of
 // the full decode averaged: every layout, range, matrix and depth converted as libheif converts
-// them, blocks at the picture's edges included. A turned picture is left to libheif.
+// them, blocks at odd edges, and turns and mirrorings applied in their order as libheif applies
+// them. A 10-bit mirrored picture, which libheif 1.15 cannot mirror, is read too.
 TEST(Heif, AReducedAv1PictureIsTheFullOneAveraged) {
     struct Case {
         const char* file;
-        const char* reducedSize;  // "" where libheif decodes it whole
-        double worst;             // the largest difference a pixel may have
+        const char* reducedSize;
+        double mean;   // the mean difference a channel may have
+        double worst;  // the largest difference a pixel may have
+        // The file whose full decode it is held to, when libheif cannot decode it whole.
+        const char* reference = nullptr;
     };
     // BT.2020 colours outside sRGB are clipped pixel by pixel in the full decode, and only once
-    // averaged here: a few blocks differ more.
+    // averaged here: a few blocks differ more. The 10-bit picture is held to the 8-bit one, which
+    // its coding leaves a few levels apart; mirrored the wrong way, it would be tens apart.
     const Case cases[] = {
-        {"textured-420-limited-601.avif", "150 x 75", 4},
-        {"textured-422-full-709.avif", "150 x 75", 4},
-        {"textured-444-full-2020.avif", "150 x 75", 32},
-        {"textured-420-10bit-limited-709.avif", "150 x 75", 4},
-        {"textured-420-unspecified.avif", "150 x 75", 4},
-        {"textured-420-odd.avif", "150 x 75", 4},
-        {"textured-444-12bit-limited-709.avif", "150 x 75", 4},
-        {"textured-420-turned.avif", "", 0},
+        {"textured-420-limited-601.avif", "150 x 75", 0.75, 4},
+        {"textured-422-full-709.avif", "150 x 75", 0.75, 4},
+        {"textured-444-full-2020.avif", "150 x 75", 0.75, 32},
+        {"textured-420-10bit-limited-709.avif", "150 x 75", 0.75, 4},
+        {"textured-420-unspecified.avif", "150 x 75", 0.75, 4},
+        {"textured-420-odd.avif", "150 x 75", 0.75, 4},
+        {"textured-444-12bit-limited-709.avif", "150 x 75", 0.75, 4},
+        {"textured-420-turned.avif", "75 x 150", 0.75, 4},
+        {"textured-420-mirrored.avif", "150 x 75", 0.75, 4},
+        {"textured-420-turned-mirrored.avif", "75 x 150", 0.75, 4},
+        {"textured-420-10bit-mirrored.avif", "150 x 75", 3, 24, "textured-420-mirrored.avif"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::vector<std::uint8_t> bytes = fileBytes(std::string("formats/") + c.file);
-        const DecodedPhoto full = decodeHeifPhoto(bytes, 0);
+        const DecodedPhoto full = decodeHeifPhoto(
+            c.reference != nullptr ? fileBytes(std::string("formats/") + c.reference) : bytes, 0);
         const DecodedPhoto reduced = decodeHeifPhoto(bytes, 70);
         const std::string size = std::to_string(reduced.raster->width()) + " x " +
                                  std::to_string(reduced.raster->height());
-        if (*c.reducedSize == 0) {
-            EXPECT_EQ(size, std::to_string(full.raster->width()) + " x " +
-                                std::to_string(full.raster->height()));
-            continue;
-        }
         ASSERT_EQ(size, c.reducedSize);
         const std::vector<double> expected = blockMeans(*full.raster, 4);
         double total = 0;
@@ -203,7 +207,7 @@ TEST(Heif, AReducedAv1PictureIsTheFullOneAveraged) {
         }
         // libheif upsamples chroma by repeating samples, which averages alike; what differs is
         // rounding, and clipping where the blocks' pixels are clipped one by one.
-        EXPECT_LT(total / (3.0 * reduced.raster->width() * reduced.raster->height()), 0.75);
+        EXPECT_LT(total / (3.0 * reduced.raster->width() * reduced.raster->height()), c.mean);
         EXPECT_LE(worst, c.worst);
     }
 }

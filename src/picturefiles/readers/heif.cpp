@@ -311,9 +311,11 @@ Decoded decodeHandle(const heif_image_handle* handle, const Ranges& ranges) {
 //
 // libheif 1.15 turns every AV1 picture into RGB at its full size, which takes several times
 // longer than dav1d takes to decode it, and a 12 MP photograph's 36 MB. A cell of a few hundred
-// pixels needs neither: a plain AV1 picture is decoded with dav1d here, and its planes are
-// averaged over blocks of 2 to 32 pixels and converted at that size only, with the matrix and
-// range libheif would use, as JPEG photographs are decoded scaled.
+// pixels needs neither: a plain AV1 picture (one coded item, shown whole) is decoded with dav1d
+// here, and its planes are averaged over blocks of 2 to 32 pixels and converted at that size
+// only, with the matrix and range libheif would use, then turned and mirrored as libheif would
+// (at any depth, where libheif 1.15 mirrors 8-bit pictures only), as JPEG photographs are
+// decoded scaled.
 
 // The block side a picture of w x h is reduced by, a power of two keeping its shorter side at
 // least `minSide`; 1 for none.
@@ -480,6 +482,12 @@ struct PictureUnref {
 std::optional<DecodedPhoto> decodeReducedAv1(const HeifBounds& bounds, heif_item_id id,
                                              const heif_image_handle* handle, std::int32_t minSide,
                                              int threads) {
+    // The size as coded: a quarter turn shows it the other way round.
+    const std::vector<int> turns = bounds.shownTurns(id);
+    const auto quarters =
+        std::count(turns.begin(), turns.end(), 8) + std::count(turns.begin(), turns.end(), 6);
+    const bool across = quarters % 2 == 1;
+    // libheif gives the size as shown.
     const int width = heif_image_handle_get_width(handle);
     const int height = heif_image_handle_get_height(handle);
     const int factor = reductionFor(width, height, minSide);
@@ -530,7 +538,8 @@ std::optional<DecodedPhoto> decodeReducedAv1(const HeifBounds& bounds, heif_item
     }
     const std::unique_ptr<Dav1dPicture, PictureUnref> held(&picture);
     const Dav1dPixelLayout layout = picture.p.layout;
-    if (picture.p.w != width || picture.p.h != height || picture.seq_hdr == nullptr ||
+    if (picture.p.w != (across ? height : width) || picture.p.h != (across ? width : height) ||
+        picture.seq_hdr == nullptr ||
         (layout != DAV1D_PIXEL_LAYOUT_I420 && layout != DAV1D_PIXEL_LAYOUT_I422 &&
          layout != DAV1D_PIXEL_LAYOUT_I444) ||
         picture.p.bpc < 8 || picture.p.bpc > 12) {
@@ -540,7 +549,12 @@ std::optional<DecodedPhoto> decodeReducedAv1(const HeifBounds& bounds, heif_item
     if (!conversion) {
         return std::nullopt;
     }
-    DecodedPhoto photo(reducedPicture(picture, factor, *conversion), 1);
+    std::unique_ptr<Raster> shown = reducedPicture(picture, factor, *conversion);
+    // Turned and mirrored as libheif would: always, whatever the photograph's EXIF says.
+    for (const int turn : turns) {
+        shown = applyOrientation(std::move(shown), turn);
+    }
+    DecodedPhoto photo(std::move(shown), 1);
     convertToSrgb(*photo.raster, colourProfile(handle));
     return photo;
 }

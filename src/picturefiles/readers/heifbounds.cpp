@@ -1162,8 +1162,9 @@ std::vector<std::uint8_t> HeifBounds::plainAv1Picture(std::uint32_t id) const {
     }
     const Item& item = found->second;
     for (const std::uint32_t index : item.properties) {
-        const std::uint32_t type = m_properties[index].type;
-        if (type == fourcc("irot") || type == fourcc("imir") || type == fourcc("clap")) {
+        const Property& p = m_properties[index];
+        const bool turn = p.type == fourcc("irot") || p.type == fourcc("imir");
+        if (p.type == fourcc("clap") || (turn && p.payload.empty())) {
             return {};
         }
     }
@@ -1176,6 +1177,31 @@ std::vector<std::uint8_t> HeifBounds::plainAv1Picture(std::uint32_t id) const {
     std::vector<std::uint8_t> picture(av1C->payload.begin() + 4, av1C->payload.end());
     picture.insert(picture.end(), data.begin(), data.end());
     return picture;
+}
+
+std::vector<int> HeifBounds::shownTurns(std::uint32_t id) const {
+    std::vector<int> turns;
+    const auto found = m_items.find(id);
+    if (found == m_items.end()) {
+        return turns;
+    }
+    for (const std::uint32_t index : found->second.properties) {
+        const Property& p = m_properties[index];
+        if (p.payload.empty()) {
+            continue;
+        }
+        if (p.type == fourcc("irot")) {
+            // Quarter turns anticlockwise, as libheif applies them.
+            constexpr int kTurns[] = {1, 8, 3, 6};
+            if (const int turn = kTurns[p.payload[0] & 3]; turn != 1) {
+                turns.push_back(turn);
+            }
+        } else if (p.type == fourcc("imir")) {
+            // Axis 1: libheif mirrors each row; axis 0: it turns the rows upside down.
+            turns.push_back((p.payload[0] & 1) != 0 ? 2 : 4);
+        }
+    }
+    return turns;
 }
 
 }  // namespace quorlen

@@ -50,9 +50,13 @@ public:
     // cannot decode: it makes a flat grey picture of them instead.
     bool predicted(std::uint32_t item) const;
     // The item's coded picture as an AV1 decoder takes it (its configuration's OBUs, then its
-    // data), when the item is one AV1 picture shown as coded: no grid, derivation, alpha plane,
-    // turn, mirroring, crop, layers or reference to other items. Empty otherwise.
+    // data), when the item is one AV1 picture shown whole: no grid, derivation, alpha plane,
+    // crop, layers or reference to other items. Empty otherwise.
     std::vector<std::uint8_t> plainAv1Picture(std::uint32_t item) const;
+    // The turns ('irot') and mirrorings ('imir') the item is shown with, in the order they
+    // apply, each as the EXIF orientation that does it: a quarter turn anticlockwise 8, a half
+    // turn 3, three quarters 6; mirrored left to right 2, top to bottom 4.
+    std::vector<int> shownTurns(std::uint32_t item) const;
 
     struct Property {
         std::uint32_t type = 0;
