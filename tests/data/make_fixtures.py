@@ -566,7 +566,7 @@ def reduced_av1(scratch):
              "444-full-2020": ["--yuv", "444", "--range", "full", "--cicp", "9/13/9"],
              "420-10bit-limited-709": ["--yuv", "420", "--depth", "10", "--range", "limited",
                                        "--cicp", "1/13/1"],
-             "420-unspecified": ["--yuv", "420", "--range", "limited", "--cicp", "2/2/2"],
+             "420-matrix-2": ["--yuv", "420", "--range", "limited", "--cicp", "2/2/2"],
              "444-12bit-limited-709": ["--yuv", "444", "--depth", "12", "--range", "limited",
                                        "--cicp", "1/13/1"],
              "420-turned": ["--yuv", "420", "--irot", "1"],

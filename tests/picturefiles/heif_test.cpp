@@ -174,7 +174,7 @@ TEST(Heif, AReducedAv1PictureIsTheFullOneAveraged) {
         {"textured-422-full-709.avif", "150 x 75", 0.75, 4},
         {"textured-444-full-2020.avif", "150 x 75", 0.75, 32},
         {"textured-420-10bit-limited-709.avif", "150 x 75", 0.75, 4},
-        {"textured-420-unspecified.avif", "150 x 75", 0.75, 4},
+        {"textured-420-matrix-2.avif", "150 x 75", 0.75, 4},
         {"textured-420-odd.avif", "150 x 75", 0.75, 4},
         {"textured-444-12bit-limited-709.avif", "150 x 75", 0.75, 4},
         {"textured-420-turned.avif", "75 x 150", 0.75, 4},
