@@ -153,29 +153,32 @@ private:
     std::string m_failure;
 };
 
+// The module of each table, loaded on the first call for it.
+template <typename Table>
+const Table& moduleTable(const char* name, const char* what) {
+    static Module module(name, what);
+    return module.table<Table>();
+}
+
 }  // namespace
 
 PdfWriting::~PdfWriting() = default;
 
 const HeifModule& heifModule() {
-    static Module module("heif", "Cannot load image. Reading HEIF and AVIF files");
-    return module.table<HeifModule>();
+    return moduleTable<HeifModule>("heif", "Cannot load image. Reading HEIF and AVIF files");
 }
 const JxlModule& jxlModule() {
-    static Module module("jxl", "Cannot load image. Reading JPEG XL files");
-    return module.table<JxlModule>();
+    return moduleTable<JxlModule>("jxl", "Cannot load image. Reading JPEG XL files");
 }
 const CameraModule& cameraModule() {
-    static Module module("camera", "Reading camera raw files and photographs' metadata");
-    return module.table<CameraModule>();
+    return moduleTable<CameraModule>("camera",
+                                     "Reading camera raw files and photographs' metadata");
 }
 const MagickModule& magickModule() {
-    static Module module("magick", "Cannot load image. Reading this format");
-    return module.table<MagickModule>();
+    return moduleTable<MagickModule>("magick", "Cannot load image. Reading this format");
 }
 const PdfModule& pdfModule() {
-    static Module module("pdf", "PDF writing failed: writing PDF files");
-    return module.table<PdfModule>();
+    return moduleTable<PdfModule>("pdf", "PDF writing failed: writing PDF files");
 }
 
 // The program's names for what the modules do.

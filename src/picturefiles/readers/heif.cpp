@@ -425,6 +425,9 @@ std::unique_ptr<Raster> reducedPicture(const Dav1dPicture& picture, int factor,
     const float top = static_cast<float>((1 << bits) - 1);
     const float half = static_cast<float>(1 << (bits - 1));
     const float offset = static_cast<float>(16 << (bits - 8));
+    const auto level = [top](float v) {
+        return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, top) * 255 / top));
+    };
     auto raster = std::make_unique<Raster>(ow, oh);
     std::vector<std::uint32_t> sumY(static_cast<std::size_t>(ow));
     std::vector<std::uint32_t> sumCb(sumY.size());
@@ -458,9 +461,6 @@ std::unique_ptr<Raster> reducedPicture(const Dav1dPicture& picture, int factor,
                 cb *= 1.1429f;
                 cr *= 1.1429f;
             }
-            const auto level = [top](float v) {
-                return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, top) * 255 / top));
-            };
             out[3 * ox] = level(yv + c.bCb * cb);
             out[3 * ox + 1] = level(yv + c.gCb * cb + c.gCr * cr);
             out[3 * ox + 2] = level(yv + c.rCr * cr);
