@@ -21,7 +21,8 @@ const std::array<RunOption, 13> kRunOptions{{
      "settings saved by the window (Save settings...); the options given beside it win"},
     {"--map", "", "",
      "with each page an HTML image map linking its photographs, the previous and next pages and "
-     "index.html, which shows every page as a thumbnail (OUT-N.thumb.jpg)"},
+     "index.html, which shows every page as a thumbnail (OUT-N.thumb.jpg); an index.html that "
+     "no run wrote is left alone and the index written as OUT-index.html"},
     {"--sort", "", "ORDER",
      "name (natural), date (taken, else the file's), mtime (the file's) or rating (the best "
      "first, the rejected last)",

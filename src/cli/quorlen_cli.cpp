@@ -196,6 +196,8 @@ int compose(const std::vector<std::string>& args) {
     }
     // Named by the first page this process writes: each part of a shared run names its own.
     checkOutputFolder(pdf ? output : stem + "-" + std::to_string(firstPage) + extension);
+    const bool map = request.map && !pdf;
+    const std::string index = map ? cli::chooseRunIndex(stem, g_err) : std::string();
     const std::string title = runTitle(settings, list);
     const cli::PageRun run{.layout = result.derived,
                            .look = PageLook{settings},
@@ -204,7 +206,8 @@ int compose(const std::vector<std::string>& args) {
                            .screen = screen,
                            .stem = stem,
                            .extension = extension,
-                           .map = request.map && !pdf,
+                           .map = map,
+                           .index = index,
                            .pdf = pdf,
                            .title = title,
                            .order = request.sort,
