@@ -16,7 +16,8 @@ constexpr std::array<std::string_view, 4> kSortNames{"name", "date", "mtime", "r
 const std::array<RunOption, 13> kRunOptions{{
     {"-o", "--output", "FILE",
      "page files, by extension (strip.jpg); a name ending in .pdf writes one PDF of every page, "
-     "each at the paper's size, with a link on every photograph opening its file"},
+     "each at the paper's size, with a link on every photograph opening its file; a folder not "
+     "there is made"},
     {"--settings", "", "FILE",
      "settings saved by the window (Save settings...); the options given beside it win"},
     {"--map", "", "",

@@ -84,15 +84,23 @@ int convert(const std::string& in, const std::string& out) {
     return 0;
 }
 
-// The folder of the page files must exist and take new files.
-void checkOutputFolder(const std::string& firstPage) {
+// The folder of the page files must take new files; one that is not there yet is made (the
+// manual's own example writes into sheets/).
+void prepareOutputFolder(const std::string& firstPage) {
     const std::filesystem::path folder = std::filesystem::path(firstPage).parent_path();
     const std::string where = folder.empty() ? "." : folder.string();
     std::error_code error;
     int problem = 0;
-    if (!std::filesystem::is_directory(where, error)) {
+    if (!std::filesystem::exists(std::filesystem::symlink_status(where, error))) {
+        if (std::filesystem::create_directories(where, error)) {
+            std::fprintf(g_err, "quorlen-cli: created the folder \"%s\"\n", where.c_str());
+        } else if (error) {
+            problem = error.value();
+        }
+    }
+    if (problem == 0 && !std::filesystem::is_directory(where, error)) {
         problem = std::filesystem::exists(where, error) ? ENOTDIR : ENOENT;
-    } else if (::access(where.c_str(), W_OK | X_OK) != 0) {
+    } else if (problem == 0 && ::access(where.c_str(), W_OK | X_OK) != 0) {
         problem = errno;
     }
     if (problem != 0) {
@@ -195,7 +203,7 @@ int compose(const std::vector<std::string>& args) {
         std::tie(firstPage, lastPage) = cli::pageRange(*request.pageRange, pages);
     }
     // Named by the first page this process writes: each part of a shared run names its own.
-    checkOutputFolder(pdf ? output : stem + "-" + std::to_string(firstPage) + extension);
+    prepareOutputFolder(pdf ? output : stem + "-" + std::to_string(firstPage) + extension);
     const bool map = request.map && !pdf;
     const std::string index = map ? cli::chooseRunIndex(stem, g_err) : std::string();
     const std::string title = runTitle(settings, list);
