@@ -39,8 +39,8 @@ const std::array<RunOption, 13> kRunOptions{{
      "only the photographs with this keyword (any letter case); given more than once, with "
      "any of them"},
     {"--jobs", "", "N",
-     "threads composing pages and decoding photographs, at most one a processor (every "
-     "processor)"},
+     "threads composing pages and decoding photographs, at most one a processor; more are "
+     "taken as every processor (every processor)"},
     {"--pages", "", "A-B",
      "only these pages of the run (or one page N), numbered and named as in the whole run, to "
      "share a run between machines"},
@@ -68,6 +68,28 @@ std::int32_t number(const std::string& option, const std::string& text, std::int
                    std::to_string(highest) + ", not " + text);
     }
     return *value;
+}
+
+// --jobs: a whole number from 1 on, at most the processors the process may use; more (however
+// many digits) are taken as all of them, with `note` saying so.
+int jobCount(const std::string& text, int processors, std::string& note) {
+    const auto value = parseInt32(text);
+    const bool digits = !text.empty() && std::all_of(text.begin(), text.end(),
+                                                     [](char c) { return c >= '0' && c <= '9'; });
+    if (!value && !digits) {
+        usageError("--jobs needs a whole number, not \"" + text + "\"");
+    }
+    if (value && *value < 1) {
+        usageError("--jobs must be 1 or more, not " + text);
+    }
+    note.clear();
+    if (value && *value <= processors) {
+        return *value;
+    }
+    const std::string count = std::to_string(processors);
+    note = "--jobs " + text + ": this machine gives " + count +
+           (processors == 1 ? " processor" : " processors") + "; using " + count;
+    return processors;
 }
 
 void applyRow(const SettingRow& row, std::string_view option, StripSettings& settings,
@@ -230,7 +252,7 @@ ComposeRequest parseComposeArguments(const std::vector<std::string>& args, int p
         } else if (option == "--reverse") {
             request.reverse = true;
         } else if (option == "--jobs") {
-            request.jobs = number(option, value(), 1, processors);
+            request.jobs = jobCount(value(), processors, request.jobsNote);
         } else if (option == "--pages") {
             request.pageRange = value();
         } else if (option == "--page-count") {

@@ -115,6 +115,9 @@ int compose(const std::vector<std::string>& args) {
         std::fputs(cli::usageText().c_str(), stdout);
         return 0;
     }
+    if (!request.jobsNote.empty()) {
+        std::fprintf(g_err, "quorlen-cli: %s\n", request.jobsNote.c_str());
+    }
     for (const std::string& name : request.unknownSettings) {
         std::fprintf(g_err, "quorlen-cli: unknown setting \"%s\" in %s ignored\n", name.c_str(),
                      request.settingsFile.c_str());

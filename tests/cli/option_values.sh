@@ -16,8 +16,9 @@ refused=(
     "--text-font Arial:0|--text-font takes FACE[:POINTS][:STYLE][:COLOUR], with 1 to 1000 points"
     "--caption-font Serif:1001|--caption-font takes FACE[:POINTS][:STYLE][:COLOUR], with 1 to 1000"
     "--size 100001x20|--size takes WIDTHxHEIGHT in whole millimetres, each at most 100000, not \"100001x20\""
-    "--jobs 0|--jobs must be 1 to $processors, not 0"
-    "--jobs $((processors + 1))|--jobs must be 1 to $processors, not $((processors + 1))"
+    "--jobs 0|--jobs must be 1 or more, not 0"
+    "--jobs -2|--jobs must be 1 or more, not -2"
+    "--jobs many|--jobs needs a whole number, not \"many\""
     "--background #GGGGGG|--background takes a name (Black, Red, Sky blue, ...), an identifier"
     "--background #-12345|--background takes a name"
     "--background #0x1234|--background takes a name"
@@ -68,6 +69,11 @@ for row in "${made[@]}"; do
     [[ "$(cat "$scratch/err")" == "quorlen-cli: created the folder \"$folder\"" ]] ||
         { echo "-o $name: standard error:" >&2; cat "$scratch/err" >&2; status=1; }
 done
+
+# More jobs than the processors the process may use are those processors, said once.
+taskset -c 0 "$cli" compose --quiet --jobs 8 -o "$scratch/one.jpg" "$photo" >/dev/null 2>"$scratch/err" &&
+    [[ "$(cat "$scratch/err")" == "quorlen-cli: --jobs 8: this machine gives 1 processor; using 1" ]] ||
+    { echo "--jobs 8 on one processor:" >&2; cat "$scratch/err" >&2; status=1; }
 
 # A paper is its size in millimetres.
 "$cli" compose --paper A4-landscape -o "$scratch/paper.png" "$photo" >/dev/null 2>&1 &&
