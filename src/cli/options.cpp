@@ -362,7 +362,8 @@ std::string usageText() {
         "named on standard error, its cell left empty) or were damaged (each is named with what "
         "is wrong and placed as far as its data goes); 1 when a file cannot be written, "
         "nothing can be composed or an option is wrong; 2 when the command is missing or "
-        "unknown.",
+        "unknown. convert ends with 3 too when its photograph is damaged (named with what is "
+        "wrong and written as far as its data goes).",
         0, 79);
     return text;
 }

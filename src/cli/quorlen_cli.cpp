@@ -1,6 +1,7 @@
 // quorlen-cli: the command-line companion for scripts and batch use.
 //   quorlen-cli convert IN OUT        reads IN (any readable format) and writes OUT in the
 //                                     format of its extension, replacing OUT if it exists
+//                                     (status 3 for a damaged photograph, as compose gives)
 //   quorlen-cli formats               lists the readable formats, newest first
 //   quorlen-cli compose [options] PATH...
 //                                     composes every page of a run of photographs
@@ -72,15 +73,21 @@ void keepStandardErrorForOurMessages() {
 }
 
 // Writes what the file shows: turned upright by its orientation, with its alpha where the
-// output keeps one.
+// output keeps one. A damaged photograph is written as far as its data goes and named, with the
+// status compose gives for one.
 int convert(const std::string& in, const std::string& out) {
     std::unique_ptr<quorlen::Picture> picture;
+    std::string damage;
     try {
-        picture = quorlen::readPictureAsShown(in);
+        picture = quorlen::readPictureAsShown(in, &damage);
     } catch (const quorlen::Error& e) {
         throw quorlen::Error(quorlen::messageNamingFile(in, e.what()));
     }
     quorlen::savePictureKeepingAlpha(out, *picture);
+    if (!damage.empty()) {
+        std::fprintf(g_err, "quorlen-cli: %s is damaged: %s\n", in.c_str(), damage.c_str());
+        return 3;
+    }
     return 0;
 }
 
