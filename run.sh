@@ -3,6 +3,12 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
+# The window needs a display; found out before anything is installed or built.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "run.sh: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set)" >&2
+  exit 1
+fi
+
 ./scripts/setup-deps.sh
 
 jobs=$(nproc 2>/dev/null || echo 2)

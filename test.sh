@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-./scripts/setup-deps.sh
+./scripts/setup-deps.sh --tests
 
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake --preset asan-ubsan >/dev/null

@@ -24,7 +24,9 @@ void save(const std::filesystem::path& path, const FileBytes& bytes) {
 
 // A photograph harness's input: the shorter side asked for, then the file.
 FileBytes seed(std::uint8_t minSide, const FileBytes& file) {
-    FileBytes out{minSide};
+    FileBytes out;
+    out.reserve(file.size() + 1);
+    out.push_back(minSide);
     out.insert(out.end(), file.begin(), file.end());
     return out;
 }

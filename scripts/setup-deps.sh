@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# Installs every Debian 12 package that building, testing and benchmarking Quorlen needs.
-# Idempotent: packages already present are not downloaded again.
+# Installs the Debian 12 packages that building and running Quorlen need, and with options those
+# that testing and benchmarking it need too. Idempotent: packages already present are not
+# downloaded again.
 set -euo pipefail
 
-# Usage: setup-deps.sh [--bench]
-# With --bench it adds the programs that the peer comparisons in bench/ measure against, the
-# encoders that make the photograph fixtures and bench pictures, an X server for
-# tests/screenshot.sh, and headless Chromium for looking at the run's index.html.
+# Usage: setup-deps.sh [--tests] [--bench]
+# Without options: what ./run.sh needs to build the release programs (with the benchmarks) and
+# run them, and what scripts/build-deb.sh needs to pack them.
+# With --tests (./test.sh): GoogleTest and the tools the tests check files with (PDF and HTML
+# checkers, exiftool for the fixtures' dates, lintian, the desktop's validators), and a
+# one-node Slurm cluster with its authentication daemon and GNU parallel for the shared run.
+# With --bench: the programs that the peer comparisons in bench/ measure against, the encoders
+# that make the photograph fixtures and bench pictures, an X server for tests/screenshot.sh, and
+# headless Chromium for looking at the run's index.html.
 
 packages=(
   build-essential cmake ninja-build pkg-config
@@ -14,20 +20,33 @@ packages=(
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libgif-dev libtiff-dev libopenjp2-7-dev
   libgraphicsmagick1-dev
   libheif-dev libdav1d-dev libwebp-dev libjxl-dev libraw-dev libexif-dev liblcms2-dev libturbojpeg0-dev
-  libexiv2-dev libqpdf-dev qpdf poppler-utils mupdf-tools python3-gi gir1.2-poppler-0.18
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libexiv2-dev libqpdf-dev
+  libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
   librsvg2-bin qt6-tools-dev qt6-l10n-tools
-  desktop-file-utils appstream man-db dpkg-dev file lintian xdg-utils libglib2.0-bin
-  shared-mime-info
-  libimage-exiftool-perl tidy
-  slurm-wlm munge parallel
+  dpkg-dev file xdg-utils shared-mime-info
 )
-if [ "${1:-}" = "--bench" ]; then
-  packages+=(imagemagick graphicsmagick libvips-tools libjpeg-turbo-progs xvfb xauth xdotool
-             libheif-examples libavif-bin webp libjxl-tools openbox chromium python3-pil
-             python3-numpy liblcms2-utils icc-profiles-free libgs-common colord-data time)
-fi
+for option in "$@"; do
+  case $option in
+    --tests)
+      packages+=(libgtest-dev libgmock-dev
+                 qpdf poppler-utils mupdf-tools python3-gi gir1.2-poppler-0.18
+                 libimage-exiftool-perl tidy
+                 desktop-file-utils appstream man-db lintian libglib2.0-bin
+                 slurm-wlm munge parallel)
+      ;;
+    --bench)
+      packages+=(imagemagick graphicsmagick libvips-tools libjpeg-turbo-progs xvfb xauth xdotool
+                 libheif-examples libavif-bin webp libjxl-tools openbox chromium python3-pil
+                 python3-numpy liblcms2-utils icc-profiles-free libgs-common colord-data time
+                 libimage-exiftool-perl)
+      ;;
+    *)
+      echo "usage: setup-deps.sh [--tests] [--bench]" >&2
+      exit 2
+      ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,10 +1,14 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QByteArray>
 #include <QFont>
 #include <QScreen>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "Unit1.h"
 #include "Unit1Ui.h"
@@ -13,6 +17,31 @@
 #include "picturefiles/safefile.h"
 #include "version.h"
 
+namespace {
+
+// Qt's own messages while it opens its platform, kept until it has opened one: where it cannot
+// (no display, or one it cannot reach) it would print several lines and abort.
+struct StartupMessage {
+    QtMsgType type;
+    std::string category;
+    QString text;
+};
+QtMessageHandler g_qtHandler = nullptr;
+std::vector<StartupMessage>* g_startupMessages = nullptr;
+
+void keepStartupMessage(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (type == QtFatalMsg) {
+        const QByteArray display =
+            qgetenv("WAYLAND_DISPLAY").isEmpty() ? qgetenv("DISPLAY") : qgetenv("WAYLAND_DISPLAY");
+        std::fprintf(stderr, "quorlen: cannot open the window on the display \"%s\"\n",
+                     display.constData());
+        std::_Exit(1);
+    }
+    g_startupMessages->push_back({type, context.category != nullptr ? context.category : "", text});
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("quorlen %s\n", quorlen::kVersion);
@@ -20,7 +49,23 @@ int main(int argc, char** argv) {
     }
     // A save under way when the session ends or the window is killed leaves no temporary file.
     quorlen::endSavesCleanlyOnSignals("quorlen", STDERR_FILENO);
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fputs(
+            "quorlen: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set)\n",
+            stderr);
+        return 1;
+    }
+    std::vector<StartupMessage> startupMessages;
+    g_startupMessages = &startupMessages;
+    g_qtHandler = qInstallMessageHandler(keepStartupMessage);
     QApplication application(argc, argv);
+    qInstallMessageHandler(g_qtHandler);
+    for (const StartupMessage& message : startupMessages) {
+        g_qtHandler(message.type, QMessageLogContext(nullptr, 0, nullptr, message.category.c_str()),
+                    message.text);
+    }
+    g_startupMessages = nullptr;
     QApplication::setOrganizationName(QStringLiteral("Quorlen"));
     QApplication::setApplicationName(QStringLiteral("Quorlen"));
     // No display name: Qt would add it to every title, "Quorlen viewer — Quorlen".

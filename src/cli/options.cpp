@@ -16,12 +16,14 @@ constexpr std::array<std::string_view, 4> kSortNames{"name", "date", "mtime", "r
 const std::array<RunOption, 13> kRunOptions{{
     {"-o", "--output", "FILE",
      "page files, by extension (strip.jpg); a name ending in .pdf writes one PDF of every page, "
-     "each at the paper's size, with a link on every photograph opening its file"},
+     "each at the paper's size, with a link on every photograph opening its file; a folder not "
+     "there is made"},
     {"--settings", "", "FILE",
      "settings saved by the window (Save settings...); the options given beside it win"},
     {"--map", "", "",
      "with each page an HTML image map linking its photographs, the previous and next pages and "
-     "index.html, which shows every page as a thumbnail (OUT-N.thumb.jpg)"},
+     "index.html, which shows every page as a thumbnail (OUT-N.thumb.jpg); an index.html that "
+     "no run wrote is left alone and the index written as OUT-index.html"},
     {"--sort", "", "ORDER",
      "name (natural), date (taken, else the file's), mtime (the file's) or rating (the best "
      "first, the rejected last)",
@@ -37,8 +39,8 @@ const std::array<RunOption, 13> kRunOptions{{
      "only the photographs with this keyword (any letter case); given more than once, with "
      "any of them"},
     {"--jobs", "", "N",
-     "threads composing pages and decoding photographs, at most one a processor (every "
-     "processor)"},
+     "threads composing pages and decoding photographs, at most one a processor; more are "
+     "taken as every processor (every processor)"},
     {"--pages", "", "A-B",
      "only these pages of the run (or one page N), numbered and named as in the whole run, to "
      "share a run between machines"},
@@ -66,6 +68,28 @@ std::int32_t number(const std::string& option, const std::string& text, std::int
                    std::to_string(highest) + ", not " + text);
     }
     return *value;
+}
+
+// --jobs: a whole number from 1 on, at most the processors the process may use; more (however
+// many digits) are taken as all of them, with `note` saying so.
+int jobCount(const std::string& text, int processors, std::string& note) {
+    const auto value = parseInt32(text);
+    const bool digits = !text.empty() && std::all_of(text.begin(), text.end(),
+                                                     [](char c) { return c >= '0' && c <= '9'; });
+    if (!value && !digits) {
+        usageError("--jobs needs a whole number, not \"" + text + "\"");
+    }
+    if (value && *value < 1) {
+        usageError("--jobs must be 1 or more, not " + text);
+    }
+    note.clear();
+    if (value && *value <= processors) {
+        return *value;
+    }
+    const std::string count = std::to_string(processors);
+    note = "--jobs " + text + ": this machine gives " + count +
+           (processors == 1 ? " processor" : " processors") + "; using " + count;
+    return processors;
 }
 
 void applyRow(const SettingRow& row, std::string_view option, StripSettings& settings,
@@ -103,7 +127,8 @@ std::string wrapped(std::string_view text, std::size_t indent, std::size_t width
         const std::string_view word = text.substr(0, space);
         text.remove_prefix(space == std::string_view::npos ? text.size() : space + 1);
         if (column > indent && column + 1 + word.size() > width) {
-            out += "\n" + std::string(indent, ' ');
+            out += '\n';
+            out.append(indent, ' ');
             column = indent;
         } else if (column > indent) {
             out += ' ';
@@ -227,7 +252,7 @@ ComposeRequest parseComposeArguments(const std::vector<std::string>& args, int p
         } else if (option == "--reverse") {
             request.reverse = true;
         } else if (option == "--jobs") {
-            request.jobs = number(option, value(), 1, processors);
+            request.jobs = jobCount(value(), processors, request.jobsNote);
         } else if (option == "--pages") {
             request.pageRange = value();
         } else if (option == "--page-count") {
@@ -337,7 +362,8 @@ std::string usageText() {
         "named on standard error, its cell left empty) or were damaged (each is named with what "
         "is wrong and placed as far as its data goes); 1 when a file cannot be written, "
         "nothing can be composed or an option is wrong; 2 when the command is missing or "
-        "unknown.",
+        "unknown. convert ends with 3 too when its photograph is damaged (named with what is "
+        "wrong and written as far as its data goes).",
         0, 79);
     return text;
 }

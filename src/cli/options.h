@@ -37,6 +37,7 @@ struct ComposeRequest {
     std::string output = "strip.jpg";
     bool map = false;
     int jobs = 1;
+    std::string jobsNote;  // how --jobs was taken where it asks for more than the processors
     bool quiet = false;
     bool countOnly = false;
     std::optional<std::string> pageRange;

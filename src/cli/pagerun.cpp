@@ -30,7 +30,7 @@ namespace {
 // pixels where the page has them, for high-density screens.
 constexpr std::int32_t kThumbnailShownWidth = 560;
 constexpr std::int32_t kThumbnailPixelWidth = 2 * kThumbnailShownWidth;
-constexpr const char* kIndexName = "index.html";
+constexpr const char* kSharedIndexName = "index.html";
 
 // A page's messages, kept until the pages before it are done.
 class CollectingObserver final : public ComposeObserver {
@@ -109,7 +109,7 @@ PageDone composeOne(const PageRun& run, int page, int photoJobs) {
     if (run.map) {
         const int pages = runPageCount(run.layout, run.files.size());
         MapLinks links;
-        links.index = kIndexName;
+        links.index = leaf(run.index);
         if (page > 1) {
             links.previous = leaf(imageMapFileName(pageName(run, page - 1)));
         }
@@ -168,7 +168,7 @@ void writeIndex(const PageRun& run) {
                                .photos = photosOn(run, page)});
     }
     const std::string text = runIndexText(index);
-    SafeFile file(std::filesystem::path(run.stem).parent_path() / kIndexName);
+    SafeFile file{std::filesystem::path(run.index)};
     file.write(text.data(), text.size());
     file.commit();
 }
@@ -260,6 +260,29 @@ std::string pageRanges(const std::vector<int>& pages) {
 
 }  // namespace
 
+std::string chooseRunIndex(const std::string& stem, std::FILE* messages) {
+    const std::filesystem::path shared =
+        std::filesystem::path(stem).parent_path() / kSharedIndexName;
+    // Whatever is there, a dangling link included, is left alone unless a run wrote it.
+    const auto foreign = [](const std::filesystem::path& path) {
+        std::error_code error;
+        return std::filesystem::exists(std::filesystem::symlink_status(path, error)) &&
+               !isRunIndex(path);
+    };
+    if (!foreign(shared)) {
+        return shared.string();
+    }
+    const std::string own = stem + "-" + kSharedIndexName;
+    if (foreign(own)) {
+        throw Error(shared.string() + " and " + own +
+                    " are not a run's index and are left alone: -o needs another name or folder");
+    }
+    std::fprintf(messages,
+                 "quorlen-cli: %s is not a run's index and is left alone; the run's index is %s\n",
+                 shared.c_str(), own.c_str());
+    return own;
+}
+
 void checkPageTargets(const PageRun& run) {
     if (run.pdf) {
         checkSaveTarget(run.stem + run.extension);
@@ -273,7 +296,7 @@ void checkPageTargets(const PageRun& run) {
         }
     }
     if (run.map) {
-        checkSaveTarget(std::filesystem::path(run.stem).parent_path() / kIndexName);
+        checkSaveTarget(run.index);
     }
 }
 

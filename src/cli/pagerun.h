@@ -26,7 +26,8 @@ struct PageRun {
     ScreenMetrics screen;
     std::string stem;       // page N is written as stem-N.extension
     std::string extension;  // with its dot
-    bool map = false;       // image maps with links between pages, thumbnails and index.html
+    bool map = false;       // image maps with links between pages, thumbnails and the index
+    std::string index;      // with map: the index's path, as chooseRunIndex gives it
     // One PDF file (stem.pdf) holding every page, each at the paper's size, with a link on
     // every photograph: to its file, or relative to the PDF's folder (look.relativeLinks).
     bool pdf = false;
@@ -42,6 +43,12 @@ struct PageRun {
     // The photographs' metadata as choosing and sorting the run read it, for the labels.
     std::shared_ptr<MetadataCache> metadata = std::make_shared<MetadataCache>();
 };
+
+// Where the index of a run whose pages are stem-N.EXT goes: index.html beside them, unless a
+// file of that name is there that no run wrote (a gallery page of one's own). That one is left
+// alone, the index goes to stem-index.html, and `messages` is told in one line. Throws Error
+// when that name too holds a file that no run wrote.
+std::string chooseRunIndex(const std::string& stem, std::FILE* messages);
 
 // Throws the Error that saving one of the run's files would meet first where it can be known
 // before any page is composed (a folder or a device named like a page, a read-only page).

@@ -1,6 +1,7 @@
 // quorlen-cli: the command-line companion for scripts and batch use.
 //   quorlen-cli convert IN OUT        reads IN (any readable format) and writes OUT in the
 //                                     format of its extension, replacing OUT if it exists
+//                                     (status 3 for a damaged photograph, as compose gives)
 //   quorlen-cli formats               lists the readable formats, newest first
 //   quorlen-cli compose [options] PATH...
 //                                     composes every page of a run of photographs
@@ -72,27 +73,41 @@ void keepStandardErrorForOurMessages() {
 }
 
 // Writes what the file shows: turned upright by its orientation, with its alpha where the
-// output keeps one.
+// output keeps one. A damaged photograph is written as far as its data goes and named, with the
+// status compose gives for one.
 int convert(const std::string& in, const std::string& out) {
     std::unique_ptr<quorlen::Picture> picture;
+    std::string damage;
     try {
-        picture = quorlen::readPictureAsShown(in);
+        picture = quorlen::readPictureAsShown(in, &damage);
     } catch (const quorlen::Error& e) {
         throw quorlen::Error(quorlen::messageNamingFile(in, e.what()));
     }
     quorlen::savePictureKeepingAlpha(out, *picture);
+    if (!damage.empty()) {
+        std::fprintf(g_err, "quorlen-cli: %s is damaged: %s\n", in.c_str(), damage.c_str());
+        return 3;
+    }
     return 0;
 }
 
-// The folder of the page files must exist and take new files.
-void checkOutputFolder(const std::string& firstPage) {
+// The folder of the page files must take new files; one that is not there yet is made (the
+// manual's own example writes into sheets/).
+void prepareOutputFolder(const std::string& firstPage) {
     const std::filesystem::path folder = std::filesystem::path(firstPage).parent_path();
     const std::string where = folder.empty() ? "." : folder.string();
     std::error_code error;
     int problem = 0;
-    if (!std::filesystem::is_directory(where, error)) {
+    if (!std::filesystem::exists(std::filesystem::symlink_status(where, error))) {
+        if (std::filesystem::create_directories(where, error)) {
+            std::fprintf(g_err, "quorlen-cli: created the folder \"%s\"\n", where.c_str());
+        } else if (error) {
+            problem = error.value();
+        }
+    }
+    if (problem == 0 && !std::filesystem::is_directory(where, error)) {
         problem = std::filesystem::exists(where, error) ? ENOTDIR : ENOENT;
-    } else if (::access(where.c_str(), W_OK | X_OK) != 0) {
+    } else if (problem == 0 && ::access(where.c_str(), W_OK | X_OK) != 0) {
         problem = errno;
     }
     if (problem != 0) {
@@ -106,6 +121,9 @@ int compose(const std::vector<std::string>& args) {
     if (request.help) {
         std::fputs(cli::usageText().c_str(), stdout);
         return 0;
+    }
+    if (!request.jobsNote.empty()) {
+        std::fprintf(g_err, "quorlen-cli: %s\n", request.jobsNote.c_str());
     }
     for (const std::string& name : request.unknownSettings) {
         std::fprintf(g_err, "quorlen-cli: unknown setting \"%s\" in %s ignored\n", name.c_str(),
@@ -195,7 +213,9 @@ int compose(const std::vector<std::string>& args) {
         std::tie(firstPage, lastPage) = cli::pageRange(*request.pageRange, pages);
     }
     // Named by the first page this process writes: each part of a shared run names its own.
-    checkOutputFolder(pdf ? output : stem + "-" + std::to_string(firstPage) + extension);
+    prepareOutputFolder(pdf ? output : stem + "-" + std::to_string(firstPage) + extension);
+    const bool map = request.map && !pdf;
+    const std::string index = map ? cli::chooseRunIndex(stem, g_err) : std::string();
     const std::string title = runTitle(settings, list);
     const cli::PageRun run{.layout = result.derived,
                            .look = PageLook{settings},
@@ -204,7 +224,8 @@ int compose(const std::vector<std::string>& args) {
                            .screen = screen,
                            .stem = stem,
                            .extension = extension,
-                           .map = request.map && !pdf,
+                           .map = map,
+                           .index = index,
                            .pdf = pdf,
                            .title = title,
                            .order = request.sort,

@@ -470,7 +470,10 @@ std::string photographLink(const std::string& photo, const std::filesystem::path
             std::string link;
             for (const auto& part :
                  std::filesystem::absolute(photo).lexically_normal().lexically_relative(folder)) {
-                link += (link.empty() ? "" : "/") + percentEncodedName(part.string());
+                if (!link.empty()) {
+                    link += '/';
+                }
+                link += percentEncodedName(part.string());
             }
             return link;
         }
@@ -691,8 +694,8 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
                 Raster& fitted = *photo.fitted;
                 fitted.setSystemColours(*look.scheme);  // frames and labels as on the page
                 const PhotoMetadata* recorded = photo.metadata.get();
-                const std::optional<int> rating =
-                    recorded != nullptr ? recorded->rating : std::nullopt;
+                // 0 where none is recorded, which shows no stars either.
+                const int rating = recorded != nullptr && recorded->rating ? *recorded->rating : 0;
                 const bool rejected = marks.rejectedShown && rating == -1;
                 if (rejected) {
                     fade(fitted, resolveColour(look.backColour, *look.scheme));
@@ -717,7 +720,7 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
                                                ? fileNamePart(path)
                                                : dateLabel(photo.date)));
                 }
-                const bool starLine = marks.stars && rating && *rating != 0;
+                const bool starLine = marks.stars && rating != 0;
                 const std::int32_t bottom = fitted.height() - labelHeight - px(5);
                 const auto below = static_cast<std::int32_t>(lines.size()) - (starLine ? 0 : 1);
                 for (std::size_t at = 0; at < lines.size(); ++at) {
@@ -731,7 +734,7 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
                         starFont.colour = kRejectedRed;
                     }
                     writeText(fitted, starFont, 0, bottom,
-                              fitter->elided(" " + ratingStars(*rating), fitted.width()));
+                              fitter->elided(" " + ratingStars(rating), fitted.width()));
                 }
                 if (marks.swatches && recorded != nullptr) {
                     drawSwatches(fitted, recorded->colourLabels, std::max(px(10), labelHeight),

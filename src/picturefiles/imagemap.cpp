@@ -8,6 +8,8 @@
 
 #include "picturefiles/registry.h"
 #include "picturefiles/safefile.h"
+#include "raster/error.h"
+#include "raster/regularfile.h"
 
 namespace quorlen {
 
@@ -219,7 +221,10 @@ std::string runIndexText(const RunIndex& index) {
         "<html lang=\"en\">\r\n"
         "<head>\r\n"
         "<meta charset=\"utf-8\">\r\n"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\r\n";
+    text += kRunIndexMark;
+    text +=
+        "\r\n"
         "<title>" +
         title +
         "</title>\r\n"
@@ -262,6 +267,19 @@ std::string runIndexText(const RunIndex& index) {
     }
     text += "</main>\r\n</body>\r\n</html>\r\n";
     return text;
+}
+
+bool isRunIndex(const std::filesystem::path& path) {
+    // The mark stands in the head, after a few short lines.
+    constexpr std::uint64_t kHead = 1024;
+    try {
+        RegularFile file(path.string());
+        const std::vector<std::uint8_t> head = file.read(kHead);
+        const std::string_view text(reinterpret_cast<const char*>(head.data()), head.size());
+        return text.find(kRunIndexMark) != std::string_view::npos;
+    } catch (const Error&) {
+        return false;
+    }
 }
 
 std::string writeImageMap(std::string_view pictureName, int width, int height,

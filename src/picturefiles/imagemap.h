@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,7 +79,15 @@ struct RunIndex {
 
 // A page that shows every page of a run as a thumbnail opening its image map, with the
 // photographs it holds and links to the page's picture and map under it: HTML5 and CSS, no
-// scripts, CR LF line ends, the thumbnails in columns as many as the window's width takes.
+// scripts, CR LF line ends, the thumbnails in columns as many as the window's width takes. Its
+// head carries kRunIndexMark.
 std::string runIndexText(const RunIndex& index);
+
+// The line in a run index's head by which a later run knows the file for one it may replace.
+inline constexpr std::string_view kRunIndexMark = "<meta name=\"generator\" content=\"Quorlen\">";
+
+// Whether the file holds a run's index, by its mark near the start. Anything that cannot be read
+// as a regular file (a folder, a pipe, a file of someone else's that is not readable) is none.
+bool isRunIndex(const std::filesystem::path& path);
 
 }  // namespace quorlen

@@ -228,7 +228,7 @@ std::unique_ptr<Raster> readPhotograph(std::string_view fileName, const PhotoOpt
     return colour;
 }
 
-std::unique_ptr<Picture> readPictureAsShown(std::string_view fileName) {
+std::unique_ptr<Picture> readPictureAsShown(std::string_view fileName, std::string* damage) {
     const std::string extension = fileExtension(fileName);
     const PictureFormat* format =
         extension.empty() ? nullptr : pictureFormats().FindPictureReader(extension.substr(1));
@@ -236,8 +236,10 @@ std::unique_ptr<Picture> readPictureAsShown(std::string_view fileName) {
         return LoadGraphicFromFile(fileName);
     }
     std::unique_ptr<Raster> alpha;
-    DecodedPhoto photo(readPhotograph(fileName, {.minSide = 0, .upright = true, .alpha = &alpha}),
-                       1);
+    DecodedPhoto photo(
+        readPhotograph(fileName,
+                       {.minSide = 0, .upright = true, .damage = damage, .alpha = &alpha}),
+        1);
     photo.alpha = std::move(alpha);
     return pictureWithAlpha(std::move(photo));
 }

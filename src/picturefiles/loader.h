@@ -35,8 +35,10 @@ struct PhotoOptions {
 std::unique_ptr<Raster> readPhotograph(std::string_view fileName, const PhotoOptions& options);
 
 // A picture file as a viewer shows it: a photograph turned upright by its orientation (as the
-// preview shows it), a picture with an alpha channel with it.
-std::unique_ptr<Picture> readPictureAsShown(std::string_view fileName);
+// preview shows it), a picture with an alpha channel with it. `damage`, where given, is told
+// what was wrong with a photograph decoded only as far as its data went.
+std::unique_ptr<Picture> readPictureAsShown(std::string_view fileName,
+                                            std::string* damage = nullptr);
 
 // A picture file's bytes; throws Error "Cannot open file "%s". %s" when it cannot be read.
 std::vector<std::uint8_t> readPictureFile(std::string_view fileName);

@@ -26,7 +26,8 @@ std::string fileUri(const std::filesystem::path& file) {
         if (part == "/") {
             continue;
         }
-        uri += "/" + percentEncodedName(part.string());
+        uri += '/';
+        uri += percentEncodedName(part.string());
     }
     return uri;
 }

@@ -223,8 +223,10 @@ std::string saveFilterText() {
             continue;
         }
         const std::string pattern = "*." + std::string(c.writtenExtensions.front());
-        text += (text.empty() ? "" : "|") + std::string(c.saveDescription) + " (" + pattern + ")|" +
-                pattern;
+        if (!text.empty()) {
+            text += '|';
+        }
+        text += std::string(c.saveDescription) + " (" + pattern + ")|" + pattern;
     }
     return text;
 }

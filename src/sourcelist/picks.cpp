@@ -38,7 +38,10 @@ std::string PickFilter::described() const {
     if (!colourLabels.empty()) {
         std::string names;
         for (const ColourLabel label : colourLabels) {
-            names += (names.empty() ? "" : ",") + std::string(colourLabelName(label));
+            if (!names.empty()) {
+                names += ',';
+            }
+            names += colourLabelName(label);
         }
         add("--colour-label " + names);
     }

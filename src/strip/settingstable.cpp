@@ -558,7 +558,10 @@ std::string fontStyleText(const RasterFont& font) {
     std::string style;
     for (const auto& [word, flag] : kStyles) {
         if (font.*flag) {
-            style += (style.empty() ? "" : " ") + std::string(word);
+            if (!style.empty()) {
+                style += ' ';
+            }
+            style += word;
         }
     }
     return style;

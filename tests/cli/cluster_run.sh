@@ -18,7 +18,7 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 for program in munged mungekey slurmctld slurmd sbatch sinfo squeue scancel parallel; do
     command -v "$program" >/dev/null || {
-        echo "skipped: $program is missing (scripts/setup-deps.sh installs it)" >&2
+        echo "skipped: $program is missing (scripts/setup-deps.sh --tests installs it)" >&2
         exit $skip
     }
 done

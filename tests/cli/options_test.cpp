@@ -67,7 +67,10 @@ TEST(ComposeOptions, ABadValueNamesTheOptionAndWhatItTakes) {
         {{"--sort", "size"}, "--sort takes name, date, mtime or rating"},
         {{"--min-rating", "6"}, "--min-rating must be 0 to 5, not 6"},
         {{"--colour-label", "red,pink"}, "--colour-label takes red, yellow, green, blue or purple"},
-        {{"--jobs", "5"}, "--jobs must be 1 to 4, not 5"},
+        {{"--jobs", "0"}, "--jobs must be 1 or more, not 0"},
+        {{"--jobs", "-3"}, "--jobs must be 1 or more, not -3"},
+        {{"--jobs", "four"}, "--jobs needs a whole number, not \"four\""},
+        {{"--jobs", "2.5"}, "--jobs needs a whole number, not \"2.5\""},
         {{"--columns"}, "--columns needs a value"},
         {{"--colour", "Red"}, "unknown option --colour"},
         {{"--caption", "x", "--", "--sharpen-later"}, "taken"},
@@ -76,6 +79,28 @@ TEST(ComposeOptions, ABadValueNamesTheOptionAndWhatItTakes) {
         const std::string message = refusal(c.args);
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
     }
+}
+
+TEST(ComposeOptions, JobsBeyondTheProcessorsAreTheProcessorsWithANote) {
+    const struct {
+        const char* jobs;
+        int taken;
+        const char* note;
+    } cases[] = {
+        {"1", 1, ""},
+        {"4", 4, ""},
+        {"8", 4, "--jobs 8: this machine gives 4 processors; using 4"},
+        {"99999999999", 4, "--jobs 99999999999: this machine gives 4 processors; using 4"},
+    };
+    for (const auto& c : cases) {
+        const ComposeRequest r = parse({"--jobs", c.jobs, "a.jpg"});
+        EXPECT_EQ(r.jobs, c.taken) << c.jobs;
+        EXPECT_EQ(r.jobsNote, c.note) << c.jobs;
+    }
+    // Given again, the last one counts, and so does its note alone.
+    EXPECT_EQ(parse({"--jobs", "9", "--jobs", "2", "a.jpg"}).jobsNote, "");
+    EXPECT_EQ(parseComposeArguments({"--jobs", "3", "a.jpg"}, 1).jobsNote,
+              "--jobs 3: this machine gives 1 processor; using 1");
 }
 
 TEST(ComposeOptions, HelpListsEveryOptionWithItsSettingsName) {

@@ -70,6 +70,28 @@ for row in "$scratch/out/|-o needs a file name with a picture extension" \
     fi
 done
 
+# convert names a damaged photograph as compose does, with compose's status, and writes what
+# its data gives; one that cannot be read writes nothing; a good one says nothing.
+# exit status | input | the first line of standard error | whether the output is written
+converts=(
+    "3|$scratch/half.jpg|quorlen-cli: $scratch/half.jpg is damaged: the picture ends early|yes"
+    "1|$scratch/cut.jpg|quorlen-cli: $scratch/cut.jpg|no"
+    "0|$photo||yes"
+)
+for row in "${converts[@]}"; do
+    IFS='|' read -r expected in message written <<<"$row"
+    rm -f "$scratch/out/"*
+    "$cli" convert "$in" "$scratch/out/c.png" >/dev/null 2>"$scratch/err"
+    code=$?
+    if [[ $code -ne $expected || "$(head -1 "$scratch/err")" != "$message" ]] ||
+        [[ $written == yes && ! -s $scratch/out/c.png ]] ||
+        [[ $written == no && -e $scratch/out/c.png ]]; then
+        echo "convert $in: exit $code (expected $expected, \"$message\"); standard error:" >&2
+        cat "$scratch/err" >&2
+        status=1
+    fi
+done
+
 # A mistyped command is named with the closest one.
 "$cli" composs "$photo" >/dev/null 2>"$scratch/err"
 code=$?
