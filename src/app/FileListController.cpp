@@ -119,17 +119,25 @@ void FileListController::tellLeftOut(const std::vector<std::string>& paths,
             const QString photographs =
                 (held.atLeast ? QCoreApplication::translate("TForm1", "At least %1") : "%1")
                     .arg(static_cast<qulonglong>(held.photographs));
-            told << (held.photographs == 1 && held.subfolders == 1
-                         ? QCoreApplication::translate(
-                               "TForm1",
-                               "1 photograph in a subfolder was not added: \"Include "
-                               "subfolders\" in the list's menu adds it.")
-                         : QCoreApplication::translate(
-                               "TForm1",
-                               "%1 photographs in %2 subfolders were not added: \"Include "
-                               "subfolders\" in the list's menu adds them.")
-                               .arg(photographs)
-                               .arg(static_cast<qulonglong>(held.subfolders)));
+            if (held.photographs == 1) {
+                told << QCoreApplication::translate(
+                    "TForm1",
+                    "1 photograph in a subfolder was not added: \"Include subfolders\" in the "
+                    "list's menu adds it.");
+            } else if (held.subfolders == 1) {
+                told << QCoreApplication::translate(
+                            "TForm1",
+                            "%1 photographs in a subfolder were not added: \"Include "
+                            "subfolders\" in the list's menu adds them.")
+                            .arg(photographs);
+            } else {
+                told << QCoreApplication::translate(
+                            "TForm1",
+                            "%1 photographs in %2 subfolders were not added: \"Include "
+                            "subfolders\" in the list's menu adds them.")
+                            .arg(photographs)
+                            .arg(static_cast<qulonglong>(held.subfolders));
+            }
         }
     }
     if (skippedLines > 0) {
