@@ -595,5 +595,53 @@
         <source>The photograph is not %1: the list is left as it is.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Add photographs...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add folder...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Include subfolders</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Folders added, dropped or pasted bring the photographs of their subfolders too</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>At least %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1 photograph in a subfolder was not added: &quot;Include subfolders&quot; in the list&apos;s menu adds it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 photographs in a subfolder were not added: &quot;Include subfolders&quot; in the list&apos;s menu adds them.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 photographs in %2 subfolders were not added: &quot;Include subfolders&quot; in the list&apos;s menu adds them.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1 line named no photograph or folder and was skipped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 lines named no photograph or folder and were skipped</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add photographs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add folder</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

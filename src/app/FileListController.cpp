@@ -1,12 +1,17 @@
 #include "FileListController.h"
 
+#include <sys/stat.h>
+
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <algorithm>
 #include <thread>
 
 #include "myclipboard.h"
+#include "picturefiles/registry.h"
 #include "raster/processors.h"
 #include "sourcelist/namesblock.h"
+#include "sourcelist/pastedtext.h"
 
 namespace quorlen {
 
@@ -73,24 +78,85 @@ int FileListController::selectedCount() const {
     return static_cast<int>(m_selection.selectedRows().size());
 }
 
-void FileListController::addPaths(const std::vector<std::string>& paths) {
-    // The names taken before an error stay, and the count is written either way.
-    FileList accepted;
-    struct AtEnd {
-        FileListController& list;
-        const FileList& accepted;
-        ~AtEnd() {
-            list.append(accepted.entries());
-            emit list.countWritten(list.count());
+void FileListController::addPaths(const std::vector<std::string>& paths, std::size_t skippedLines) {
+    {
+        // The names taken before an error stay, and the count is written either way.
+        FileList accepted;
+        struct AtEnd {
+            FileListController& list;
+            const FileList& accepted;
+            ~AtEnd() {
+                list.append(accepted.entries());
+                emit list.countWritten(list.count());
+            }
+        } atEnd{*this, accepted};
+        for (const std::string& path : paths) {
+            accepted.AddPath(path, m_subfolders);
         }
-    } atEnd{*this, accepted};
-    for (const std::string& path : paths) {
-        accepted.AddPath(path);
+    }
+    tellLeftOut(paths, skippedLines);
+}
+
+void FileListController::tellLeftOut(const std::vector<std::string>& paths,
+                                     std::size_t skippedLines) {
+    QStringList told;
+    if (!m_subfolders) {
+        // One bound for the whole drop: counting is no reason to read a whole disk.
+        std::size_t budget = kSubfolderCountEntries;
+        SubfolderPhotographs held;
+        for (const std::string& path : paths) {
+            struct stat info {};
+            if (budget == 0 || ::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+                continue;
+            }
+            const SubfolderPhotographs one = countSubfolderPhotographs(path, budget);
+            held.subfolders += one.subfolders;
+            held.photographs += one.photographs;
+            held.atLeast = held.atLeast || one.atLeast;
+            budget -= std::min(budget, one.entriesRead);
+        }
+        if (held.photographs > 0) {
+            const QString photographs =
+                (held.atLeast ? QCoreApplication::translate("TForm1", "At least %1") : "%1")
+                    .arg(static_cast<qulonglong>(held.photographs));
+            if (held.photographs == 1) {
+                told << QCoreApplication::translate(
+                    "TForm1",
+                    "1 photograph in a subfolder was not added: \"Include subfolders\" in the "
+                    "list's menu adds it.");
+            } else if (held.subfolders == 1) {
+                told << QCoreApplication::translate(
+                            "TForm1",
+                            "%1 photographs in a subfolder were not added: \"Include "
+                            "subfolders\" in the list's menu adds them.")
+                            .arg(photographs);
+            } else {
+                told << QCoreApplication::translate(
+                            "TForm1",
+                            "%1 photographs in %2 subfolders were not added: \"Include "
+                            "subfolders\" in the list's menu adds them.")
+                            .arg(photographs)
+                            .arg(static_cast<qulonglong>(held.subfolders));
+            }
+        }
+    }
+    if (skippedLines > 0) {
+        told << (skippedLines == 1
+                     ? QCoreApplication::translate(
+                           "TForm1", "1 line named no photograph or folder and was skipped")
+                     : QCoreApplication::translate(
+                           "TForm1", "%1 lines named no photograph or folder and were skipped")
+                           .arg(static_cast<qulonglong>(skippedLines)));
+    }
+    if (!told.isEmpty()) {
+        m_desktop.showMessage(told.join('\n').toStdString());
     }
 }
 
 void FileListController::attach(FileListPanel& panel) {
     m_panel = &panel;
+    m_subfolders = panel.Subfolders1->isChecked();
+    connect(panel.Subfolders1, &QAction::toggled, this, [this](bool on) { m_subfolders = on; });
     QAbstractItemView* view = panel.FilesList;
     view->setModel(&m_model);
     view->setSelectionModel(&m_selection);
@@ -115,6 +181,27 @@ void FileListController::drop(const QStringList& paths) {
         names.push_back(QFileInfo(path).absoluteFilePath().toStdString());
     }
     addPaths(names);
+}
+
+void FileListController::addPhotographs() {
+    const std::vector<std::string> chosen = m_desktop.chooseOpenFiles(
+        QCoreApplication::translate("TForm1", "Add photographs").toStdString(), m_lastFolder,
+        pictureFormats().FormatFilterText(ReaderKind::Photographs));
+    if (chosen.empty()) {
+        return;
+    }
+    m_lastFolder = QFileInfo(QString::fromStdString(chosen.front())).absolutePath().toStdString();
+    addPaths(chosen);
+}
+
+void FileListController::addFolder() {
+    const auto chosen = m_desktop.chooseFolder(
+        QCoreApplication::translate("TForm1", "Add folder").toStdString(), m_lastFolder);
+    if (!chosen) {
+        return;
+    }
+    m_lastFolder = *chosen;
+    addPaths({*chosen});
 }
 
 void FileListController::selectAll() {
@@ -167,27 +254,41 @@ void FileListController::copySelected() {
             names.push_back(files()[static_cast<std::size_t>(i)]);
         }
     }
-    tMyClipboard(m_desktop).SetFormatText(joinFileNames(names));
+    tMyClipboard(m_desktop).SetFormatText(joinFileNames(names), fileUriList(names));
 }
 
 void FileListController::paste() {
-    struct CountAtEnd {
-        FileListController& list;
-        ~CountAtEnd() { emit list.countWritten(list.count()); }
-    } countAtEnd{*this};
-    tMyClipboard clipboard(m_desktop);
-    if (clipboard.HasFormat()) {
-        std::string text;
-        clipboard.GetFormatText(text);
-        // Names from another copy of the program are taken as they are, unchecked.
-        append(splitLines(text));
-        return;
+    std::vector<std::string> paths;
+    PastedPaths pasted;
+    {
+        struct CountAtEnd {
+            FileListController& list;
+            bool on = true;
+            ~CountAtEnd() {
+                if (on) {
+                    emit list.countWritten(list.count());
+                }
+            }
+        } countAtEnd{*this};
+        tMyClipboard clipboard(m_desktop);
+        if (clipboard.HasFormat()) {
+            std::string text;
+            clipboard.GetFormatText(text);
+            // Names from another copy of the program are taken as they are, unchecked.
+            append(splitLines(text));
+            return;
+        }
+        // The file manager's list first, then names as text: one path or address a line.
+        paths = m_desktop.clipboardFiles();
+        if (paths.empty()) {
+            if (const auto text = m_desktop.clipboardText()) {
+                pasted = pastedPaths(*text);
+                paths = std::move(pasted.paths);
+            }
+        }
+        countAtEnd.on = false;  // addPaths writes it
     }
-    FileList accepted;
-    for (const std::string& path : m_desktop.clipboardFiles()) {
-        accepted.AddPath(path);
-    }
-    append(accepted.entries());
+    addPaths(paths, pasted.skipped);
 }
 
 void FileListController::replaceAll(std::vector<std::string> entries) {

@@ -77,7 +77,14 @@ public:
     void append(const std::vector<std::string>& paths) { m_model.append(paths); }
     void clear() { m_model.clear(); }
 
+    // Folders added, dropped or pasted bring their subfolders' photographs too.
+    void setSubfolders(bool on) { m_subfolders = on; }
+    bool subfolders() const { return m_subfolders; }
+
     void drop(const QStringList& paths);
+    // Photographs chosen in the desktop's open dialog, and a folder chosen in its folder dialog.
+    void addPhotographs();
+    void addFolder();
     void selectAll();
     void deleteSelected();
     void moveUp();
@@ -109,7 +116,11 @@ signals:
 
 private:
     void exchangeWith(int offset);
-    void addPaths(const std::vector<std::string>& paths);
+    // Adds paths through the folder and extension rules. With subfolders off, says in one
+    // message (with `skippedLines` of pasted text, when there are any) what the folders'
+    // subfolders hold that was left out.
+    void addPaths(const std::vector<std::string>& paths, std::size_t skippedLines = 0);
+    void tellLeftOut(const std::vector<std::string>& paths, std::size_t skippedLines);
 
     void checkSort();
     void checkKeep();
@@ -119,6 +130,9 @@ private:
     FileListPanel* m_panel = nullptr;
     FileListModel m_model;
     QItemSelectionModel m_selection;
+    bool m_subfolders = false;
+    // Where the last photographs or folder were chosen, where the next dialog opens.
+    std::string m_lastFolder;
     // A sort in the background: its result, the order, how far it is, and the count of list
     // changes when it started.
     std::future<std::vector<std::string>> m_sorting;

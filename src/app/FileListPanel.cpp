@@ -38,6 +38,18 @@ void buildFileListPanel(FileListPanel& p, QWidget* form) {
     p.Pastefiles1 =
         action(QT_TRANSLATE_NOOP("TForm1", "Paste file names"), QKeySequence(Qt::CTRL | Qt::Key_V));
     p.PopupMenu2->addSeparator();
+    p.AddPhotos1 = action(QT_TRANSLATE_NOOP("TForm1", "Add photographs..."),
+                          QKeySequence(Qt::CTRL | Qt::Key_O));
+    p.AddFolder1 = action(QT_TRANSLATE_NOOP("TForm1", "Add folder..."), {});
+    p.Subfolders1 = action(info("Subfolders1").caption.data(), {});
+    p.Subfolders1->setCheckable(true);
+    p.Subfolders1->setChecked(info("Subfolders1").defaultText == "on");
+    p.Subfolders1->setStatusTip(translated(info("Subfolders1").hint));
+    p.settings.push_back({
+        [&p](StripSettings& s) { s.recursive = p.Subfolders1->isChecked(); },
+        [&p](const StripSettings& s) { p.Subfolders1->setChecked(s.recursive); },
+    });
+    p.PopupMenu2->addSeparator();
     p.SortByName1 = action(QT_TRANSLATE_NOOP("TForm1", "Sort by name"), {});
     p.SortByDate1 = action(QT_TRANSLATE_NOOP("TForm1", "Sort by date taken"), {});
     p.SortByFileDate1 = action(QT_TRANSLATE_NOOP("TForm1", "Sort by file date"), {});

@@ -14,8 +14,8 @@ namespace quorlen {
 namespace {
 
 // The panels that show settings, in the order their settings are read and written.
-std::array<const Panel*, 3> settingPanels(const Unit1Ui& ui) {
-    return {&ui.page, &ui.run, &ui.options};
+std::array<const Panel*, 4> settingPanels(const Unit1Ui& ui) {
+    return {&ui.page, &ui.run, &ui.options, &ui.list};
 }
 
 void connectChange(QWidget* control, QObject* context, const std::function<void()>& recalculate) {

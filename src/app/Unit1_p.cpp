@@ -54,6 +54,8 @@ void TForm1::Private::buildCommands() {
              {l.Moveafiledown1, forward(&TForm1::Moveafiledown1Click), true},
              {l.Copyfiles1, forward(&TForm1::Copyfiles1Click)},
              {l.Pastefiles1, forward(&TForm1::Pastefiles1Click), true},
+             {l.AddPhotos1, [this] { list.addPhotographs(); }, true},
+             {l.AddFolder1, [this] { list.addFolder(); }, true},
              {l.SortByName1, [this] { list.sortBy(SortOrder::Name); }, true},
              {l.SortByDate1, [this] { list.sortBy(SortOrder::DateTaken); }, true},
              {l.SortByFileDate1, [this] { list.sortBy(SortOrder::FileDate); }, true},

@@ -18,6 +18,13 @@ void tMyClipboard::SetFormatText(const std::string& text) {
     SetFormatBuffer(kPrivateClipboardFormat, text);
 }
 
+void tMyClipboard::SetFormatText(const std::string& text, const std::string& uriList) {
+    std::string block = text;
+    block.push_back('\0');
+    m_desktop.setClipboardFlavours(
+        {{"text/plain", text}, {kPrivateClipboardFormat, block}, {"text/uri-list", uriList}});
+}
+
 void tMyClipboard::SetFormatBuffer(const std::string& format, const std::string& text) {
     std::string block = text;
     block.push_back('\0');

@@ -17,6 +17,8 @@ public:
     // clipboard holds no private block.
     void GetFormatText(std::string& text) const;
     void SetFormatText(const std::string& text);
+    // The same, with the names as a uri-list for file managers beside them.
+    void SetFormatText(const std::string& text, const std::string& uriList);
     // Replaces the clipboard with the text as plain text and under `format` with a zero byte.
     void SetFormatBuffer(const std::string& format, const std::string& text);
 

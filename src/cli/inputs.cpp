@@ -18,7 +18,21 @@ namespace {
 namespace fs = std::filesystem;
 
 // Why a named path gives no photograph; empty when it gives some.
-std::string refusalOf(const std::string& path, FileList& files, std::FILE* messages) {
+// What the subfolders of a folder that gave nothing hold, for its message.
+std::string subfolderNote(const std::string& folder) {
+    const SubfolderPhotographs held = countSubfolderPhotographs(folder);
+    if (held.photographs == 0) {
+        return {};
+    }
+    const std::string count = (held.atLeast ? "at least " : "") + std::to_string(held.photographs);
+    return held.subfolders == 1 && !held.atLeast
+               ? "; its subfolder holds " + count + " (--recursive takes them)"
+               : "; its " + std::to_string(held.subfolders) + " subfolders hold " + count +
+                     " (--recursive takes them)";
+}
+
+std::string refusalOf(const std::string& path, FileList& files, bool subfolders,
+                      std::FILE* messages) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         return std::strerror(errno);
@@ -31,11 +45,15 @@ std::string refusalOf(const std::string& path, FileList& files, std::FILE* messa
         }
         const std::size_t before = files.count();
         std::vector<std::string> special;
-        files.AddFolder(path, &special);
+        files.AddFolder(path, &special, subfolders);
         for (const std::string& file : special) {
             std::fprintf(messages, "quorlen-cli: %s: not a regular file, left out\n", file.c_str());
         }
-        return files.count() > before ? "" : "no photographs in this folder";
+        if (files.count() > before) {
+            return {};
+        }
+        return subfolders ? "no photographs in this folder or its subfolders"
+                          : "no photographs in this folder" + subfolderNote(path);
     }
     if (!S_ISREG(info.st_mode)) {
         return "not a regular file";
@@ -80,11 +98,11 @@ struct OwnOutputs {
 }  // namespace
 
 RunInputs gatherPhotographs(const std::vector<std::string>& paths, const std::string& output,
-                            std::FILE* messages) {
+                            bool subfolders, std::FILE* messages) {
     RunInputs inputs;
     FileList files;
     for (const std::string& path : paths) {
-        const std::string reason = refusalOf(path, files, messages);
+        const std::string reason = refusalOf(path, files, subfolders, messages);
         if (!reason.empty()) {
             std::fprintf(messages, "quorlen-cli: %s: %s\n", path.c_str(), reason.c_str());
             ++inputs.refused;

@@ -139,7 +139,7 @@ int compose(const std::vector<std::string>& args) {
     if (settings.doTile && !settings.tileFile.empty()) {
         cli::checkBackgroundPicture(settings.tileFile);
     }
-    cli::RunInputs inputs = cli::gatherPhotographs(paths, output, g_err);
+    cli::RunInputs inputs = cli::gatherPhotographs(paths, output, settings.recursive, g_err);
     if (inputs.photographs.empty()) {
         throw Error("No photographs found");
     }

@@ -41,6 +41,16 @@ public:
                                                       const std::string& initial,
                                                       const std::string& filter) = 0;
 
+    // Files to open, as many as the user selects, in a dialog titled with what it opens and
+    // showing `folder`; none on cancel.
+    virtual std::vector<std::string> chooseOpenFiles(const std::string& title,
+                                                     const std::string& folder,
+                                                     const std::string& filter) = 0;
+    // A folder, in a dialog titled with what it is for, opening on `initial`; nothing on
+    // cancel.
+    virtual std::optional<std::string> chooseFolder(const std::string& title,
+                                                    const std::string& initial) = 0;
+
     struct SaveChoice {
         std::string name;
         int type;  // the chosen entry of the filter, from 0
@@ -82,6 +92,8 @@ public:
     virtual std::optional<std::string> clipboardFlavour(const std::string& format) = 0;
     // The files that the file manager put on the clipboard, as local paths in its order.
     virtual std::vector<std::string> clipboardFiles() = 0;
+    // The clipboard's plain text in UTF-8, whoever put it there; nothing when it holds none.
+    virtual std::optional<std::string> clipboardText() = 0;
     virtual const SystemColours& systemColours() = 0;
 
     // The window's settings kept between runs, as named text values (empty at the first run).

@@ -305,6 +305,30 @@ std::optional<std::string> QtDesktop::chooseOpenFile(const std::string& title,
     return chosen.toStdString();
 }
 
+std::vector<std::string> QtDesktop::chooseOpenFiles(const std::string& title,
+                                                    const std::string& folder,
+                                                    const std::string& filter) {
+    QStringList filters;
+    for (const std::string& f : dialogFilters(filter)) {
+        filters << q(f);
+    }
+    std::vector<std::string> chosen;
+    for (const QString& file :
+         QFileDialog::getOpenFileNames(m_parent, q(title), q(folder), filters.join(";;"))) {
+        chosen.push_back(file.toStdString());
+    }
+    return chosen;
+}
+
+std::optional<std::string> QtDesktop::chooseFolder(const std::string& title,
+                                                   const std::string& initial) {
+    const QString chosen = QFileDialog::getExistingDirectory(m_parent, q(title), q(initial));
+    if (chosen.isEmpty()) {
+        return std::nullopt;
+    }
+    return chosen.toStdString();
+}
+
 std::optional<DesktopServices::SaveChoice> QtDesktop::chooseSaveFile(const std::string& title,
                                                                      const std::string& filter,
                                                                      const std::string& initialName,
@@ -435,6 +459,14 @@ std::optional<std::string> QtDesktop::clipboardFlavour(const std::string& format
     }
     const QByteArray bytes = data->data(q(format));
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+std::optional<std::string> QtDesktop::clipboardText() {
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (data == nullptr || !data->hasText()) {
+        return std::nullopt;
+    }
+    return data->text().toStdString();
 }
 
 std::vector<std::string> QtDesktop::clipboardFiles() {

@@ -23,6 +23,10 @@ public:
                                   const std::vector<std::string>& items, int initial) override;
     std::optional<std::string> chooseOpenFile(const std::string& title, const std::string& initial,
                                               const std::string& filter) override;
+    std::vector<std::string> chooseOpenFiles(const std::string& title, const std::string& folder,
+                                             const std::string& filter) override;
+    std::optional<std::string> chooseFolder(const std::string& title,
+                                            const std::string& initial) override;
     std::optional<SaveChoice> chooseSaveFile(const std::string& title, const std::string& filter,
                                              const std::string& initialName,
                                              int initialType) override;
@@ -37,6 +41,7 @@ public:
         const std::vector<std::pair<std::string, std::string>>& flavours) override;
     std::optional<std::string> clipboardFlavour(const std::string& format) override;
     std::vector<std::string> clipboardFiles() override;
+    std::optional<std::string> clipboardText() override;
     const SystemColours& systemColours() override;
     std::vector<std::pair<std::string, std::string>> storedSettings() override;
     void storeSettings(const std::vector<std::pair<std::string, std::string>>& values) override;

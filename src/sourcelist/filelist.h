@@ -14,6 +14,19 @@ bool IsDirectory(const std::string& path);
 // letter case, is a photograph format's.
 bool acceptsPhotograph(std::string_view path);
 
+// What the subfolders of a folder hold, which a reading one level deep leaves out.
+struct SubfolderPhotographs {
+    std::size_t subfolders = 0;   // of the folder's own subfolders, those that hold some
+    std::size_t photographs = 0;  // at any depth
+    bool atLeast = false;         // the counting stopped at its bound: there may be more
+    std::size_t entriesRead = 0;  // of the bound
+};
+// Counts by the rules of AddFolder with subfolders, looking at `entries` folder entries at most
+// (a whole disk is not read to count it).
+inline constexpr std::size_t kSubfolderCountEntries = 20000;
+SubfolderPhotographs countSubfolderPhotographs(const std::string& folder,
+                                               std::size_t entries = kSubfolderCountEntries);
+
 // The ordered list of photographs to place, with a selected mark on each entry and a focus
 // position. Never sorted; the same path may stand in it any number of times.
 class FileList {
@@ -25,9 +38,12 @@ public:
     // A folder adds its accepted files (one level deep, names starting with "." skipped, in
     // natural name order as "Sort by name" gives); a file is added as given if its extension
     // passes. FIFOs, sockets and devices in a folder are left out, and listed in `special` when
-    // they are named like photographs.
-    void AddPath(const std::string& path);
-    void AddFolder(const std::string& path, std::vector<std::string>* special = nullptr);
+    // they are named like photographs. With `subfolders`, a folder's subfolders follow its own
+    // files at any depth, each in turn in natural order (the order "Sort by name" gives), a
+    // folder reached a second time (through a link) not again.
+    void AddPath(const std::string& path, bool subfolders = false);
+    void AddFolder(const std::string& path, std::vector<std::string>* special = nullptr,
+                   bool subfolders = false);
     // Appends without any check, as the private clipboard format does.
     void append(std::string path);
 

@@ -3,6 +3,7 @@
 #include <QCollator>
 #include <QLocale>
 #include <QString>
+#include <QStringList>
 #include <algorithm>
 #include <future>
 #include <numeric>
@@ -14,9 +15,23 @@
 namespace quorlen {
 namespace {
 
-std::string fileNamePart(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+// A path's folders and then its file name, each a part to compare on its own, so that a
+// folder's photographs stay together and come before those of its subfolders.
+struct PathParts {
+    std::vector<QString> folders;
+    QString name;
+};
+
+PathParts pathParts(const std::string& path) {
+    PathParts parts;
+    const QStringList pieces = QString::fromStdString(path).split('/', Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i + 1 < pieces.size(); ++i) {
+        parts.folders.push_back(pieces[i]);
+    }
+    if (!pieces.isEmpty()) {
+        parts.name = pieces.back();
+    }
+    return parts;
 }
 
 }  // namespace
@@ -96,14 +111,26 @@ std::vector<std::string> sortedFiles(std::vector<std::string> files, SortOrder o
     QCollator collator(locale);
     collator.setNumericMode(true);
     collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<QString> names;
-    names.reserve(files.size());
+    std::vector<PathParts> parts;
+    parts.reserve(files.size());
     for (const std::string& file : files) {
-        names.push_back(QString::fromStdString(fileNamePart(file)));
+        parts.push_back(pathParts(file));
     }
-    std::stable_sort(index.begin(), index.end(), [&](std::size_t a, std::size_t b) {
-        return collator.compare(names[a], names[b]) < 0;
-    });
+    // Folder by folder (a folder before its subfolders), then the names within one.
+    const auto before = [&collator](const PathParts& a, const PathParts& b) {
+        const std::size_t common = std::min(a.folders.size(), b.folders.size());
+        for (std::size_t i = 0; i < common; ++i) {
+            if (const int cmp = collator.compare(a.folders[i], b.folders[i]); cmp != 0) {
+                return cmp < 0;
+            }
+        }
+        if (a.folders.size() != b.folders.size()) {
+            return a.folders.size() < b.folders.size();
+        }
+        return collator.compare(a.name, b.name) < 0;
+    };
+    std::stable_sort(index.begin(), index.end(),
+                     [&](std::size_t a, std::size_t b) { return before(parts[a], parts[b]); });
     std::vector<std::string> sorted;
     sorted.reserve(files.size());
     for (const std::size_t i : index) {

@@ -9,7 +9,8 @@
 namespace quorlen {
 
 enum class SortOrder {
-    Name,       // file names in natural order: IMG_2 before IMG_10, letters without case
+    Name,       // whole paths in natural order, part by part: a folder's files, then its
+                // subfolders'; IMG_2 before IMG_10, letters without case
     DateTaken,  // EXIF date taken; the file's date for photographs that record none
     FileDate,   // the file's modification time
     Rating,     // the recorded rating, the best first (see ratingOrder)

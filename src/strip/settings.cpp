@@ -11,7 +11,7 @@ namespace {
 constexpr std::string_view kBorderHint =
     QT_TRANSLATE_NOOP("TForm1", "Border around each photo image");
 
-constexpr std::array<ControlInfo, 42> kValueControls{{
+constexpr std::array<ControlInfo, 43> kValueControls{{
     {"SBtn", "off", QT_TRANSLATE_NOOP("TForm1", "Single"),
      QT_TRANSLATE_NOOP("TForm1", "Set page size according to column/img width settings")},
     {"LBtn", "on", QT_TRANSLATE_NOOP("TForm1", "A4 Landscape"),
@@ -88,6 +88,11 @@ constexpr std::array<ControlInfo, 42> kValueControls{{
                        "sheets shared together with them")},
     {"MapLinks", "File name", QT_TRANSLATE_NOOP("TForm1", "Map links"),
      QT_TRANSLATE_NOOP("TForm1", "How a saved image map links to the photographs")},
+    // A switch in the list's menu, used by "Add folder...", drops and pastes.
+    {"Subfolders1", "off", QT_TRANSLATE_NOOP("TForm1", "Include subfolders"),
+     QT_TRANSLATE_NOOP("TForm1",
+                       "Folders added, dropped or pasted bring the photographs of their "
+                       "subfolders too")},
     // The caption and the text font are chosen with their own "Font" buttons; the caption font
     // changes the page geometry, the text font does not.
     {"Loadfile", "Lucida Sans Unicode", "", ""},

@@ -52,7 +52,7 @@ constexpr std::int32_t kLargestPageMm = 100000;
 constexpr std::int32_t kLargestMarginMm = 1000;
 
 // Rows in the order presets list them. Options without a value of their own set `flagValue`.
-const std::array<SettingRow, 32> kRows{{
+const std::array<SettingRow, 33> kRows{{
     {.key = "page",
      .option = "--page",
      .metavar = "MODE",
@@ -270,6 +270,14 @@ const std::array<SettingRow, 32> kRows{{
      .control = "Upright",
      .showDefault = false,
      .field = &S::upright},
+    {.key = "recursive",
+     .option = "--recursive",
+     .flagValue = "yes",
+     .grammar = G::YesNo,
+     .help = "folders with their subfolders at any depth, folder by folder in name order",
+     .control = "Subfolders1",
+     .showDefault = false,
+     .field = &S::recursive},
     {.key = "copy", .grammar = G::YesNo, .control = "Copyit", .field = &S::copyToClipboard},
     {.key = "view-in-window", .grammar = G::YesNo, .control = "LocView", .field = &S::viewInWindow},
     {.key = "image-map", .grammar = G::YesNo, .control = "Mapit", .field = &S::writeImageMap},

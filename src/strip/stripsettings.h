@@ -69,6 +69,9 @@ struct StripSettings {
     bool relativeLinks = false;
     LinkStyle mapLinks = LinkStyle::FileName;
 
+    // Folders are read with their subfolders at any depth, not one level deep.
+    bool recursive = false;
+
     bool copyToClipboard = false;  // every new page goes onto the clipboard
     bool viewInWindow = false;     // View shows the page in our own viewer
     bool writeImageMap = false;    // Save also writes the image map

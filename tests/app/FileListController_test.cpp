@@ -9,10 +9,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "fakedesktop.h"
+#include "picturefiles/registry.h"
 #include "picturefiles/test_paths.h"
 #include "raster/error.h"
+#include "sourcelist/pastedtext.h"
 #include "temp_folder.h"
 #include "window_fixture.h"
 
@@ -160,12 +163,162 @@ TEST_F(WindowTest, FileNamesTravelThroughTheClipboard) {
                                                    (m_folder / "b.jpg").string(),
                                                    (m_folder / "dir/c.jpg").string()}));
     EXPECT_EQ(f.ui().page.S6->text(), "3");
+}
 
-    // Plain text alone changes nothing.
-    m_desktop.clipboardFileList.clear();
-    m_desktop.clipboard = {{"text/plain", "z.jpg\r\n"}};
-    f.Pastefiles1Click();
-    EXPECT_EQ(f.files().size(), 3u);
+// What a paste takes from each kind of clipboard: the private block first, then a file
+// manager's list, then plain text with one path or file address a line.
+TEST_F(WindowTest, PasteTakesEachFormatInItsTurn) {
+    TForm1& f = *m_form;
+    for (const char* name : {"a b.jpg", "Été/ç 1.HEIC", "Été/notes.txt", "Été/sub/d.jpg",
+                             "clip.mov", "x.jpg", "'quoted'.jpg"}) {
+        fs::create_directories((m_folder / name).parent_path());
+        std::ofstream(m_folder / name) << "x";
+    }
+    const std::string dir = m_folder.string();
+    const std::string a = dir + "/a b.jpg";
+    const std::string heic = dir + "/Été/ç 1.HEIC";
+    // The folder's address, percent-encoded as file managers write it.
+    const std::string encodedFolder = "file://" + fs::path(dir).generic_string() + "/%C3%89t%C3%A9";
+    using Paths = std::vector<std::string>;
+    const struct {
+        const char* what;
+        std::map<std::string, std::string> flavours;
+        Paths fileManager;
+        Paths added;
+        std::string message;
+    } cases[] = {
+        {"plain paths, one a line, a folder one level deep saying what it left",
+         {{"text/plain", a + "\n" + dir + "/Été\n"}},
+         {},
+         {a, heic},
+         "1 photograph in a subfolder was not added: \"Include subfolders\" in the list's menu "
+         "adds it."},
+        {"file addresses, percent-encoded blanks and accents",
+         {{"text/plain", "file://" + dir + "/a%20b.jpg\r\n" + encodedFolder +
+                             "/%C3%A7%201.HEIC\r\nfile://localhost" + dir + "/x.jpg\r\n"}},
+         {},
+         {a, heic, dir + "/x.jpg"},
+         ""},
+        {"blank lines pass unseen, unknown ones are counted",
+         {{"text/plain", "\n" + a + "\n\n  \nhello world\n" + dir + "/clip.mov\n" +
+                             "file://elsewhere" + dir + "/x.jpg\n" + dir + "/gone.jpg\n"}},
+         {},
+         {a},
+         "4 lines named no photograph or folder and were skipped"},
+        {"blanks around a line and shell quotes are taken off when the line names nothing",
+         {{"text/plain", "  " + a + "\t\n'" + dir + "/x.jpg'\n" + dir + "/'quoted'.jpg\n"}},
+         {},
+         {a, dir + "/x.jpg", dir + "/'quoted'.jpg"},
+         ""},
+        {"one unknown line",
+         {{"text/plain", "IMG_0001.JPG\n"}},
+         {},
+         {},
+         "1 line named no photograph or folder and was skipped"},
+        {"the file manager's list wins over text",
+         {{"text/plain", dir + "/x.jpg\n"}},
+         {a},
+         {a},
+         ""},
+        {"the private block wins over both, unchecked",
+         {{"Tarnwick", std::string("P\r\nQ\r\n\0", 7)}, {"text/plain", a}},
+         {a},
+         {"P", "Q"},
+         ""},
+    };
+    for (const auto& c : cases) {
+        f.fileList().clear();
+        m_desktop.messages.clear();
+        m_desktop.clipboard = c.flavours;
+        m_desktop.clipboardFileList = c.fileManager;
+        f.Pastefiles1Click();
+        EXPECT_EQ(f.files(), c.added) << c.what;
+        EXPECT_EQ(m_desktop.messages, c.message.empty() ? Paths{} : Paths{c.message}) << c.what;
+        EXPECT_EQ(f.ui().page.S6->text().toStdString(),
+                  c.added.empty() ? "0" : std::to_string(c.added.size()))
+            << c.what;
+    }
+}
+
+// Names copied from the list paste into a file manager: beside the designed flavours, a
+// uri-list of percent-encoded file addresses.
+TEST_F(WindowTest, CopiedNamesCarryAUriList) {
+    TForm1& f = *m_form;
+    f.fileList().append({"/photos/Été 2019/a b#1.jpg", "", "/p/x.jpg"});
+    f.Selectall1Click();
+    f.Copyfiles1Click();
+    EXPECT_EQ(m_desktop.clipboard["text/uri-list"],
+              "file:///photos/%C3%89t%C3%A9%202019/a%20b%231.jpg\r\nfile:///p/x.jpg\r\n");
+    EXPECT_EQ(m_desktop.clipboard["text/plain"], "/photos/Été 2019/a b#1.jpg\r\n\r\n/p/x.jpg\r\n");
+    // And such an address comes back as the same path.
+    EXPECT_EQ(filePathOfAddress("file:///photos/%C3%89t%C3%A9%202019/a%20b%231.jpg"),
+              "/photos/Été 2019/a b#1.jpg");
+}
+
+// "Add photographs..." and "Add folder..." after the designed items of the list's menu, through
+// the desktop's dialogs; a folder brings its subfolders as "Include subfolders" says, and says
+// what it left in them.
+TEST_F(WindowTest, TheMenuAddsPhotographsAndFolders) {
+    TForm1& f = *m_form;
+    FileListPanel& l = f.ui().list;
+    const QList<QAction*> items = l.PopupMenu2->actions();
+    ASSERT_GE(items.size(), 10);
+    EXPECT_EQ(items[5], l.Pastefiles1);
+    EXPECT_TRUE(items[6]->isSeparator());
+    EXPECT_EQ(items[7], l.AddPhotos1);
+    EXPECT_EQ(items[7]->text(), "Add photographs...");
+    EXPECT_EQ(items[7]->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
+    EXPECT_EQ(items[8], l.AddFolder1);
+    EXPECT_EQ(items[8]->text(), "Add folder...");
+    EXPECT_EQ(items[9], l.Subfolders1);
+    EXPECT_TRUE(l.Subfolders1->isCheckable());
+    EXPECT_FALSE(l.Subfolders1->isChecked());
+
+    for (const char* name : {"card/DCIM/100CANON/IMG_0002.JPG", "card/DCIM/100CANON/IMG_0001.JPG",
+                             "card/DCIM/101CANON/IMG_0003.JPG", "card/MISC/notes.txt"}) {
+        fs::create_directories((m_folder / name).parent_path());
+        std::ofstream(m_folder / name) << "x";
+    }
+    const std::string card = (m_folder / "card").string();
+    const std::string canon = card + "/DCIM/100CANON";
+
+    // Several photographs at once, from the photograph formats; a cancelled dialog adds nothing.
+    m_desktop.openFilesAnswer = {canon + "/IMG_0002.JPG", canon + "/IMG_0001.JPG",
+                                 card + "/MISC/notes.txt"};
+    l.AddPhotos1->trigger();
+    EXPECT_EQ(m_desktop.openTitle, "Add photographs");
+    EXPECT_EQ(m_desktop.openFilter, pictureFormats().FormatFilterText(ReaderKind::Photographs));
+    EXPECT_EQ(f.files(),
+              (std::vector<std::string>{canon + "/IMG_0002.JPG", canon + "/IMG_0001.JPG"}));
+    EXPECT_EQ(f.ui().page.S6->text(), "2");
+    m_desktop.openFilesAnswer.clear();
+    l.AddPhotos1->trigger();
+    EXPECT_EQ(f.files().size(), 2u);
+    EXPECT_EQ(m_desktop.openFolder, canon);  // the next dialog opens where the last one was
+
+    // A card one level deep adds nothing, and says what its subfolders hold.
+    f.fileList().clear();
+    m_desktop.folderAnswer = card;
+    l.AddFolder1->trigger();
+    EXPECT_EQ(m_desktop.folderTitle, "Add folder");
+    EXPECT_TRUE(f.files().empty());
+    EXPECT_EQ(m_desktop.messages,
+              (std::vector<std::string>{"3 photographs in a subfolder were not added: \"Include "
+                                        "subfolders\" in the list's menu adds them."}));
+    // With subfolders, folder by folder in natural order; a drop follows the same switch.
+    l.Subfolders1->trigger();
+    EXPECT_TRUE(readSettings(f.ui()).recursive);
+    m_desktop.messages.clear();
+    l.AddFolder1->trigger();
+    const std::vector<std::string> whole{canon + "/IMG_0001.JPG", canon + "/IMG_0002.JPG",
+                                         card + "/DCIM/101CANON/IMG_0003.JPG"};
+    EXPECT_EQ(f.files(), whole);
+    drop({QString::fromStdString(card)});
+    EXPECT_EQ(f.files().size(), 6u);
+    EXPECT_TRUE(m_desktop.messages.empty());
+    m_desktop.folderAnswer.reset();
+    l.AddFolder1->trigger();
+    EXPECT_EQ(f.files().size(), 6u);
 }
 
 TEST_F(WindowTest, ListMenuSortsByDateTakenAndTurnsTheListRound) {

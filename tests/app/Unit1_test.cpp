@@ -165,6 +165,8 @@ TEST_F(WindowTest, EveryCommandShowsItsFailureInTheErrorBox) {
         {options.Print1, [] {}, "printPages"},
         {f.ui().list.Copyfiles1, [] {}, "setClipboardFlavours"},
         {f.ui().list.Pastefiles1, [] {}, "clipboardFlavour"},
+        {f.ui().list.AddPhotos1, [] {}, "chooseOpenFiles"},
+        {f.ui().list.AddFolder1, [] {}, "chooseFolder"},
         {options.SaveSettings1, [] {}, "chooseSaveFile"},
         {options.LoadSettings1, [] {}, "chooseOpenFile"},
         {options.ResetSettings1, [] {}, "screenMetrics"},

@@ -55,6 +55,21 @@ public:
         openFilter = filter;
         return openAnswer;
     }
+    std::vector<std::string> chooseOpenFiles(const std::string& title, const std::string& folder,
+                                             const std::string& filter) override {
+        fail("chooseOpenFiles");
+        openTitle = title;
+        openFolder = folder;
+        openFilter = filter;
+        return openFilesAnswer;
+    }
+    std::optional<std::string> chooseFolder(const std::string& title,
+                                            const std::string& initial) override {
+        fail("chooseFolder");
+        folderTitle = title;
+        openFolder = initial;
+        return folderAnswer;
+    }
     std::optional<SaveChoice> chooseSaveFile(const std::string& title, const std::string& filter,
                                              const std::string& initialName,
                                              int initialType) override {
@@ -124,6 +139,11 @@ public:
         fail("clipboardFiles");
         return clipboardFileList;
     }
+    // Plain text is what was put on the clipboard as "text/plain".
+    std::optional<std::string> clipboardText() override {
+        fail("clipboardText");
+        return clipboardFlavour("text/plain");
+    }
 
     // The calls named here throw, as a failing desktop would.
     std::set<std::string> failing;
@@ -166,6 +186,10 @@ public:
     std::optional<std::string> openAnswer;
     std::string openTitle;
     std::string openFilter;
+    std::string openFolder;  // where the last file or folder dialog opened
+    std::vector<std::string> openFilesAnswer;
+    std::optional<std::string> folderAnswer;
+    std::string folderTitle;
     std::string temporary = "/tmp";
     int eventRounds = 0;
 };

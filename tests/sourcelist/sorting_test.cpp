@@ -14,12 +14,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(Sorting, NamesInNaturalOrderWithoutCaseAndTiesKeepTheirPlace) {
-    const std::vector<std::string> list = {"/b/IMG_10.jpg", "/a/img_2.jpg", "/c/IMG_1.jpg",
-                                           "/x/b.jpg",      "/y/A.jpg",     "/z/IMG_2.jpg"};
-    EXPECT_EQ(sortedFiles(list, SortOrder::Name),
-              (std::vector<std::string>{"/y/A.jpg", "/x/b.jpg", "/c/IMG_1.jpg", "/a/img_2.jpg",
-                                        "/z/IMG_2.jpg", "/b/IMG_10.jpg"}));
+TEST(Sorting, NamesByTheWholePathFolderByFolderInNaturalOrder) {
+    using Paths = std::vector<std::string>;
+    const struct {
+        const char* what;
+        Paths list, sorted;
+    } cases[] = {
+        {"numbers naturally, letters without case, ties keep their place",
+         {"/p/IMG_10.jpg", "/p/img_2.jpg", "/p/IMG_1.jpg", "/p/b.jpg", "/p/A.jpg", "/p/IMG_2.jpg"},
+         {"/p/A.jpg", "/p/b.jpg", "/p/IMG_1.jpg", "/p/img_2.jpg", "/p/IMG_2.jpg", "/p/IMG_10.jpg"}},
+        {"events stay together, not IMG_0001 of each and then IMG_0002 of each",
+         {"/a/Wedding/IMG_0001.jpg", "/a/Baptism/IMG_0002.jpg", "/a/Wedding/IMG_0002.jpg",
+          "/a/Baptism/IMG_0001.jpg", "/a/Zoo/IMG_0001.jpg"},
+         {"/a/Baptism/IMG_0001.jpg", "/a/Baptism/IMG_0002.jpg", "/a/Wedding/IMG_0001.jpg",
+          "/a/Wedding/IMG_0002.jpg", "/a/Zoo/IMG_0001.jpg"}},
+        {"folders in natural order too, each part without case",
+         {"/c/100CANON/x.jpg", "/c/2/y.jpg", "/c/10/a.jpg", "/C/1/z.jpg", "/c/99canon/b.jpg"},
+         {"/C/1/z.jpg", "/c/2/y.jpg", "/c/10/a.jpg", "/c/99canon/b.jpg", "/c/100CANON/x.jpg"}},
+        {"a folder's own photographs before its subfolders', whatever their names",
+         {"/y/2019/summer/a.jpg", "/y/2019/z.jpg", "/y/2019/summer/trip/b.jpg", "/y/2019/a.jpg"},
+         {"/y/2019/a.jpg", "/y/2019/z.jpg", "/y/2019/summer/a.jpg", "/y/2019/summer/trip/b.jpg"}},
+        {"blanks, accents and doubled slashes",
+         {"/p/Été 2/b.jpg", "/p/ete 10/a.jpg", "/p//Ete 1/c.jpg"},
+         {"/p//Ete 1/c.jpg", "/p/Été 2/b.jpg", "/p/ete 10/a.jpg"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sortedFiles(c.list, SortOrder::Name), c.sorted) << c.what;
+    }
 }
 
 TEST(Sorting, DatesTakenWithSubSecondsAndOffsetsThenFileDates) {

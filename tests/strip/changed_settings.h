@@ -41,6 +41,7 @@ inline StripSettings everySettingChanged() {
     s.resolution = 300;
     s.relativeLinks = true;
     s.mapLinks = LinkStyle::Absolute;
+    s.recursive = true;
     s.copyToClipboard = true;
     s.viewInWindow = true;
     s.writeImageMap = true;
