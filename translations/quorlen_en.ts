@@ -595,5 +595,13 @@
         <source>The photograph is not %1: the list is left as it is.</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>This photograph cannot be written back: its name has no extension to choose a format by.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>This photograph cannot be written back: %1 files can be shown but not written.</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>
