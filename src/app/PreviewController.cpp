@@ -166,6 +166,25 @@ void PreviewController::writeBack() {
         namingFile(m_recordedPath, [&] { return readPictureFile(m_recordedPath); });
     const bool jpeg = bytes.size() >= 4 && bytes[0] == 0xFF && bytes[1] == 0xD8;
     const auto turned = jpeg ? losslesslyTurned(bytes) : std::nullopt;
+    // What would stop the write is said before the question, not after the user agreed to it.
+    if (!turned) {
+        const std::string extension = fileExtension(m_recordedPath);
+        if (extension.empty() || findPictureWriter(extension) == nullptr) {
+            const QString why =
+                extension.empty()
+                    ? QCoreApplication::translate("TForm1",
+                                                  "This photograph cannot be written back: its "
+                                                  "name has no extension to choose a format by.")
+                    : QCoreApplication::translate("TForm1",
+                                                  "This photograph cannot be written back: %1 "
+                                                  "files can be shown but not written.")
+                          .arg(QString::fromStdString(extension));
+            throw Error(messageNamingFile(m_recordedPath, why.toStdString()));
+        }
+        namingFile(m_recordedPath,
+                   [&] { checkWritableSize(extension, m_picture->width(), m_picture->height()); });
+    }
+    namingFile(m_recordedPath, [&] { checkSaveTarget(std::filesystem::path(m_recordedPath)); });
     QString warning =
         QCoreApplication::translate("TForm1", "This will overwrite an existing file. Continue?");
     warning += "\n\n" + QString::fromStdString(m_recordedPath);

@@ -112,12 +112,12 @@ void RunController::print(const PageLook& look, const std::vector<std::string>& 
     }
     const std::vector<std::string> list = files;  // commands may change the list meanwhile
     const bool landscape = m_layout.PageWidthPx > m_layout.PageHeightPx;
-    // Pages with a margin are made to be printed at their paper's size; others are fitted to
-    // what the printer can reach.
+    // Sheets of a paper go on that paper, as in their PDF; with a margin, which keeps them
+    // printable, at its size, else fitted to what the printer can reach on it.
     DesktopServices::PrintPaper paper;
-    if (m_layout.MarginX > 0 || m_layout.MarginY > 0) {
-        const PaperPoints points = paperPoints(look);
-        paper = {points.width * 25.4 / 72, points.height * 25.4 / 72};
+    if (const PaperPoints points = paperPoints(look); points.width > 0 && points.height > 0) {
+        paper = {points.width * 25.4 / 72, points.height * 25.4 / 72,
+                 m_layout.MarginX > 0 || m_layout.MarginY > 0};
     }
     m_desktop.printPages(runTitle(look, list), pages, landscape, paper,
                          [&](int page) -> std::unique_ptr<Raster> {

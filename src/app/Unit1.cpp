@@ -47,8 +47,12 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
-    d->runGuarded([this] { d->settings.store(); });
+    d->runGuarded([this] { d->settings.flush(); });
     QWidget::closeEvent(event);
+}
+
+void TForm1::keepSettingsUntilTheEnd() {
+    d->settings.keepUntilTheEnd(this);
 }
 
 void TForm1::ShowLongHint(const QString& hint) {

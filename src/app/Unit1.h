@@ -61,6 +61,9 @@ public:
     void ShowLongHint(const QString& hint);
     // Puts files and folders named at start into the list, by the list's rules, as a drop does.
     void openPaths(const QStringList& paths);
+    // The settings stored however the program ends: on quitting, when the session ends, and on
+    // an ending signal (SIGTERM, SIGINT, SIGHUP), which still ends it at once.
+    void keepSettingsUntilTheEnd();
 
     // What the tests and the commands of other windows look at; the tests work the controls
     // as a user does.

@@ -19,7 +19,11 @@ TForm1::Private::Private(TForm1& owner, DesktopServices& services)
           services, preview, [this] { return readSettings(ui); },
           [this](const StripSettings& s) { writeSettings(ui, s); }),
       status(*ui.StatusBarGr1, owner),
-      commands([this](const std::function<void()>& command) { runGuarded(command); }),
+      // A command may change what no control tells of: a font, the save dialog's last choice.
+      commands([this](const std::function<void()>& command) {
+          runGuarded(command);
+          settings.changed();
+      }),
       watermarkText(kDefaultWatermark) {}
 
 void TForm1::Private::buildCommands() {
@@ -106,6 +110,7 @@ void TForm1::Private::connectControls() {
     QObject::connect(&preview, &PreviewController::doubleClicked, &wiring,
                      [this] { form.Image1DblClick(); });
     ui.list.FileDrop1->OnDrop = [this](TFileDrop& drop) { form.FileDrop1Drop(drop); };
+    settings.keepChanges(&form, [this](const std::function<void()>& f) { runGuarded(f); });
 }
 
 void TForm1::Private::runGuarded(const std::function<void()>& command) {

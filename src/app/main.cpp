@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
     quorlen::QtDesktop desktop;
     quorlen::TForm1 form(desktop);
     desktop.setParentWindow(&form);
+    form.keepSettingsUntilTheEnd();
     // Files and folders as a file manager's "Open with" passes them (Qt has taken its own
     // options out already).
     form.openPaths(QApplication::arguments().mid(1));

@@ -66,14 +66,16 @@ public:
     // so that they are never all in memory together.
     using PageSource = std::function<std::unique_ptr<Raster>(int page)>;
     // The paper the pages were made for, in millimetres; zero for pages made for no paper.
+    // Pages whose own margin keeps them printable cover the whole sheet.
     struct PrintPaper {
         double widthMm = 0;
         double heightMm = 0;
+        bool wholeSheet = false;
     };
-    // The print dialog (the paper turned to the pages' shape), then every chosen page on the
-    // printer at its resolution: each fitted to the printable area keeping its shape, or, for
-    // pages of a paper, on that paper at its size (their margin keeps them printable). False
-    // when cancelled.
+    // The print dialog (on the pages' paper, when they have one, turned to their shape), then
+    // every chosen page on the printer at its resolution: each fitted to the printable area
+    // keeping its shape, or over the whole sheet for pages that ask for it. False when
+    // cancelled.
     virtual bool printPages(const std::string& title, int pageCount, bool landscape,
                             PrintPaper paper, const PageSource& page) = 0;
 

@@ -359,12 +359,12 @@ std::optional<DesktopServices::SaveChoice> QtDesktop::chooseSaveFile(const std::
 
 void preparePrinter(QPrinter& printer, bool landscape, DesktopServices::PrintPaper paper) {
     if (paper.widthMm > 0 && paper.heightMm > 0) {
-        // The upright paper, turned by the orientation, so that the dialog shows its name; the
-        // painter then covers the whole sheet, and the pages' own margin keeps them printable.
+        // The upright paper, turned by the orientation, so that the dialog shows its name. Over
+        // the whole sheet the pages' own margin keeps them printable.
         printer.setPageSize(QPageSize(QSizeF(std::min(paper.widthMm, paper.heightMm),
                                              std::max(paper.widthMm, paper.heightMm)),
                                       QPageSize::Millimeter));
-        printer.setFullPage(true);
+        printer.setFullPage(paper.wholeSheet);
     }
     printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
 }

@@ -25,10 +25,12 @@ struct Turn {
 Turn turnForOrientation(int orientation);
 
 // A JPEG file turned without decoding its pictures, every marker kept (EXIF, colour profile,
-// comments): only the order of the coded blocks changes. When `uprightTag`, the EXIF
-// orientation becomes 1, as the turn has stood the photograph upright. Nothing when the turn
-// cannot be lossless (the picture's edges cut a block) or the data is not a JPEG file the
-// transform can read.
+// comments): only the order of the coded blocks changes. The EXIF thumbnail is turned with it
+// (its edges trimmed to whole blocks), or removed where it cannot be turned or no longer fits
+// its place, so that nothing shows the old shape. When `uprightTag`, the EXIF orientation
+// becomes 1, as the turn has stood the photograph upright. Nothing when the turn cannot be
+// lossless (the picture's edges cut a block) or the data is not a JPEG file the transform can
+// read.
 std::optional<std::vector<std::uint8_t>> turnJpegLosslessly(std::span<const std::uint8_t> jpeg,
                                                             Turn turn, bool uprightTag);
 

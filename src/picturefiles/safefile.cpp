@@ -48,6 +48,11 @@ std::atomic<int> g_inPlaceWrites{0};
 std::atomic<bool> g_handling{false};
 const char* g_program = "";
 int g_messages = STDERR_FILENO;
+// A program with an event loop is handed the first ending signal through this pipe, and the
+// signal is kept for when its grace runs out.
+std::atomic<int> g_handOver{-1};
+std::atomic<int> g_handedSignal{0};
+unsigned g_graceSeconds = 0;
 
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
 
@@ -146,7 +151,7 @@ void writeText(const char* text) {
     }
 }
 
-void endOnSignal(int signal) {
+[[noreturn]] void endOnSignal(int signal) {
     if (g_handling.exchange(true)) {
         waitForTheEnd();  // another thread is ending the process already
     }
@@ -161,6 +166,28 @@ void endOnSignal(int signal) {
     writeText(signal == SIGINT ? "SIGINT" : signal == SIGTERM ? "SIGTERM" : "SIGHUP");
     writeText(")\n");
     ::_exit(128 + signal);
+}
+
+// The first ending signal goes to the program's event loop when one has asked for it, with its
+// grace armed; any other ends the process here.
+void onEndingSignal(int signal) {
+    const int savedErrno = errno;
+    const int handOver = g_handOver.exchange(-1);
+    if (handOver >= 0) {
+        g_handedSignal.store(signal);
+        const auto number = static_cast<unsigned char>(signal);
+        if (::write(handOver, &number, 1) == 1) {
+            ::alarm(g_graceSeconds);
+            errno = savedErrno;
+            return;
+        }
+    }
+    endOnSignal(signal);
+}
+
+// The program did not end in its grace (its thread busy or stuck): end as if it had not asked.
+void onGraceOver(int) {
+    endOnSignal(g_handedSignal.load());
 }
 
 // Counts an in-place write for the handler, which waits for it. Constructed with the signals
@@ -407,7 +434,7 @@ void endSavesCleanlyOnSignals(const char* program, int messages) {
     g_program = program;
     g_messages = messages;
     struct sigaction action {};
-    action.sa_handler = endOnSignal;
+    action.sa_handler = onEndingSignal;
     sigemptyset(&action.sa_mask);
     for (const int signal : kEndingSignals) {
         sigaddset(&action.sa_mask, signal);
@@ -419,6 +446,27 @@ void endSavesCleanlyOnSignals(const char* program, int messages) {
             ::sigaction(signal, &action, nullptr);
         }
     }
+}
+
+int handEndingSignalsOver(unsigned graceSeconds) {
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+        return -1;
+    }
+    g_graceSeconds = std::max(1u, graceSeconds);
+    struct sigaction action {};
+    action.sa_handler = onGraceOver;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : kEndingSignals) {
+        sigaddset(&action.sa_mask, signal);
+    }
+    ::sigaction(SIGALRM, &action, nullptr);
+    g_handOver.store(ends[1]);
+    return ends[0];
+}
+
+void endOnSignalNow(int signal) {
+    endOnSignal(signal);
 }
 
 SafeFile::SafeFile(std::filesystem::path target) : m_target(std::move(target)) {

@@ -72,4 +72,16 @@ void checkSaveTarget(const std::filesystem::path& target);
 // the life of the process.
 void endSavesCleanlyOnSignals(const char* program, int messages);
 
+// For a program with an event loop that has something of its own to keep (the window's
+// settings) before it ends: the next ending signal is handed over on the descriptor returned,
+// as one byte holding its number, for the program to keep what it keeps and then call
+// endOnSignalNow. When it has not ended within `graceSeconds` (its thread busy, or stuck), the
+// process ends as endSavesCleanlyOnSignals says all the same, as it does on a second ending
+// signal. -1 when no descriptor can be made: the signals then end the process at once. Call
+// after endSavesCleanlyOnSignals; SIGALRM is the grace's.
+int handEndingSignalsOver(unsigned graceSeconds);
+// Ends the process as an ending signal does (the saves under way cleaned up, the message, status
+// 128 + `signal`).
+[[noreturn]] void endOnSignalNow(int signal);
+
 }  // namespace quorlen

@@ -69,6 +69,42 @@ TEST_F(WindowTest, PreviewShowsTurnsAndWritesBackAPhotograph) {
     EXPECT_EQ(m_desktop.confirmations.size(), asked);
 }
 
+// A photograph the writer cannot write back is refused at once, before the warning asks
+// anything; the file stays as it was.
+TEST_F(WindowTest, WritingBackWhatCannotBeWrittenIsRefusedBeforeAsking) {
+    const struct {
+        const char* fixture;
+        const char* name;
+    } cases[] = {
+        {"formats/cut-raw-data.cr3", "IMG_0001.CR3"},
+        {"formats/fixture.webp", "holiday.webp"},
+        {"formats/fixture.heic", "phone.heic"},
+    };
+    TForm1& f = *m_form;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = m_folder / c.name;
+        fs::copy_file(testing_support::dataPath(c.fixture), path);
+        const std::string before = testing_support::readFile(path);
+        f.fileList().append({path.string()});
+        f.fileList().setCurrentRow(static_cast<int>(f.files().size()) - 1);
+        f.FilesListDblClick();
+        ASSERT_EQ(f.recordedPath(), path.string());
+        f.ui().preview.Button7->click();
+        m_desktop.confirmAnswer = true;
+        m_desktop.errors.clear();
+        f.ui().preview.Button8->click();
+        EXPECT_TRUE(m_desktop.confirmations.empty()) << m_desktop.confirmations.front();
+        ASSERT_EQ(m_desktop.errors.size(), 1u);
+        const std::string extension = path.extension().string();
+        EXPECT_EQ(m_desktop.errors.front(),
+                  path.string() + "\nThis photograph cannot be written back: " + extension +
+                      " files can be shown but not written.");
+        EXPECT_EQ(testing_support::readFile(path), before);
+        EXPECT_EQ(f.recordedPath(), path.string());
+    }
+}
+
 TEST_F(WindowTest, PreviewTurnsPhotographsUprightUnlessSwitchedOff) {
     TForm1& f = *m_form;
     const fs::path sideways = m_folder / "sideways.jpg";

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <QMenu>
+#include <QPrinter>
 #include <QProgressBar>
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <regex>
 
+#include "desktop/qtdesktop.h"
 #include "picturefiles/test_paths.h"
 #include "strip/units.h"
 #include "temp_folder.h"
@@ -214,15 +217,81 @@ TEST_F(WindowTest, PrintComposesEveryPageOfTheRunOneAtATime) {
     f.ui().page.AddCap->setChecked(false);
     options.Print1->click();
     EXPECT_EQ(m_desktop.printTitle, m_folder.filename().string());
-    // Pages fitted to what the printer reaches, until they have a margin: then they are
-    // printed on their paper at its size.
-    EXPECT_EQ(m_desktop.printPaper.widthMm, 0);
+    // On their paper, fitted to what the printer reaches on it, until they have a margin: then
+    // they cover the whole sheet.
+    EXPECT_NEAR(m_desktop.printPaper.widthMm, 297, 1e-9);
+    EXPECT_NEAR(m_desktop.printPaper.heightMm, 210, 1e-9);
+    EXPECT_FALSE(m_desktop.printPaper.wholeSheet);
     f.ui().page.Margin->setValue(10);
     options.Print1->click();
     EXPECT_NEAR(m_desktop.printPaper.widthMm, 297, 1e-9);
     EXPECT_NEAR(m_desktop.printPaper.heightMm, 210, 1e-9);
+    EXPECT_TRUE(m_desktop.printPaper.wholeSheet);
     ASSERT_FALSE(m_desktop.printed.empty());
     EXPECT_EQ(m_desktop.printed.back().width, 1754);  // A4 at 150, its margin inside
+}
+
+// The printout's paper is the sheets' own, as in their PDF, margin or not: printed to a PDF
+// file through Qt's printer (the dialog left out), whose user's default paper is A4 portrait.
+TEST_F(WindowTest, PrintingPutsTheSheetsOnTheirPaper) {
+    const struct {
+        const char* setup;  // a paper of the menu, or a page-size button
+        int margin;
+        double width, height;  // the printout's page in points
+    } cases[] = {
+        {"Letter (216 x 279 mm)", 0, 612, 792},
+        {"Letter (216 x 279 mm)", 10, 612, 792},
+        {"A4 landscape (297 x 210 mm)", 0, 841.9, 595.3},
+        {"LBtn", 0, 841.9, 595.3},
+        {"PBtn", 5, 595.3, 841.9},
+        // A page of pixels has no paper: the printer's stays, turned to the page's shape (a row
+        // of three photographs).
+        {"SBtn", 0, 841.9, 595.3},
+    };
+    TForm1& f = *m_form;
+    PagePanel& p = f.ui().page;
+    dropPhotos(3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.setup) + " margin " + std::to_string(c.margin));
+        const std::string setup = c.setup;
+        if (setup == "LBtn" || setup == "PBtn" || setup == "SBtn") {
+            (setup == "LBtn" ? p.LBtn : setup == "PBtn" ? p.PBtn : p.SBtn)->setChecked(true);
+        } else {
+            const QList<QAction*> papers = p.PaperButton->menu()->actions();
+            const auto paper = std::find_if(papers.begin(), papers.end(), [&](QAction* a) {
+                return a->text().toStdString() == setup;
+            });
+            ASSERT_NE(paper, papers.end());
+            (*paper)->trigger();
+        }
+        p.Margin->setValue(c.margin);
+        m_desktop.printed.clear();
+        f.ui().options.Print1->click();
+        ASSERT_EQ(m_desktop.printed.size(), 1u);
+        EXPECT_TRUE(m_desktop.errors.empty());
+
+        const std::string file = (m_folder / "printed.pdf").string();
+        std::filesystem::remove(file);
+        {
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(QString::fromStdString(file));
+            printer.setPageSize(QPageSize(QPageSize::A4));
+            printer.setPageOrientation(QPageLayout::Portrait);
+            preparePrinter(printer, m_desktop.printLandscape, m_desktop.printPaper);
+            const SizePair shape = m_desktop.printed.front();
+            printPagesTo(printer, 0, 0, [&](int) {
+                return CreateBitmap24(shape.width, shape.height, Colour::fromRgb(200, 40, 40));
+            });
+        }
+        const std::string pdf = testing_support::readFile(file);
+        std::smatch box;
+        ASSERT_TRUE(
+            std::regex_search(pdf, box, std::regex(R"(/MediaBox \[0 0 ([0-9.]+) ([0-9.]+)\])")));
+        EXPECT_NEAR(std::stod(box[1]), c.width, 0.5);
+        EXPECT_NEAR(std::stod(box[2]), c.height, 0.5);
+        EXPECT_EQ(pdf.find("/Rotate"), std::string::npos) << "turned, not drawn on its side";
+    }
 }
 
 TEST_F(WindowTest, ATemplateThatCannotBeFilledInIsShownAndRefused) {

@@ -1,11 +1,20 @@
 // The settings: read from and written to the controls, kept between runs, preset files.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <QElapsedTimer>
+#include <QSettings>
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 
 #include "compose/composer.h"
+#include "desktop/qtdesktop.h"
+#include "picturefiles/safefile.h"
 #include "picturefiles/test_paths.h"
 #include "strip/changed_settings.h"
 #include "strip/presets.h"
@@ -214,6 +223,106 @@ TEST_F(WindowTest, APresetSavedInTheWindowGivesTheCommandLineTheSamePage) {
         ASSERT_EQ(0, std::memcmp(page->scanLine(y), f.preview()->scanLine(y),
                                  3 * static_cast<std::size_t>(page->width())))
             << "row " << y;
+    }
+}
+
+// Runs the event loop until `kept` holds or `ms` have passed.
+bool storedWithin(int ms, const std::function<bool()>& kept) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!kept() && waited.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return kept();
+}
+
+bool holds(const SettingValues& values, const std::string& key, const std::string& value) {
+    return std::find(values.begin(), values.end(), std::pair{key, value}) != values.end();
+}
+
+// A setting is on disk soon after it changes, not only when the window closes; so is what only
+// a command changes (a font).
+TEST_F(WindowTest, AChangedSettingIsStoredOnceTheControlsAreStill) {
+    TForm1& f = *m_form;
+    f.ui().page.SpinEdit1->setValue(7);
+    EXPECT_FALSE(holds(m_desktop.stored, "columns", "7")) << "stored at every key";
+    EXPECT_TRUE(storedWithin(3000, [&] { return holds(m_desktop.stored, "columns", "7"); }));
+
+    RasterFont font = f.ui().options.textFont;
+    font.face = "DejaVu Serif";
+    m_desktop.fontAnswer = font;
+    f.ui().options.Button2->click();
+    const std::string chosen = [&] {
+        for (const auto& [key, value] : settingValues(readSettings(f.ui()))) {
+            if (value.find("DejaVu Serif") != std::string::npos) {
+                return key;
+            }
+        }
+        return std::string();
+    }();
+    ASSERT_FALSE(chosen.empty());
+    EXPECT_TRUE(storedWithin(3000, [&] {
+        return std::any_of(m_desktop.stored.begin(), m_desktop.stored.end(), [&](auto& v) {
+            return v.first == chosen && v.second.find("DejaVu Serif") != std::string::npos;
+        });
+    }));
+}
+
+// SIGTERM (a logout, a shutdown, kill) ends the window promptly with what the user set on disk
+// and a save under way cleaned up, in a configuration folder of the test's own; when the
+// window's thread cannot answer, the signal still ends the process within its grace.
+TEST_F(WindowTest, AnEndingSignalKeepsTheSettingsAndEndsTheProgram) {
+    for (const bool answers : {true, false}) {
+        SCOPED_TRACE(answers ? "the event loop runs" : "the window's thread is busy");
+        testing_support::TempFolder config;
+        ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QString::fromStdString(config.path().string()));
+        const std::filesystem::path target = m_folder / "page.jpg";
+        testing_support::writeFile(target, "original");
+        const std::size_t before = m_temp.entries();
+        int messages[2];
+        ASSERT_EQ(::pipe(messages), 0);
+        const auto started = std::chrono::steady_clock::now();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            endSavesCleanlyOnSignals("quorlen", messages[1]);
+            QtDesktop desktop;
+            TForm1 window(desktop);
+            window.keepSettingsUntilTheEnd();
+            window.ui().page.SpinEdit1->setValue(7);
+            SafeFile save(target);
+            save.write("half a page", 11);
+            ::raise(SIGTERM);
+            if (answers) {
+                QCoreApplication::exec();
+            } else {
+                for (;;) {
+                    ::pause();
+                }
+            }
+            ::_exit(0);
+        }
+        ::close(messages[1]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const auto took = std::chrono::steady_clock::now() - started;
+        std::string said;
+        char buffer[256];
+        for (ssize_t n; (n = ::read(messages[0], buffer, sizeof buffer)) > 0;) {
+            said.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(messages[0]);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+        EXPECT_EQ(said, "quorlen: interrupted (SIGTERM)\n");
+        EXPECT_LT(took, std::chrono::seconds(8));
+        EXPECT_EQ(testing_support::readFile(target), "original");
+        EXPECT_EQ(m_temp.entries(), before) << "the save's temporary is gone";
+
+        QtDesktop desktop;
+        TForm1 next(desktop);
+        EXPECT_EQ(next.ui().page.SpinEdit1->text(), answers ? "7" : "5");
     }
 }
 

@@ -37,13 +37,13 @@ TEST(PrintTest, EveryPageGoesToThePrinterFittedToItsArea) {
     EXPECT_EQ(pages, 3u);
 }
 
-// Pages made for a paper go onto the whole sheet of it, their corners on its corners; other
-// pages are fitted inside the margins the printer keeps.
+// Pages that ask for the whole sheet of their paper go onto it, their corners on its corners;
+// other pages are fitted inside the margins the printer keeps.
 TEST(PrintTest, PagesOfAPaperCoverTheWholeSheet) {
     const struct {
         DesktopServices::PrintPaper paper;
         bool covered;
-    } cases[] = {{{}, false}, {{210, 297}, true}};
+    } cases[] = {{{}, false}, {{210, 297, false}, false}, {{210, 297, true}, true}};
     for (const auto& c : cases) {
         testing_support::TempFolder temp;
         const std::string file = (temp.path() / "printed.pdf").string();

@@ -38,11 +38,8 @@ inline std::vector<std::uint8_t> jpegSegment(std::uint8_t marker, const std::str
 }
 
 // w x h pixels in four differently coloured quarters with a bar, so that every turn and mirror
-// shows; orientation 1 to 8 recorded in the EXIF block, written in byte order `order`, after the
-// segments `before` (as image editors put comments and XMP first).
-inline std::vector<std::uint8_t> photographWithExif(std::int32_t w, std::int32_t h, int orientation,
-                                                    ExifByteOrder order = EXIF_BYTE_ORDER_INTEL,
-                                                    const std::vector<std::uint8_t>& before = {}) {
+// shows, as a JPEG file without markers.
+inline std::vector<std::uint8_t> quartersJpeg(std::int32_t w, std::int32_t h) {
     auto raster = CreateBitmap24(w, h, Colour::fromRgb(200, 40, 40));
     raster->setBrushColour(Colour::fromRgb(20, 20, 200));
     raster->fillRect({0, 0, w / 2, h / 2});
@@ -52,6 +49,16 @@ inline std::vector<std::uint8_t> photographWithExif(std::int32_t w, std::int32_t
     raster->fillRect({0, 0, w / 4, 4});
     MemorySink jpeg;
     writeJpeg(*raster, jpeg);
+    return jpeg.bytes;
+}
+
+// quartersJpeg with orientation 1 to 8 recorded in an EXIF block, written in byte order
+// `order`, after the segments `before` (as image editors put comments and XMP first), with
+// `thumbnail` as its EXIF thumbnail when given (as cameras store one, not turned).
+inline std::vector<std::uint8_t> photographWithExif(
+    std::int32_t w, std::int32_t h, int orientation, ExifByteOrder order = EXIF_BYTE_ORDER_INTEL,
+    const std::vector<std::uint8_t>& before = {}, const std::vector<std::uint8_t>& thumbnail = {}) {
+    const std::vector<std::uint8_t> picture = quartersJpeg(w, h);
 
     ExifData* data = exif_data_new();
     exif_data_set_byte_order(data, order);
@@ -62,6 +69,12 @@ inline std::vector<std::uint8_t> photographWithExif(std::int32_t w, std::int32_t
     exif_entry_initialize(entry, EXIF_TAG_ORIENTATION);
     exif_set_short(entry->data, order, static_cast<ExifShort>(orientation));
     exif_entry_unref(entry);
+    if (!thumbnail.empty()) {
+        // libexif writes the second directory that points to it, and frees it with the data.
+        data->data = static_cast<unsigned char*>(std::malloc(thumbnail.size()));
+        std::memcpy(data->data, thumbnail.data(), thumbnail.size());
+        data->size = static_cast<unsigned int>(thumbnail.size());
+    }
     unsigned char* block = nullptr;
     unsigned int size = 0;
     exif_data_save_data(data, &block, &size);
@@ -78,7 +91,7 @@ inline std::vector<std::uint8_t> photographWithExif(std::int32_t w, std::int32_t
     const std::string comment = "a comment that must stay";
     out.insert(out.end(), {0xFF, 0xFE, 0, static_cast<std::uint8_t>(comment.size() + 2)});
     out.insert(out.end(), comment.begin(), comment.end());
-    out.insert(out.end(), jpeg.bytes.begin() + 2, jpeg.bytes.end());
+    out.insert(out.end(), picture.begin() + 2, picture.end());
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <libexif/exif-data.h>
+#include <turbojpeg.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -173,6 +174,125 @@ TEST(LosslessTurn, SettingTheOrientationChangesOnlyItsTwoBytes) {
             }
         }
     }
+}
+
+// The EXIF thumbnail as libexif reads it; empty when there is none.
+std::vector<std::uint8_t> exifThumbnail(const std::vector<std::uint8_t>& jpeg) {
+    const auto segment = findJpegExif(jpeg);
+    if (!segment || segment->size == 0) {
+        return {};
+    }
+    ExifData* data = exif_data_new_from_data(jpeg.data() + segment->at,
+                                             static_cast<unsigned int>(segment->size));
+    std::vector<std::uint8_t> thumbnail(data->data, data->data + data->size);
+    exif_data_unref(data);
+    return thumbnail;
+}
+
+// What exiftool reads but the orientation and what tells of the thumbnail.
+std::multimap<std::string, std::string> tagsButThumbnail(const std::vector<std::uint8_t>& jpeg) {
+    auto tags = exiftoolTags(jpeg);
+    std::erase_if(tags, [](const auto& tag) {
+        return tag.first == "[IFD0] Orientation" || tag.first.starts_with("[IFD1]");
+    });
+    return tags;
+}
+
+// A camera stores its thumbnail as it stores the picture, not turned: the turn turns it too, so
+// that a file manager shows the new shape, and changes nothing else.
+TEST(LosslessTurn, TheExifThumbnailIsTurnedWithThePicture) {
+    const auto thumbnail = testing_support::quartersJpeg(32, 16);
+    const auto stored = decoded(thumbnail);
+    for (const ExifByteOrder order : {EXIF_BYTE_ORDER_INTEL, EXIF_BYTE_ORDER_MOTOROLA}) {
+        for (int orientation = 1; orientation <= 8; ++orientation) {
+            SCOPED_TRACE("orientation " + std::to_string(orientation) +
+                         (order == EXIF_BYTE_ORDER_INTEL ? ", little-endian" : ", big-endian"));
+            const auto original = photographWithExif(64, 48, orientation, order, {}, thumbnail);
+            ASSERT_EQ(exifThumbnail(original), thumbnail);
+            const auto turned = turnJpegLosslessly(original, turnForOrientation(orientation), true);
+            ASSERT_TRUE(turned);
+            const auto small = exifThumbnail(*turned);
+            ASSERT_FALSE(small.empty());
+            EXPECT_LE(difference(*decoded(small),
+                                 *applyOrientation(std::make_unique<Raster>(*stored), orientation)),
+                      2);
+            if (orientation == 1) {
+                EXPECT_EQ(small, thumbnail) << "nothing to turn";
+            }
+            EXPECT_TRUE(contains(*turned, "a comment that must stay"));
+            EXPECT_EQ(tagsButThumbnail(*turned), tagsButThumbnail(original));
+        }
+    }
+}
+
+// The quarters coded progressively, with Huffman tables made for them, which the turned
+// thumbnail, baseline on the standard tables, outgrows.
+std::vector<std::uint8_t> progressiveJpeg(std::int32_t w, std::int32_t h) {
+    const auto plain = testing_support::quartersJpeg(w, h);
+    tjhandle handle = tjInitTransform();
+    tjtransform transform{};
+    transform.options = TJXOPT_PROGRESSIVE;
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    const int status =
+        tjTransform(handle, plain.data(), plain.size(), 1, &out, &size, &transform, 0);
+    std::vector<std::uint8_t> progressive(out, out + (status == 0 ? size : 0));
+    tjFree(out);
+    tjDestroy(handle);
+    return progressive;
+}
+
+// A thumbnail that grows in the turn: the EXIF block grows with it where it ends the block;
+// where something follows it in the block (which would have to move) it goes.
+TEST(LosslessTurn, AThumbnailThatOutgrowsItsPlace) {
+    const auto thumbnail = progressiveJpeg(32, 16);
+    ASSERT_FALSE(thumbnail.empty());
+    for (const bool followed : {false, true}) {
+        SCOPED_TRACE(followed ? "followed by padding" : "at the end of the block");
+        auto original = photographWithExif(64, 48, 6, EXIF_BYTE_ORDER_INTEL, {}, thumbnail);
+        const auto segment = findJpegExif(original);
+        ASSERT_TRUE(segment);
+        ASSERT_EQ(exifThumbnail(original), thumbnail);
+        if (followed) {
+            const std::size_t length = segment->size + 2 + 16;
+            original.insert(
+                original.begin() + static_cast<std::ptrdiff_t>(segment->at + segment->size), 16, 0);
+            original[segment->at - 2] = static_cast<std::uint8_t>(length >> 8);
+            original[segment->at - 1] = static_cast<std::uint8_t>(length);
+            ASSERT_EQ(exifThumbnail(original), thumbnail);
+        }
+        const auto turned = turnJpegLosslessly(original, turnForOrientation(6), true);
+        ASSERT_TRUE(turned);
+        const auto small = exifThumbnail(*turned);
+        if (followed) {
+            EXPECT_TRUE(small.empty());
+            EXPECT_EQ(findJpegExif(*turned)->size, findJpegExif(original)->size);
+        } else {
+            ASSERT_GT(small.size(), thumbnail.size()) << "the case this is for";
+            EXPECT_EQ(decoded(small)->width(), 16);
+            EXPECT_EQ(decoded(small)->height(), 32);
+        }
+        EXPECT_EQ(exifOrientation(*turned), 1);
+        EXPECT_EQ(tagsButThumbnail(*turned), tagsButThumbnail(original));
+    }
+}
+
+// A thumbnail the transform cannot read is not left showing the old shape: it goes, and the
+// rest of the block stays.
+TEST(LosslessTurn, AThumbnailThatCannotBeTurnedIsRemoved) {
+    const std::string damaged = "not the JPEG data a thumbnail should hold";
+    const auto original =
+        photographWithExif(64, 48, 6, EXIF_BYTE_ORDER_INTEL, {}, {damaged.begin(), damaged.end()});
+    ASSERT_FALSE(exifThumbnail(original).empty());
+    const auto turned = turnJpegLosslessly(original, turnForOrientation(6), true);
+    ASSERT_TRUE(turned);
+    EXPECT_TRUE(exifThumbnail(*turned).empty());
+    EXPECT_FALSE(contains(*turned, damaged));
+    EXPECT_EQ(exifOrientation(*turned), 1);
+    const auto tags = tagsButThumbnail(*turned);
+    EXPECT_EQ(tags.count("[ExifTool] Warning"), 0u);
+    EXPECT_EQ(tags, tagsButThumbnail(original));
+    EXPECT_EQ(decoded(*turned)->width(), 48);
 }
 
 }  // namespace
