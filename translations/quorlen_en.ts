@@ -640,12 +640,15 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Add folder</source>
         <source>This photograph cannot be written back: its name has no extension to choose a format by.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
         <source>This photograph cannot be written back: %1 files can be shown but not written.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add folder</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
