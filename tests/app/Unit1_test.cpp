@@ -39,7 +39,7 @@ TEST_F(WindowTest, StartsWithTheDesignedDefaultsAndTheFirstLayout) {
     EXPECT_EQ(page.S5->text(), "0");
     EXPECT_EQ(page.S7->text(), "210");
     EXPECT_EQ(options.Filters->currentText(), "WinStretch");
-    EXPECT_EQ(f.ui().StatusBarGr1->panelText(0), "    Arial, 9pt, clWindowText");
+    EXPECT_EQ(f.ui().StatusBarGr1->panelText(0), "    Arial (Liberation Sans), 9pt, clWindowText");
     EXPECT_EQ(f.ui().StatusBarGr1->panelText(2), " Size: 1120pix x 0pix");
     EXPECT_EQ(f.ui().StatusBarGr1->panelText(3), " Size: 297mm x 210mm");
     EXPECT_EQ(f.ui().preview.Label2->text(), "File: 1/0");
@@ -54,17 +54,19 @@ TEST_F(WindowTest, StartsWithTheDesignedDefaultsAndTheFirstLayout) {
 TEST_F(WindowTest, FontButtonsWriteTheStatusBarAndTheLayout) {
     TForm1& f = *m_form;
     f.Button2Click();  // cancelled
-    EXPECT_EQ(f.ui().StatusBarGr1->panelText(0), "    Font: Arial, 9pt, clWindowText");
+    EXPECT_EQ(f.ui().StatusBarGr1->panelText(0),
+              "    Font: Arial (Liberation Sans), 9pt, clWindowText");
     RasterFont red = f.ui().options.textFont;
     red.colour = Colour::fromRgb(255, 0, 0);
     red.setSize(12);
     m_desktop.fontAnswer = red;
     f.Button2Click();
-    EXPECT_EQ(f.ui().StatusBarGr1->panelText(0), "    Font: Arial, 12pt, clRed");
+    EXPECT_EQ(f.ui().StatusBarGr1->panelText(0), "    Font: Arial (Liberation Sans), 12pt, clRed");
     red.colour = Colour::fromRgb(255, 128, 0);
     m_desktop.fontAnswer = red;
     f.Button2Click();
-    EXPECT_EQ(f.ui().StatusBarGr1->panelText(0), "    Font: Arial, 12pt, $000080FF");
+    EXPECT_EQ(f.ui().StatusBarGr1->panelText(0),
+              "    Font: Arial (Liberation Sans), 12pt, $000080FF");
 
     // The caption font recalculates even when cancelled, which restarts the run.
     drop({QString::fromStdString(photo("a.jpg", 40, 30)),
