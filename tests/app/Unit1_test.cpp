@@ -170,6 +170,8 @@ TEST_F(WindowTest, EveryCommandShowsItsFailureInTheErrorBox) {
         {options.SaveSettings1, [] {}, "chooseSaveFile"},
         {options.LoadSettings1, [] {}, "chooseOpenFile"},
         {options.ResetSettings1, [] {}, "screenMetrics"},
+        {options.Manual1, [] {}, "openDocument"},
+        {options.About1, [] {}, "showMessage"},
         {f.ui().list.FilesList,
          [&] {
              f.fileList().append({(m_folder / "missing.jpg").string()});
@@ -191,7 +193,8 @@ TEST_F(WindowTest, EveryCommandShowsItsFailureInTheErrorBox) {
                                               f.ui().list.SortByDate1,
                                               f.ui().list.SortByFileDate1,
                                               f.ui().list.SortByRating1,
-                                              f.ui().list.Reverse1};
+                                              f.ui().list.Reverse1,
+                                              options.Messages1};
 
     std::set<QObject*> listed(cannotFail.begin(), cannotFail.end());
     for (const Case& c : failing) {

@@ -26,6 +26,12 @@ public:
     void showMessage(const std::string& text) override {
         fail("showMessage");
         messages.push_back(text);
+        details.emplace_back();
+    }
+    void showDetailedMessage(const std::string& text, const std::string& detail) override {
+        fail("showMessage");
+        messages.push_back(text);
+        details.push_back(detail);
     }
     void showError(const std::string& text) override { errors.push_back(text); }
     bool confirm(const std::string& text, const std::string& caption) override {
@@ -152,6 +158,7 @@ public:
     std::optional<int> itemAnswer;
 
     std::vector<std::string> messages, errors, confirmations, opened;
+    std::vector<std::string> details;  // each message's detail, empty for none
     std::vector<SaveAsk> saveAsked;
     std::deque<SaveChoice> saveAnswers;
     std::vector<SizePair> copied;
