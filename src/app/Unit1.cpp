@@ -242,5 +242,11 @@ TForm2* TForm1::viewer() const {
 const CommandTable& TForm1::commands() const {
     return d->commands;
 }
+const MessageLog& TForm1::messages() const {
+    return d->log;
+}
+MessagesDialog* TForm1::messagesDialog() const {
+    return d->messages;
+}
 
 }  // namespace quorlen

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "Messages.h"
 #include "picturefiles/test_paths.h"
 #include "strip/units.h"
 #include "temp_folder.h"
@@ -129,6 +130,32 @@ TEST_F(WindowTest, ADamagedPhotographIsNamedInTheHintPanel) {
     EXPECT_TRUE(m_desktop.messages.empty());
     EXPECT_EQ(f.ui().StatusBarGr1->panelText(1).toStdString(),
               "File: [2] " + cut + " is damaged: the picture ends early");
+}
+
+// The designed message stays the box's text; the reader's reason is under it and in the log.
+TEST_F(WindowTest, APhotographThatFailsToLoadIsNamedWithItsReason) {
+    TForm1& f = *m_form;
+    const std::string good = photo("good.jpg", 400, 300);
+    const std::string text = (m_folder / "text.jpg").string();
+    testing_support::writeFile(text, "not a photograph at all");
+    const std::string gone = photo("gone.jpg", 400, 300);
+    drop(
+        {QString::fromStdString(good), QString::fromStdString(text), QString::fromStdString(gone)});
+    std::filesystem::remove(gone);
+    f.Button1Click();
+    ASSERT_NE(f.preview(), nullptr);
+    EXPECT_EQ(f.MapAreas().size(), 1u);
+    ASSERT_EQ(m_desktop.messages.size(), 2u);
+    ASSERT_EQ(m_desktop.details.size(), 2u);
+    const std::string failed[] = {text, gone};
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(m_desktop.messages[i],
+                  "File: [" + std::to_string(i + 2) + "] " + failed[i] + " failed to load");
+        EXPECT_FALSE(m_desktop.details[i].empty()) << failed[i];
+        EXPECT_EQ(f.messages().entries().at(static_cast<qsizetype>(i)).toStdString(),
+                  m_desktop.messages[i] + ": " + m_desktop.details[i]);
+    }
+    EXPECT_NE(m_desktop.details[0], m_desktop.details[1]);
 }
 
 TEST_F(WindowTest, TheProgressBarFollowsTheCounterAndIsNeverLeftBusy) {

@@ -88,7 +88,7 @@ public:
     bool openDocument(const std::string& pathOrAddress) override {
         fail("openDocument");
         opened.push_back(pathOrAddress);
-        return true;
+        return openAnswers;
     }
     ScreenMetrics screenMetrics() override {
         fail("screenMetrics");
@@ -167,6 +167,7 @@ public:
     bool printLandscape = false;
     PrintPaper printPaper;
     bool confirmAnswer = false;
+    bool openAnswers = true;  // false: no program answers openDocument
     std::optional<RasterFont> fontAnswer;
     std::optional<RasterFont> fontAsked;
     std::optional<Colour> colourAnswer;
