@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
 #include <QTest>
@@ -156,6 +158,75 @@ TEST_F(WindowTest, APhotographThatFailsToLoadIsNamedWithItsReason) {
                   m_desktop.messages[i] + ": " + m_desktop.details[i]);
     }
     EXPECT_NE(m_desktop.details[0], m_desktop.details[1]);
+}
+
+// The title names the photograph last placed only while the list holds it, by its place now.
+TEST_F(WindowTest, TheTitleFollowsTheList) {
+    TForm1& f = *m_form;
+    const QStringList paths = dropPhotos(3);
+    f.Button1Click();
+    ASSERT_EQ(f.windowTitle(), "[3] " + paths[2]);
+    f.fileList().setCurrentRow(2);
+    f.Moveafileup1Click();
+    EXPECT_EQ(f.windowTitle(), "[2] " + paths[2]);
+    f.fileList().setCurrentRow(1);
+    f.Selectall1Click();
+    f.fileList().setSelected(0, false);
+    f.fileList().setSelected(2, false);
+    f.Delete1Click();
+    EXPECT_EQ(f.files().size(), 2u);
+    EXPECT_EQ(f.windowTitle(), "");
+    // Photographs added while it names one keep it.
+    f.Button1Click();
+    ASSERT_EQ(f.windowTitle(), "[2] " + paths[1]);
+    dropPhotos(1);
+    EXPECT_EQ(f.windowTitle(), "[2] " + paths[1]);
+}
+
+// A page composed with other settings than the controls show says so until GO.
+TEST_F(WindowTest, APageComposedWithOtherSettingsSaysSo) {
+    TForm1& f = *m_form;
+    QLabel* stale = f.ui().preview.StaleLabel;
+    OptionsPanel& options = f.ui().options;
+    const auto settle = [] { QTest::qWait(1); };
+    dropPhotos(2);
+    f.Button1Click();
+    ASSERT_NE(f.preview(), nullptr);
+    EXPECT_TRUE(stale->isHidden());
+    struct {
+        QAbstractButton* control;
+        bool stale;
+    } const cases[] = {
+        {options.PageNum, true},      // on the page
+        {options.RBorder, true},      // on the page
+        {f.ui().run.LocView, false},  // how the page is viewed
+        {f.ui().run.Mapit, false},    // what is saved with it
+    };
+    for (const auto& c : cases) {
+        QTest::mouseClick(c.control, Qt::LeftButton, {}, QPoint(4, 4));
+        settle();
+        EXPECT_EQ(!stale->isHidden(), c.stale)
+            << c.control->objectName().toStdString() << c.control->text().toStdString();
+        EXPECT_EQ(stale->text(), "Settings changed since this page: press GO");
+        QTest::mouseClick(c.control == options.RBorder ? options.NBorder : c.control,
+                          Qt::LeftButton, {}, QPoint(4, 4));
+        settle();
+        EXPECT_TRUE(stale->isHidden()) << "back as the page was composed";
+    }
+    // A layout change too, then GO composes a page with the settings shown.
+    f.ui().page.PBtn->setChecked(true);
+    settle();
+    EXPECT_FALSE(stale->isHidden());
+    f.Button1Click();
+    EXPECT_TRUE(stale->isHidden());
+    // A photograph shown is no page: nothing to say.
+    options.PageNum->setChecked(!options.PageNum->isChecked());
+    f.ui().page.SpinEdit3->edit()->setText("9");
+    settle();
+    EXPECT_FALSE(stale->isHidden());
+    f.fileList().setCurrentRow(0);
+    f.FilesListDblClick();
+    EXPECT_TRUE(stale->isHidden());
 }
 
 TEST_F(WindowTest, TheProgressBarFollowsTheCounterAndIsNeverLeftBusy) {
