@@ -33,6 +33,16 @@ void StatusController::showFont(const RasterFont& font, bool afterDialog) {
 
 void StatusController::showHint(const QString& hint) {
     m_bar.setPanelText(1, hint);
+    QLabel* panel = m_bar.panel(1);
+    if (!m_lastNote.isEmpty() && hint != m_lastNote) {
+        const QString whole = panel->toolTip();
+        panel->setToolTip(whole.isEmpty() ? m_lastNote : whole + "\n\n" + m_lastNote);
+    }
+}
+
+void StatusController::showNote(const QString& note) {
+    m_lastNote = note;
+    showHint(note);
 }
 
 void StatusController::showSizes(const QString& pixels, const QString& millimetres) {

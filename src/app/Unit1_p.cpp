@@ -178,7 +178,7 @@ void TForm1::Private::tell(const QString& message) {
 
 void TForm1::Private::note(const QString& message) {
     log.add(message);
-    status.showHint(message);
+    status.showNote(message);
 }
 
 void TForm1::Private::showMessages() {

@@ -130,8 +130,12 @@ TEST_F(WindowTest, ADamagedPhotographIsNamedInTheHintPanel) {
     ASSERT_NE(f.preview(), nullptr);
     EXPECT_EQ(f.MapAreas().size(), 2u);  // placed as far as it goes
     EXPECT_TRUE(m_desktop.messages.empty());
-    EXPECT_EQ(f.ui().StatusBarGr1->panelText(1).toStdString(),
-              "File: [2] " + cut + " is damaged: the picture ends early");
+    const std::string note = "File: [2] " + cut + " is damaged: the picture ends early";
+    EXPECT_EQ(f.ui().StatusBarGr1->panelText(1).toStdString(), note);
+    // Pointing at the panel shows the status bar's hint there; its tip keeps the note whole.
+    f.ShowLongHint("Font, single image size in pixels and page size in mm");
+    EXPECT_TRUE(f.ui().StatusBarGr1->panel(1)->toolTip().endsWith(QString::fromStdString(note)));
+    EXPECT_EQ(f.messages().entries(), QStringList{QString::fromStdString(note)});
 }
 
 // The designed message stays the box's text; the reader's reason is under it and in the log.
