@@ -82,7 +82,7 @@ mv "$modules/libquorlen-heif.so" "$prefix/away.so"
 out=$(QT_QPA_PLATFORM=offscreen "$cli" convert "$formats/fixture.heic" "$prefix/out.png" 2>&1) &&
     fail "a HEIF file was read without its module"
 case $out in
-*"Reading HEIF and AVIF files needs the program's module libquorlen-heif.so, which is not installed."*) ;;
+*"Reading HEIF and AVIF files needs the program's module libquorlen-heif.so, which is not installed. It is looked for in $modules"*"Install the quorlen package again"*) ;;
 *) fail "a missing module was reported as: $out" ;;
 esac
 # Without the metadata module the photographs are still placed, their recorded fields empty.

@@ -649,6 +649,43 @@
     </message>
     <message>
         <source>Add folder</source>
+        <source>No web browser opened the project&apos;s page. It is at %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No program opened the manual. Type man quorlen in a terminal to read it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Quorlen %1: contact sheets of photographs</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copyright 2026 Quorlen maintainers. All rights reserved: Quorlen is its maintainers&apos; own work and is not published under a free software licence. The licence and the manual: %1/copyright, man quorlen.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Messages</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Messages...</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Manual</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>About Quorlen</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Settings changed since this page: press GO</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -132,7 +132,7 @@ void buildBackgroundAndBorders(OptionsPanel& p, QWidget* form, DesktopServices& 
 }
 
 // The right column: Latest, and above it, where the frame was empty, Resolution and Settings.
-void buildRightColumn(OptionsPanel& p) {
+void buildRightColumn(OptionsPanel& p, QWidget* form) {
     QFrame* options = p.frame;
     p.Latest = place(new QPushButton(QCoreApplication::translate("TForm1", "Latest"), options), 740,
                      90, 100, 26);
@@ -157,7 +157,18 @@ void buildRightColumn(OptionsPanel& p) {
         settingsMenu->addAction(QCoreApplication::translate("TForm1", "Load settings..."));
     p.ResetSettings1 =
         settingsMenu->addAction(QCoreApplication::translate("TForm1", "Reset to defaults"));
+    settingsMenu->addSeparator();
+    p.Messages1 = settingsMenu->addAction(QCoreApplication::translate("TForm1", "Messages..."));
+    p.Messages1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    p.Manual1 = settingsMenu->addAction(QCoreApplication::translate("TForm1", "Manual"));
+    p.Manual1->setShortcut(QKeySequence::HelpContents);
+    p.About1 = settingsMenu->addAction(QCoreApplication::translate("TForm1", "About Quorlen"));
+    // The window holds them too, so that their keys work while the menu is closed.
+    form->addActions({p.Messages1, p.Manual1});
     p.SettingsButton->setMenu(settingsMenu);
+    p.SettingsKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_S), form);
+    QObject::connect(p.SettingsKey, &QShortcut::activated, p.SettingsButton,
+                     [button = p.SettingsButton] { button->showMenu(); });
 }
 
 void bindSettings(OptionsPanel& p) {
@@ -222,7 +233,7 @@ void buildOptionsPanel(OptionsPanel& p, QWidget* form, DesktopServices& desktop)
     // The template's button is one of the label choices, though it sits on its own row.
     p.T3->group()->addButton(p.T5);
     buildBackgroundAndBorders(p, form, desktop);
-    buildRightColumn(p);
+    buildRightColumn(p, form);
 
     p.Print1 =
         command(form, QT_TRANSLATE_NOOP("TForm1", "Print"),
@@ -246,6 +257,8 @@ void buildOptionsPanel(OptionsPanel& p, QWidget* form, DesktopServices& desktop)
                                                           p.RelativeLinks, p.MapLinks, p.Upright}) {
         giveWholeHint(added);
     }
+    tipShortcut(p.Print1, p.Print1->shortcut());
+    tipShortcut(p.SettingsButton, p.SettingsKey->key());
 
     bindSettings(p);
     p.layoutControls = {p.Resolution};

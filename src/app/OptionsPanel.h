@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QToolButton>
 
 #include "Panel.h"
@@ -43,6 +44,10 @@ struct OptionsPanel : Panel {
     // Settings kept as files: a button of its own with its menu.
     QToolButton* SettingsButton;
     QAction *SaveSettings1, *LoadSettings1, *ResetSettings1;
+    // In the same menu, working from anywhere in the window: the run's messages, the manual
+    // and the program's version and licence.
+    QAction *Messages1, *Manual1, *About1;
+    QShortcut* SettingsKey;  // opens the menu
     // Prints every page of the run (Ctrl+P), below the options, where the window is empty.
     QPushButton* Print1;
     // A saved PDF links the photographs relative to its folder.

@@ -5,6 +5,7 @@
 #include <QPixmap>
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 #include "desktop/qtdesktop.h"
 #include "picturefiles/imagemap.h"
@@ -126,8 +127,38 @@ std::unique_ptr<Raster> PreviewController::loadPhotograph(const std::string& pat
     return picture;
 }
 
+namespace {
+
+// The settings as far as they show on a page: how it is viewed, saved or linked does not count.
+SettingValues pageValues(const StripSettings& settings) {
+    static const std::set<std::string> notOnThePage{"relative-links", "map-links", "copy",
+                                                    "view-in-window", "image-map"};
+    SettingValues values = settingValues(settings);
+    std::erase_if(values, [](const auto& value) { return notOnThePage.contains(value.first); });
+    return values;
+}
+
+}  // namespace
+
+void PreviewController::setPageSettings(const StripSettings& settings) {
+    m_pageSettings = pageValues(settings);
+    checkSettings(settings);
+}
+
+void PreviewController::checkSettings(const StripSettings& now) {
+    const bool stale = m_pageSettings && hasPicture() && m_recordedPath.empty() &&
+                       pageValues(now) != *m_pageSettings;
+    m_panel.StaleLabel->setVisible(stale);
+}
+
+bool PreviewController::showsStalePage() const {
+    return !m_panel.StaleLabel->isHidden();
+}
+
 void PreviewController::showPhotograph(const std::string& path, int row, int count, bool upright) {
     auto picture = loadPhotograph(path, upright);
+    m_pageSettings.reset();
+    m_panel.StaleLabel->hide();
     m_recordedPath = path;
     m_resolution = 0;
     m_upright = upright;
@@ -225,6 +256,8 @@ void PreviewController::setUpright(bool upright) {
 }
 
 void PreviewController::clear() {
+    m_pageSettings.reset();
+    m_panel.StaleLabel->hide();
     setPicture(std::make_unique<Raster>());
 }
 

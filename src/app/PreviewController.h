@@ -13,6 +13,7 @@
 #include "compose/composer.h"
 #include "desktop/desktop.h"
 #include "raster/raster.h"
+#include "strip/presets.h"
 
 namespace quorlen {
 
@@ -43,6 +44,11 @@ public:
 
     // After GO: a new page, when one was composed; either way no photograph is recorded.
     void showPage(std::optional<ComposedPage> page, bool copyToClipboard);
+    // The settings the page just shown was composed with; the preview says so while the
+    // settings `checkSettings` is given differ from them in anything the page shows.
+    void setPageSettings(const StripSettings& settings);
+    void checkSettings(const StripSettings& now);
+    bool showsStalePage() const;
     // A photograph of the list, upright when asked; a file that fails to load leaves the preview
     // as it was.
     void showPhotograph(const std::string& path, int row, int count, bool upright);
@@ -96,7 +102,8 @@ private:
     int m_turns = 0;
     // A page for print is saved with its resolution.
     std::int32_t m_resolution = 0;
-    std::vector<PlacedPhoto> m_placed;  // the last page's photographs, for its image map
+    std::vector<PlacedPhoto> m_placed;            // the last page's photographs, for its image map
+    std::optional<SettingValues> m_pageSettings;  // those of the page shown, when it is one
     std::string m_lastSaveName;
     std::string m_lastSaveType;
 };

@@ -23,6 +23,13 @@ void buildPreviewPanel(PreviewPanel& p, QWidget* form) {
     p.Label2 = place(new BackedLabel(QCoreApplication::translate("TForm1", "File: 0/0"), p.Panel2),
                      10, 306, 150, 16);
     p.Label2->setIndent(2);
+    p.StaleLabel = place(
+        new BackedLabel(
+            QCoreApplication::translate("TForm1", "Settings changed since this page: press GO"),
+            p.Panel2),
+        10, 10, 309, 16);
+    p.StaleLabel->setIndent(2);
+    p.StaleLabel->hide();
     p.Button6 = place(new QPushButton(QStringLiteral("<<"), p.Panel2), 8, 153, 25, 25);
     p.Button7 = place(new QPushButton(QStringLiteral(">>"), p.Panel2), 296, 153, 25, 25);
     p.Button8 = place(new QPushButton(QStringLiteral("O"), p.Panel2), 152, 299, 25, 25);

@@ -11,6 +11,8 @@ namespace quorlen {
 struct PreviewPanel {
     QFrame* Panel2;
     QLabel *Image1, *Label2;
+    // Over the top of the picture: that the page shown was composed with other settings.
+    QLabel* StaleLabel;
     QPushButton *Button6, *Button7, *Button8;
 };
 

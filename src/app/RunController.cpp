@@ -1,6 +1,7 @@
 #include "RunController.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "compose/pdfpages.h"
 #include "raster/processors.h"
@@ -11,8 +12,16 @@ namespace quorlen {
 class RunController::Observer final : public ComposeObserver {
 public:
     explicit Observer(RunController& owner) : m_owner(owner) {}
+    // "[n] path", as the composer names the photograph it places.
     void setTitle(const std::string& title) override {
-        emit m_owner.titleChanged(QString::fromStdString(title));
+        const std::size_t end = title.find("] ");
+        long long place = 0;
+        if (title.starts_with('[') && end != std::string::npos &&
+            std::sscanf(title.c_str(), "[%lld]", &place) == 1) {
+            m_owner.setTitle(place, title.substr(end + 2));
+        } else {
+            emit m_owner.titleChanged(QString::fromStdString(title));
+        }
     }
     void setCounterLabel(const std::string& label) override {
         emit m_owner.counterChanged(QString::fromStdString(label));
@@ -25,7 +34,14 @@ public:
         m_owner.m_runPanel.ProgressBar1->setValue(position);
     }
     void showMessage(const std::string& message) override {
+        emit m_owner.told(QString::fromStdString(message));
         m_owner.m_desktop.showMessage(message);
+    }
+    // The designed message, with the reader's reason under it.
+    void showFailure(const std::string& message, const std::string& reason) override {
+        emit m_owner.told(
+            QString::fromStdString(reason.empty() ? message : message + ": " + reason));
+        m_owner.m_desktop.showDetailedMessage(message, reason);
     }
     void noteDamage(const std::string& message) override {
         emit m_owner.photoDamaged(QString::fromStdString(message));
@@ -49,6 +65,7 @@ void RunController::recalculate(const StripSettings& settings) {
     const LayoutResult result =
         SpinEdit1Change(settings.layoutInput(m_page.S6->value(), m_desktop.screenMetrics()));
     for (const std::string& message : result.messages) {
+        emit told(QString::fromStdString(message));
         m_desktop.showMessage(message);
     }
     // The result already holds what the recalculations set off by these writes would give.
@@ -60,6 +77,30 @@ void RunController::recalculate(const StripSettings& settings) {
     emit sizesChanged(QString::fromStdString(result.panel2), QString::fromStdString(result.panel3));
     m_layout = result.derived;
     restart();
+}
+
+void RunController::setTitle(std::int64_t place, const std::string& path) {
+    m_titlePlace = place;
+    m_titlePath = path;
+    emit titleChanged(path.empty()
+                          ? QString()
+                          : QStringLiteral("[%1] %2").arg(place).arg(QString::fromStdString(path)));
+}
+
+void RunController::followList(const std::vector<std::string>& files) {
+    if (m_composing || m_titlePath.empty()) {
+        return;
+    }
+    const auto at = static_cast<std::size_t>(m_titlePlace - 1);
+    if (m_titlePlace >= 1 && at < files.size() && files[at] == m_titlePath) {
+        return;
+    }
+    const auto found = std::find(files.begin(), files.end(), m_titlePath);
+    if (found == files.end()) {
+        setTitle(0, {});
+    } else {
+        setTitle(found - files.begin() + 1, m_titlePath);
+    }
 }
 
 void RunController::showFileCount(int count) {

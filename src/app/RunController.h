@@ -48,6 +48,9 @@ public:
     // printer asks for it; the window's own run is left where it is.
     void print(const PageLook& look, const std::vector<std::string>& files,
                std::string_view watermark);
+    // The title names the photograph last placed while the list holds it, by its place now;
+    // once the list no longer holds it, the title is empty. Nothing while a page is composed.
+    void followList(const std::vector<std::string>& files);
     // Every page of the run into one PDF file; the window's own run is left where it is.
     void savePdf(const std::string& file, const PageLook& look,
                  const std::vector<std::string>& files, std::string_view watermark);
@@ -65,11 +68,14 @@ signals:
     void photoDamaged(const QString& message);
     // Something of a photograph that was left out, such as a damaged XMP sidecar, named.
     void photoWarning(const QString& message);
+    // A message the run showed in a box, with its reason when it has one, for the window's log.
+    void told(const QString& message);
 
 private:
     class Observer;
 
     void showCounter();
+    void setTitle(std::int64_t place, const std::string& path);
     void setComposing(bool composing);
 
     PagePanel& m_page;
@@ -78,6 +84,9 @@ private:
     DerivedLayout m_layout;
     RunCounter m_counter;
     bool m_composing = false;
+    // What the title names: the photograph's place in the list, from 1, and its path.
+    std::int64_t m_titlePlace = 0;
+    std::string m_titlePath;
 };
 
 }  // namespace quorlen

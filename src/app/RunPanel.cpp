@@ -27,6 +27,11 @@ void buildRunPanel(RunPanel& p, QWidget* form) {
         command(form, QT_TRANSLATE_NOOP("TForm1", "    View"),
                 QT_TRANSLATE_NOOP("TForm1", "View image in associated viewer"), 735, 365, 63, 25);
     p.Button5 = command(form, QT_TRANSLATE_NOOP("TForm1", "    Save"), "", 803, 365, 63, 25);
+    // Keys for the commands used most; the designed buttons keep their captions and hints.
+    p.Button1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Return));
+    tipShortcut(p.Button1, p.Button1->shortcut());
+    p.Button5->setShortcut(QKeySequence::Save);
+    tipShortcut(p.Button5, p.Button5->shortcut());
     // Over their buttons' left ends.
     p.LocView = place(new QCheckBox(form), 741, 369, 14, 17);
     p.Mapit = place(new QCheckBox(form), 810, 369, 13, 17);

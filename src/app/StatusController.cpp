@@ -19,9 +19,13 @@ void StatusController::showFont(const RasterFont& font, bool afterDialog) {
     const QString format = afterDialog
                                ? QCoreApplication::translate("TForm1", "    Font: %1, %2pt, %3")
                                : QCoreApplication::translate("TForm1", "    %1, %2pt, %3");
-    // A style other than the regular one is named after the face.
+    // A style other than the regular one is named after the face, and a face drawn in another
+    // after both: "Arial (Liberation Sans)".
     const std::string style = fontStyleText(font);
-    const std::string face = style.empty() ? font.face : font.face + " " + style;
+    std::string face = style.empty() ? font.face : font.face + " " + style;
+    if (const DrawnFace drawn = drawnFace(font.face); drawn.substituted) {
+        face += " (" + drawn.face + ")";
+    }
     m_bar.setPanelText(0, format.arg(QString::fromStdString(face))
                               .arg(font.size())
                               .arg(QString::fromStdString(ColorToString(font.colour))));
@@ -29,6 +33,16 @@ void StatusController::showFont(const RasterFont& font, bool afterDialog) {
 
 void StatusController::showHint(const QString& hint) {
     m_bar.setPanelText(1, hint);
+    QLabel* panel = m_bar.panel(1);
+    if (!m_lastNote.isEmpty() && hint != m_lastNote) {
+        const QString whole = panel->toolTip();
+        panel->setToolTip(whole.isEmpty() ? m_lastNote : whole + "\n\n" + m_lastNote);
+    }
+}
+
+void StatusController::showNote(const QString& note) {
+    m_lastNote = note;
+    showHint(note);
 }
 
 void StatusController::showSizes(const QString& pixels, const QString& millimetres) {

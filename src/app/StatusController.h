@@ -21,6 +21,9 @@ public:
     // "Font: " leads the text after the font dialog.
     void showFont(const RasterFont& font, bool afterDialog);
     void showHint(const QString& hint);
+    // A result or a note in the hint panel. Pointing at the panel shows the status bar's own
+    // hint there, so the panel's tip keeps the whole of the last note.
+    void showNote(const QString& note);
     void showSizes(const QString& pixels, const QString& millimetres);
 
 protected:
@@ -30,6 +33,7 @@ private:
     TStatusBarGr& m_bar;
     QWidget& m_window;
     QString m_currentHint;
+    QString m_lastNote;
 };
 
 }  // namespace quorlen

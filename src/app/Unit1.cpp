@@ -65,7 +65,12 @@ void TForm1::SpinEdit1Change() {
 
 void TForm1::Button1Click() {
     const PageLook page = d->look();
-    d->preview.showPage(d->run.composeNext(page, files(), d->watermarkText), page.copyToClipboard);
+    auto composed = d->run.composeNext(page, files(), d->watermarkText);
+    const bool made = composed.has_value();
+    d->preview.showPage(std::move(composed), page.copyToClipboard);
+    if (made) {
+        d->preview.setPageSettings(page);
+    }
 }
 
 void TForm1::Button3Click() {
@@ -191,7 +196,7 @@ void TForm1::KeepLabelled1Click() {
 }
 
 void TForm1::LatestClick() {
-    d->desktop.openDocument(QUORLEN_PRODUCT_URL);
+    d->openLatest();
 }
 
 void TForm1::loadSettings() {
@@ -240,6 +245,12 @@ TForm2* TForm1::viewer() const {
 }
 const CommandTable& TForm1::commands() const {
     return d->commands;
+}
+const MessageLog& TForm1::messages() const {
+    return d->log;
+}
+MessagesDialog* TForm1::messagesDialog() const {
+    return d->messages;
 }
 
 }  // namespace quorlen

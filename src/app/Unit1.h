@@ -12,6 +12,8 @@ namespace quorlen {
 class CommandTable;
 class DesktopServices;
 class FileListController;
+class MessageLog;
+class MessagesDialog;
 class RunCounter;
 class Raster;
 class TFileDrop;
@@ -78,6 +80,10 @@ public:
     FileListController& fileList();
     TForm2* viewer() const;
     const CommandTable& commands() const;
+    // What the window has told the user, as its Messages window lists it.
+    const MessageLog& messages() const;
+    // The Messages window, once opened.
+    MessagesDialog* messagesDialog() const;
 
 protected:
     void showEvent(QShowEvent* event) override;

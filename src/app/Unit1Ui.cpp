@@ -56,6 +56,7 @@ void growWithTheWindow(Unit1Ui& ui) {
     follow(preview.Button7, 1, 0.5, 0, 0);
     follow(preview.Button8, 0.5, 1, 0, 0);
     follow(preview.Label2, 0, 1, 0, 0);
+    follow(preview.StaleLabel, 0, 0, 1, 0);
     follow(ui.page.MarginLabel, 0, 1, 0, 0);
     follow(ui.page.Margin, 0, 1, 0, 0);
     for (QWidget* w :

@@ -1,11 +1,43 @@
 #include "Unit1_p.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <initializer_list>
 
 #include "strip/watermark.h"
+#include "version.h"
 
 namespace quorlen {
+namespace {
+
+// Input that may have changed a setting of the window: a key or button let go, a wheel turned,
+// the window back from a dialog.
+class AfterInput final : public QObject {
+public:
+    AfterInput(QWidget& window, std::function<void()> run)
+        : QObject(&window), m_window(window), m_run(std::move(run)) {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::KeyRelease || type == QEvent::MouseButtonRelease ||
+            type == QEvent::Wheel || type == QEvent::WindowActivate) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget != nullptr && widget->window() == &m_window) {
+                m_run();
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget& m_window;
+    std::function<void()> m_run;
+};
+
+}  // namespace
 
 TForm1::Private::Private(TForm1& owner, DesktopServices& services)
     : form(owner),
@@ -70,6 +102,9 @@ void TForm1::Private::buildCommands() {
              {o.SaveSettings1, [this] { settings.save(); }},
              {o.LoadSettings1, forward(&TForm1::loadSettings), true},
              {o.ResetSettings1, forward(&TForm1::resetSettings), true},
+             {o.Messages1, [this] { showMessages(); }},
+             {o.Manual1, [this] { openManual(); }},
+             {o.About1, [this] { showAbout(); }},
          }) {
         commands.add(std::move(row));
     }
@@ -97,12 +132,32 @@ void TForm1::Private::connectControls() {
     QObject::connect(&run, &RunController::counterChanged, &preview,
                      &PreviewController::showFileLabel);
     QObject::connect(&run, &RunController::sizesChanged, &status, &StatusController::showSizes);
-    QObject::connect(&run, &RunController::photoDamaged, &status, &StatusController::showHint);
-    QObject::connect(&run, &RunController::photoWarning, &status, &StatusController::showHint);
+    QObject::connect(&run, &RunController::photoDamaged, &wiring,
+                     [this](const QString& message) { note(message); });
+    QObject::connect(&run, &RunController::photoWarning, &wiring,
+                     [this](const QString& message) { note(message); });
+    QObject::connect(&run, &RunController::told, &log, &MessageLog::add);
+    // The title follows the list: after an edit, and after a page that ran while it changed.
+    const auto followList = [this] { run.followList(list.files()); };
+    FileListModel* model = list.model();
+    QObject::connect(model, &QAbstractItemModel::modelReset, &wiring, followList);
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, &wiring, followList);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, &wiring, followList);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, &wiring, followList);
+    QObject::connect(&run, &RunController::composingChanged, &wiring, [followList](bool composing) {
+        if (!composing) {
+            followList();
+        }
+    });
+    pageCheck.setSingleShot(true);
+    pageCheck.setInterval(0);
+    QObject::connect(&pageCheck, &QTimer::timeout, &wiring,
+                     [this] { preview.checkSettings(readSettings(ui)); });
+    new AfterInput(form, [this] { checkPageSoon(); });
     QObject::connect(&list, &FileListController::picksKept, &wiring,
                      [this](const FileListController::KeptPicks& kept) { tellKept(kept); });
-    QObject::connect(&preview, &PreviewController::photoDamaged, &status,
-                     &StatusController::showHint);
+    QObject::connect(&preview, &PreviewController::photoDamaged, &wiring,
+                     [this](const QString& message) { note(message); });
     QObject::connect(&preview, &PreviewController::changed, &wiring,
                      [this] { commands.refresh(); });
     QObject::connect(ui.options.Upright, &QCheckBox::toggled, &wiring,
@@ -117,8 +172,58 @@ void TForm1::Private::runGuarded(const std::function<void()>& command) {
     try {
         command();
     } catch (const std::exception& error) {
+        log.add(QString::fromStdString(error.what()));
         desktop.showError(error.what());
     }
+    checkPageSoon();
+}
+
+void TForm1::Private::tell(const QString& message) {
+    log.add(message);
+    desktop.showMessage(message.toStdString());
+}
+
+void TForm1::Private::note(const QString& message) {
+    log.add(message);
+    status.showNote(message);
+}
+
+void TForm1::Private::showMessages() {
+    if (messages == nullptr) {
+        messages = new MessagesDialog(log, desktop, &form);
+    }
+    messages->show();
+    messages->raise();
+    messages->activateWindow();
+}
+
+void TForm1::Private::openLatest() {
+    if (!desktop.openDocument(QUORLEN_PRODUCT_URL)) {
+        tell(QCoreApplication::translate("TForm1",
+                                         "No web browser opened the project's page. It is at %1")
+                 .arg(QStringLiteral(QUORLEN_PRODUCT_URL)));
+    }
+}
+
+void TForm1::Private::openManual() {
+    if (!desktop.openDocument("man:quorlen")) {
+        tell(QCoreApplication::translate(
+            "TForm1", "No program opened the manual. Type man quorlen in a terminal to read it."));
+    }
+}
+
+void TForm1::Private::showAbout() {
+    desktop.showDetailedMessage(
+        QCoreApplication::translate("TForm1", "Quorlen %1: contact sheets of photographs")
+            .arg(QString::fromUtf8(kVersion))
+            .toStdString(),
+        QCoreApplication::translate(
+            "TForm1",
+            "Copyright 2026 Quorlen maintainers. All rights reserved: Quorlen is its "
+            "maintainers' own work and is not published under a free software licence. "
+            "The licence and the manual: %1/copyright, man quorlen.")
+            .arg(QStringLiteral(QUORLEN_DOC_DIR))
+            .toStdString());
 }
 
 PageLook TForm1::Private::look() const {
@@ -129,6 +234,7 @@ void TForm1::Private::showSettings(const StripSettings& s) {
     writeSettings(ui, s);
     showFont(false);
     form.SpinEdit1Change();
+    checkPageSoon();
 }
 
 std::optional<std::size_t> TForm1::Private::askKeep(const QString& label,
@@ -156,16 +262,14 @@ void TForm1::Private::tellKept(const FileListController::KeptPicks& result) {
     }
     QString told;
     if (result.kept == 0) {
-        desktop.showMessage(
-            (total == 1
-                 ? QCoreApplication::translate(
-                       "TForm1", "The photograph is not %1: the list is left as it is.")
-                       .arg(what)
-                 : QCoreApplication::translate(
-                       "TForm1", "None of the %1 photographs is %2: the list is left as it is.")
-                       .arg(total)
-                       .arg(what))
-                .toStdString());
+        tell((total == 1
+                  ? QCoreApplication::translate(
+                        "TForm1", "The photograph is not %1: the list is left as it is.")
+                        .arg(what)
+                  : QCoreApplication::translate(
+                        "TForm1", "None of the %1 photographs is %2: the list is left as it is.")
+                        .arg(total)
+                        .arg(what)));
     } else {
         // Short enough for the hint panel; the menu says the files stay.
         told = QCoreApplication::translate("TForm1", "Kept %1 of %2 photographs %3")
@@ -181,7 +285,11 @@ void TForm1::Private::tellKept(const FileListController::KeptPicks& result) {
         }
     }
     if (!told.isEmpty()) {
-        status.showHint(told);
+        note(told);
+    }
+    // The hint panel has room for one warning; the log keeps every one.
+    for (std::size_t i = 1; i < result.warnings.size(); ++i) {
+        log.add(QString::fromStdString(result.warnings[i]));
     }
 }
 

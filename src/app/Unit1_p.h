@@ -4,6 +4,7 @@
 // panel, and the command table; Unit1_p.cpp puts them together.
 
 #include <QObject>
+#include <QTimer>
 #include <functional>
 #include <optional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "Commands.h"
 #include "FileListController.h"
+#include "Messages.h"
 #include "PreviewController.h"
 #include "RunController.h"
 #include "SettingsController.h"
@@ -33,6 +35,19 @@ struct TForm1::Private {
     // The page's look as the controls set it, with the desktop's colours.
     PageLook look() const;
     void showFont(bool afterDialog) { status.showFont(ui.options.textFont, afterDialog); }
+    // A message in a box, kept in the log.
+    void tell(const QString& message);
+    // A result or a note in the hint panel, kept in the log.
+    void note(const QString& message);
+    // The log in its window, opened when it is not yet.
+    void showMessages();
+    // The project's page, or where it is when no browser opens it.
+    void openLatest();
+    // The manual, or how to read it when no program opens it.
+    void openManual();
+    void showAbout();
+    // Whether the page shown was composed with the settings the controls show now, soon.
+    void checkPageSoon() { pageCheck.start(); }
     // Settings put into the controls, then the layout calculated once for them.
     void showSettings(const StripSettings& settings);
     // Keeps in the list the photographs that `picks` keeps, `what` saying which in the user's
@@ -56,6 +71,9 @@ struct TForm1::Private {
     CommandTable commands;
     std::string watermarkText;
     bool shown = false;
+    MessageLog log;
+    MessagesDialog* messages = nullptr;  // made when first opened
+    QTimer pageCheck;                    // after the input that may have changed a setting
     // The context of every connection made here. Destroyed first, it cuts them before the parts
     // they reach are gone.
     QObject wiring;

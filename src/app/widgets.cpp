@@ -25,6 +25,12 @@ void giveWholeHint(QWidget* widget) {
     widget->setToolTip(widget->property("hint").toString());
 }
 
+void tipShortcut(QWidget* widget, const QKeySequence& keys) {
+    const QString shown = keys.toString(QKeySequence::NativeText);
+    const QString tip = widget->toolTip();
+    widget->setToolTip(tip.isEmpty() ? shown : tip + " (" + shown + ")");
+}
+
 QString hintFor(const QWidget* widget) {
     for (; widget != nullptr; widget = widget->parentWidget()) {
         const QVariant hint = widget->property("hint");

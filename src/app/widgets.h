@@ -5,6 +5,7 @@
 // button. A hint is kept in the "hint" property and shown only in the status bar.
 
 #include <QComboBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -23,6 +24,9 @@ void setHint(QWidget* widget, std::string_view hint);
 void giveWholeHint(QWidget* widget);
 // The hint shown for a widget: its own, or that of its nearest enclosing widget with one.
 QString hintFor(const QWidget* widget);
+// The keys that work a control, told in its pop-up tip after what the tip says already; the
+// status bar's hint panel still shows the control's hint.
+void tipShortcut(QWidget* widget, const QKeySequence& keys);
 
 // Unbounded or bounded integer text with up and down arrows. Reading an empty or non-numeric
 // text gives the rule's lower bound; a bounded field clamps when it loses the focus.

@@ -38,6 +38,7 @@
 #include "picturefiles/save2file.h"
 #include "raster/error.h"
 #include "raster/processors.h"
+#include "raster/text.h"
 #include "sourcelist/filelist.h"
 #include "sourcelist/sorting.h"
 #include "strip/layout.h"
@@ -115,6 +116,22 @@ void prepareOutputFolder(const std::string& firstPage) {
     }
 }
 
+// A face asked for that is not installed is drawn in another: said once a face, with which.
+void warnMissingFaces(const quorlen::StripSettings& settings) {
+    std::set<std::string> told;
+    for (const quorlen::RasterFont* font : {&settings.textFont, &settings.captionFont}) {
+        if (font == &settings.captionFont && !settings.addCaption) {
+            continue;
+        }
+        const quorlen::DrawnFace drawn = quorlen::drawnFace(font->face);
+        if (drawn.missing && told.insert(font->face).second) {
+            std::fprintf(g_err,
+                         "quorlen-cli: the font \"%s\" is not installed: \"%s\" is drawn instead\n",
+                         font->face.c_str(), drawn.face.c_str());
+        }
+    }
+}
+
 int compose(const std::vector<std::string>& args) {
     using namespace quorlen;
     cli::ComposeRequest request = cli::parseComposeArguments(args, availableProcessors());
@@ -134,6 +151,7 @@ int compose(const std::vector<std::string>& args) {
     const std::vector<std::string>& paths = request.paths;
     const int jobs = request.jobs;
     checkTemplates(settings);
+    warnMissingFaces(settings);
     // Decoders that spread a picture over threads keep to the run's processors too.
     setProcessorBudget(jobs);
     if (settings.doTile && !settings.tileFile.empty()) {

@@ -670,7 +670,7 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
             if (photo.failed) {
                 ++result.failedPhotos;
                 result.failures.push_back(std::move(photo.failure));
-                observer.showMessage(named + " failed to load");
+                observer.showFailure(named + " failed to load", result.failures.back());
             }
             if (!photo.damage.empty()) {
                 ++result.damagedPhotos;

@@ -33,6 +33,10 @@ public:
     virtual void setProgressPosition(int) {}
     // A modal message; composing goes on when it returns.
     virtual void showMessage(const std::string&) {}
+    // A photograph that could not be read: the message that names it, and the reader's reason.
+    virtual void showFailure(const std::string& message, const std::string& /*reason*/) {
+        showMessage(message);
+    }
     // A photograph placed only as far as its data went, named with what was wrong with it.
     virtual void noteDamage(const std::string&) {}
     // Something of a photograph left out that does not keep it off the page (a damaged XMP

@@ -21,6 +21,8 @@ public:
 
     // A modal box with the application's title and an OK button.
     virtual void showMessage(const std::string& text) = 0;
+    // The same with `detail` under the text, as why it happened.
+    virtual void showDetailedMessage(const std::string& text, const std::string& detail) = 0;
     // The error box that shows a failed command's message.
     virtual void showError(const std::string& text) = 0;
     // A modal warning with OK and Cancel; true for OK.

@@ -92,6 +92,15 @@ void QtDesktop::showMessage(const std::string& text) {
     QMessageBox::information(m_parent, QApplication::applicationName(), q(text));
 }
 
+void QtDesktop::showDetailedMessage(const std::string& text, const std::string& detail) {
+    QMessageBox box(QMessageBox::Information, QApplication::applicationName(), q(text),
+                    QMessageBox::Ok, m_parent);
+    box.setInformativeText(q(detail));
+    // A reason names paths and commands: the user may copy them.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    box.exec();
+}
+
 void QtDesktop::showError(const std::string& text) {
     QMessageBox::critical(m_parent, QApplication::applicationName(), q(text));
 }
@@ -412,7 +421,11 @@ bool QtDesktop::printPages(const std::string& title, int pageCount, bool landsca
 
 bool QtDesktop::openDocument(const std::string& pathOrAddress) {
     const QString target = q(pathOrAddress);
-    const QUrl url = target.contains("://") ? QUrl(target) : QUrl::fromLocalFile(target);
+    // An address has a scheme ("https://...", "man:quorlen"); anything else is a file.
+    const QUrl address(target);
+    const QUrl url = !target.startsWith('/') && address.scheme().size() > 1
+                         ? address
+                         : QUrl::fromLocalFile(target);
     return QDesktopServices::openUrl(url);
 }
 

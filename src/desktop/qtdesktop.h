@@ -15,6 +15,7 @@ public:
     void setParentWindow(QWidget* window) { m_parent = window; }
 
     void showMessage(const std::string& text) override;
+    void showDetailedMessage(const std::string& text, const std::string& detail) override;
     void showError(const std::string& text) override;
     bool confirm(const std::string& text, const std::string& caption) override;
     std::optional<RasterFont> chooseFont(const RasterFont& initial) override;

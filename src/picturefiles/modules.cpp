@@ -63,8 +63,10 @@ bool trustedPlace(const std::filesystem::path& file) {
 }
 
 struct Found {
-    std::string path;     // empty when no trusted place holds it
-    std::string refused;  // a place that holds it but that others may change
+    std::string path;                           // empty when no trusted place holds it
+    std::string refused;                        // a place that holds it but that others may change
+    std::vector<std::filesystem::path> places;  // where it was looked for, in order
+    bool buildTree = false;                     // the program is one of a build tree's
 };
 
 // The module's file: the build tree's for a program built there; else the installation's beside
@@ -75,14 +77,16 @@ Found modulePath(const std::string& file) {
     const std::filesystem::path folder = programFolder();
     std::vector<std::filesystem::path> places;
     const std::string_view buildTree = QUORLEN_BUILD_TREE;
+    Found found;
     if (!buildTree.empty() && folder.string().starts_with(buildTree)) {
         places.emplace_back(QUORLEN_MODULE_BUILD_DIR);
+        found.buildTree = true;
     }
     if (!folder.empty()) {
         places.push_back((folder / QUORLEN_MODULE_RELATIVE_DIR).lexically_normal());
     }
     places.emplace_back(QUORLEN_MODULE_PACKAGE_DIR);
-    Found found;
+    found.places = places;
     for (const auto& place : places) {
         std::error_code error;
         if (!std::filesystem::is_regular_file(place / file, error)) {
@@ -97,6 +101,27 @@ Found modulePath(const std::string& file) {
         }
     }
     return found;
+}
+
+// Where a missing module was looked for and how to get it: a program of a build tree builds
+// it there, an installed one comes with its package.
+std::string missingModuleAdvice(const Found& found) {
+    std::string places;
+    for (const auto& place : found.places) {
+        places += (places.empty() ? "" : ", ") + place.string();
+    }
+    const std::string looked = " It is looked for in " + places + ".";
+    if (found.buildTree) {
+        std::string tree = QUORLEN_BUILD_TREE;
+        if (tree.ends_with('/')) {
+            tree.pop_back();
+        }
+        return looked + " Build it with cmake --build " + tree +
+               " (./run.sh builds and runs the release build).";
+    }
+    return looked +
+           " Install the quorlen package again (apt-get install --reinstall quorlen), or "
+           "install the program with its modules (cmake --install).";
 }
 
 // `what` begins the message that tells the module is missing: "... needs the program's module".
@@ -120,7 +145,7 @@ private:
         const Found found = modulePath(file);
         if (found.path.empty()) {
             m_failure = found.refused.empty()
-                            ? refused + "is not installed."
+                            ? refused + "is not installed." + missingModuleAdvice(found)
                             : refused + "is not loaded from " + found.refused +
                                   ": others may change that folder or one above it.";
             return;

@@ -32,6 +32,20 @@ struct RasterFont {
     friend bool operator==(const RasterFont&, const RasterFont&) = default;
 };
 
+// The face that text asked for in `face` is drawn with. The faces the designed defaults name
+// are drawn with the free faces of the same metrics that the package depends on (Arial as
+// Liberation Sans, Lucida Sans Unicode as DejaVu Sans), whether or not the machine has the
+// faces themselves, so that a sheet looks the same everywhere; any other face is drawn as
+// itself when installed, else as the face the font system puts in its place.
+struct DrawnFace {
+    std::string face;          // the face the text is drawn with
+    bool substituted = false;  // not the face asked for
+    bool missing = false;      // the face asked for is not installed and has no designed twin
+    friend bool operator==(const DrawnFace&, const DrawnFace&) = default;
+};
+DrawnFace drawnFace(const std::string& face);
+
+// The font as it is drawn: in its drawn face.
 QFont toQFont(const RasterFont& font);
 
 // Width and height in pixels of a single line of text (UTF-8) in a font. An empty text measures

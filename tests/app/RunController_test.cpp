@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QMenu>
 #include <QPrinter>
 #include <QProgressBar>
@@ -12,6 +14,7 @@
 #include <regex>
 
 #include "desktop/qtdesktop.h"
+#include "Messages.h"
 #include "picturefiles/test_paths.h"
 #include "strip/units.h"
 #include "temp_folder.h"
@@ -130,8 +133,107 @@ TEST_F(WindowTest, ADamagedPhotographIsNamedInTheHintPanel) {
     ASSERT_NE(f.preview(), nullptr);
     EXPECT_EQ(f.MapAreas().size(), 2u);  // placed as far as it goes
     EXPECT_TRUE(m_desktop.messages.empty());
-    EXPECT_EQ(f.ui().StatusBarGr1->panelText(1).toStdString(),
-              "File: [2] " + cut + " is damaged: the picture ends early");
+    const std::string note = "File: [2] " + cut + " is damaged: the picture ends early";
+    EXPECT_EQ(f.ui().StatusBarGr1->panelText(1).toStdString(), note);
+    // Pointing at the panel shows the status bar's hint there; its tip keeps the note whole.
+    f.ShowLongHint("Font, single image size in pixels and page size in mm");
+    EXPECT_TRUE(f.ui().StatusBarGr1->panel(1)->toolTip().endsWith(QString::fromStdString(note)));
+    EXPECT_EQ(f.messages().entries(), QStringList{QString::fromStdString(note)});
+}
+
+// The designed message stays the box's text; the reader's reason is under it and in the log.
+TEST_F(WindowTest, APhotographThatFailsToLoadIsNamedWithItsReason) {
+    TForm1& f = *m_form;
+    const std::string good = photo("good.jpg", 400, 300);
+    const std::string text = (m_folder / "text.jpg").string();
+    testing_support::writeFile(text, "not a photograph at all");
+    const std::string gone = photo("gone.jpg", 400, 300);
+    drop(
+        {QString::fromStdString(good), QString::fromStdString(text), QString::fromStdString(gone)});
+    std::filesystem::remove(gone);
+    f.Button1Click();
+    ASSERT_NE(f.preview(), nullptr);
+    EXPECT_EQ(f.MapAreas().size(), 1u);
+    ASSERT_EQ(m_desktop.messages.size(), 2u);
+    ASSERT_EQ(m_desktop.details.size(), 2u);
+    const std::string failed[] = {text, gone};
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(m_desktop.messages[i],
+                  "File: [" + std::to_string(i + 2) + "] " + failed[i] + " failed to load");
+        EXPECT_FALSE(m_desktop.details[i].empty()) << failed[i];
+        EXPECT_EQ(f.messages().entries().at(static_cast<qsizetype>(i)).toStdString(),
+                  m_desktop.messages[i] + ": " + m_desktop.details[i]);
+    }
+    EXPECT_NE(m_desktop.details[0], m_desktop.details[1]);
+}
+
+// The title names the photograph last placed only while the list holds it, by its place now.
+TEST_F(WindowTest, TheTitleFollowsTheList) {
+    TForm1& f = *m_form;
+    const QStringList paths = dropPhotos(3);
+    f.Button1Click();
+    ASSERT_EQ(f.windowTitle(), "[3] " + paths[2]);
+    f.fileList().setCurrentRow(2);
+    f.Moveafileup1Click();
+    EXPECT_EQ(f.windowTitle(), "[2] " + paths[2]);
+    f.fileList().setCurrentRow(1);
+    f.Selectall1Click();
+    f.fileList().setSelected(0, false);
+    f.fileList().setSelected(2, false);
+    f.Delete1Click();
+    EXPECT_EQ(f.files().size(), 2u);
+    EXPECT_EQ(f.windowTitle(), "");
+    // Photographs added while it names one keep it.
+    f.Button1Click();
+    ASSERT_EQ(f.windowTitle(), "[2] " + paths[1]);
+    dropPhotos(1);
+    EXPECT_EQ(f.windowTitle(), "[2] " + paths[1]);
+}
+
+// A page composed with other settings than the controls show says so until GO.
+TEST_F(WindowTest, APageComposedWithOtherSettingsSaysSo) {
+    TForm1& f = *m_form;
+    QLabel* stale = f.ui().preview.StaleLabel;
+    OptionsPanel& options = f.ui().options;
+    const auto settle = [] { QTest::qWait(1); };
+    dropPhotos(2);
+    f.Button1Click();
+    ASSERT_NE(f.preview(), nullptr);
+    EXPECT_TRUE(stale->isHidden());
+    struct {
+        QAbstractButton* control;
+        bool stale;
+    } const cases[] = {
+        {options.PageNum, true},      // on the page
+        {options.RBorder, true},      // on the page
+        {f.ui().run.LocView, false},  // how the page is viewed
+        {f.ui().run.Mapit, false},    // what is saved with it
+    };
+    for (const auto& c : cases) {
+        QTest::mouseClick(c.control, Qt::LeftButton, {}, QPoint(4, 4));
+        settle();
+        EXPECT_EQ(!stale->isHidden(), c.stale)
+            << c.control->objectName().toStdString() << c.control->text().toStdString();
+        EXPECT_EQ(stale->text(), "Settings changed since this page: press GO");
+        QTest::mouseClick(c.control == options.RBorder ? options.NBorder : c.control,
+                          Qt::LeftButton, {}, QPoint(4, 4));
+        settle();
+        EXPECT_TRUE(stale->isHidden()) << "back as the page was composed";
+    }
+    // A layout change too, then GO composes a page with the settings shown.
+    f.ui().page.PBtn->setChecked(true);
+    settle();
+    EXPECT_FALSE(stale->isHidden());
+    f.Button1Click();
+    EXPECT_TRUE(stale->isHidden());
+    // A photograph shown is no page: nothing to say.
+    options.PageNum->setChecked(!options.PageNum->isChecked());
+    f.ui().page.SpinEdit3->edit()->setText("9");
+    settle();
+    EXPECT_FALSE(stale->isHidden());
+    f.fileList().setCurrentRow(0);
+    f.FilesListDblClick();
+    EXPECT_TRUE(stale->isHidden());
 }
 
 TEST_F(WindowTest, TheProgressBarFollowsTheCounterAndIsNeverLeftBusy) {

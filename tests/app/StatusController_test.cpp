@@ -36,6 +36,7 @@ TEST_F(WindowTest, PointerOverControlsShowsTheirHintsDisabledOnesToo) {
     EXPECT_EQ(f.ui().StatusBarGr1->panelText(1), "");
 }
 
+// A tooltip may end with the control's keys: "Print every page of the run (Ctrl+P)".
 TEST_F(WindowTest, ControlsAddedBesideTheDesignedOnesShowTheirWholeHintAsATooltip) {
     TForm1& f = *m_form;
     const OptionsPanel& o = f.ui().options;
@@ -43,7 +44,7 @@ TEST_F(WindowTest, ControlsAddedBesideTheDesignedOnesShowTheirWholeHintAsAToolti
              o.Resolution, o.SettingsButton, o.Print1, o.RelativeLinks, o.MapLinks, o.Upright,
              f.ui().page.PaperButton, f.ui().page.Margin}) {
         EXPECT_FALSE(added->toolTip().isEmpty()) << added->metaObject()->className();
-        EXPECT_EQ(added->toolTip(), hintFor(added));
+        EXPECT_TRUE(added->toolTip().startsWith(hintFor(added))) << added->toolTip().toStdString();
     }
 }
 

@@ -5,6 +5,9 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QLabel>
+#include <QListWidget>
+#include <QShortcut>
+#include <QTest>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +17,10 @@
 #include <vector>
 
 #include "Commands.h"
+#include "Messages.h"
 #include "raster/error.h"
+#include "version.h"
+#include "widgets.h"
 #include "window_fixture.h"
 
 namespace quorlen {
@@ -39,7 +45,7 @@ TEST_F(WindowTest, StartsWithTheDesignedDefaultsAndTheFirstLayout) {
     EXPECT_EQ(page.S5->text(), "0");
     EXPECT_EQ(page.S7->text(), "210");
     EXPECT_EQ(options.Filters->currentText(), "WinStretch");
-    EXPECT_EQ(f.ui().StatusBarGr1->panelText(0), "    Arial, 9pt, clWindowText");
+    EXPECT_EQ(f.ui().StatusBarGr1->panelText(0), "    Arial (Liberation Sans), 9pt, clWindowText");
     EXPECT_EQ(f.ui().StatusBarGr1->panelText(2), " Size: 1120pix x 0pix");
     EXPECT_EQ(f.ui().StatusBarGr1->panelText(3), " Size: 297mm x 210mm");
     EXPECT_EQ(f.ui().preview.Label2->text(), "File: 1/0");
@@ -54,17 +60,19 @@ TEST_F(WindowTest, StartsWithTheDesignedDefaultsAndTheFirstLayout) {
 TEST_F(WindowTest, FontButtonsWriteTheStatusBarAndTheLayout) {
     TForm1& f = *m_form;
     f.Button2Click();  // cancelled
-    EXPECT_EQ(f.ui().StatusBarGr1->panelText(0), "    Font: Arial, 9pt, clWindowText");
+    EXPECT_EQ(f.ui().StatusBarGr1->panelText(0),
+              "    Font: Arial (Liberation Sans), 9pt, clWindowText");
     RasterFont red = f.ui().options.textFont;
     red.colour = Colour::fromRgb(255, 0, 0);
     red.setSize(12);
     m_desktop.fontAnswer = red;
     f.Button2Click();
-    EXPECT_EQ(f.ui().StatusBarGr1->panelText(0), "    Font: Arial, 12pt, clRed");
+    EXPECT_EQ(f.ui().StatusBarGr1->panelText(0), "    Font: Arial (Liberation Sans), 12pt, clRed");
     red.colour = Colour::fromRgb(255, 128, 0);
     m_desktop.fontAnswer = red;
     f.Button2Click();
-    EXPECT_EQ(f.ui().StatusBarGr1->panelText(0), "    Font: Arial, 12pt, $000080FF");
+    EXPECT_EQ(f.ui().StatusBarGr1->panelText(0),
+              "    Font: Arial (Liberation Sans), 12pt, $000080FF");
 
     // The caption font recalculates even when cancelled, which restarts the run.
     drop({QString::fromStdString(photo("a.jpg", 40, 30)),
@@ -108,6 +116,133 @@ TEST_F(WindowTest, LatestAndTheBackgroundBrowseFilter) {
     EXPECT_TRUE(m_form->ui().options.DoTile->isChecked());
     EXPECT_EQ(m_desktop.openFilter.rfind("All (*.mos;", 0), 0u);
     EXPECT_NE(m_desktop.openFilter.find(";*.gif;*.jpc;"), std::string::npos);
+}
+
+// Where no program answers, the window says where the page and the manual are, and keeps it.
+TEST_F(WindowTest, LatestAndTheManualSayWhereTheyAreWhenNothingOpensThem) {
+    TForm1& f = *m_form;
+    const OptionsPanel& options = f.ui().options;
+    options.Manual1->trigger();
+    EXPECT_EQ(m_desktop.opened, std::vector<std::string>{"man:quorlen"});
+    EXPECT_TRUE(m_desktop.messages.empty());
+
+    m_desktop.openAnswers = false;
+    options.Latest->click();
+    options.Manual1->trigger();
+    ASSERT_EQ(m_desktop.messages.size(), 2u);
+    EXPECT_EQ(m_desktop.messages[0],
+              "No web browser opened the project's page. It is at " + m_desktop.opened[1]);
+    EXPECT_NE(m_desktop.messages[1].find("man quorlen"), std::string::npos);
+    EXPECT_EQ(f.messages().entries(), QStringList({QString::fromStdString(m_desktop.messages[0]),
+                                                   QString::fromStdString(m_desktop.messages[1])}));
+}
+
+TEST_F(WindowTest, AboutGivesTheVersionAndTheLicence) {
+    m_form->ui().options.About1->trigger();
+    ASSERT_EQ(m_desktop.messages.size(), 1u);
+    EXPECT_NE(m_desktop.messages[0].find(kVersion), std::string::npos) << m_desktop.messages[0];
+    // The licence as the package's copyright file gives it.
+    const std::string copyright =
+        testing_support::readFile(fs::path(QUORLEN_SOURCE_DIR) / "data/doc/copyright");
+    const std::string holder = "2026 Quorlen maintainers";
+    ASSERT_NE(copyright.find("Copyright: " + holder), std::string::npos);
+    ASSERT_NE(copyright.find("not published\n under a free software licence"), std::string::npos);
+    EXPECT_NE(m_desktop.details[0].find(holder), std::string::npos);
+    EXPECT_NE(m_desktop.details[0].find("not published under a free software licence"),
+              std::string::npos);
+}
+
+// The log lists failures, notes and results as they come, and copies them as text.
+TEST_F(WindowTest, TheMessagesWindowListsWhatTheWindowToldAndCopiesIt) {
+    TForm1& f = *m_form;
+    m_desktop.openAnswers = false;
+    f.LatestClick();
+    f.ui().options.Messages1->trigger();
+    MessagesDialog* dialog = f.messagesDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->list()->count(), 1);
+    // A page with a photograph that fails: the list follows while it is open.
+    const std::string text = (m_folder / "text.jpg").string();
+    testing_support::writeFile(text, "not a photograph");
+    drop({QString::fromStdString(text)});
+    f.Button1Click();
+    ASSERT_EQ(dialog->list()->count(), 2);
+    EXPECT_TRUE(dialog->list()->item(1)->text().startsWith(
+        QString::fromStdString("File: [1] " + text + " failed to load: ")));
+
+    dialog->copy();  // nothing chosen: all of them
+    EXPECT_EQ(m_desktop.clipboard["text/plain"], f.messages().text().toStdString());
+    EXPECT_NE(m_desktop.clipboard["text/plain"].find('\n'), std::string::npos);
+    dialog->list()->item(1)->setSelected(true);
+    dialog->copy();
+    EXPECT_EQ(m_desktop.clipboard["text/plain"], dialog->list()->item(1)->text().toStdString());
+    // Opened again, it is the same window.
+    f.ui().options.Messages1->trigger();
+    EXPECT_EQ(f.messagesDialog(), dialog);
+}
+
+TEST(MessageLogTest, KeepsTheLatestMessagesOfALongRun) {
+    MessageLog log;
+    for (qsizetype i = 0; i < MessageLog::kKept + 5; ++i) {
+        log.add(QString::number(i));
+    }
+    log.add(QString());
+    ASSERT_EQ(log.entries().size(), MessageLog::kKept);
+    EXPECT_EQ(log.entries().front(), "5");
+    EXPECT_EQ(log.entries().back(), QString::number(MessageLog::kKept + 4));
+}
+
+// Every key of the window works one command: the designed list's keys, the window's own.
+TEST_F(WindowTest, EveryKeyOfTheWindowIsItsOwnAndTheTipsTellThem) {
+    TForm1& f = *m_form;
+    std::map<QString, std::string> keys;
+    const auto take = [&keys](const QKeySequence& key, const std::string& what) {
+        if (key.isEmpty()) {
+            return;
+        }
+        const auto [at, fresh] = keys.emplace(key.toString(), what);
+        EXPECT_TRUE(fresh) << key.toString().toStdString() << ": " << what << " and " << at->second;
+    };
+    for (const QAction* action : f.findChildren<QAction*>()) {
+        take(action->shortcut(), action->text().toStdString());
+    }
+    for (const QAbstractButton* button : f.findChildren<QAbstractButton*>()) {
+        take(button->shortcut(), button->text().toStdString());
+    }
+    for (const QShortcut* shortcut : f.findChildren<QShortcut*>()) {
+        take(shortcut->key(), "a shortcut");
+    }
+    const RunPanel& run = f.ui().run;
+    const OptionsPanel& options = f.ui().options;
+    struct {
+        QWidget* control;
+        QKeySequence key;
+        QString hint;  // the designed hint, still the one panel 1 shows
+    } const tips[] = {
+        {run.Button1, QKeySequence(Qt::CTRL | Qt::Key_Return), "Create/continue photo strip pages"},
+        {run.Button5, QKeySequence::Save, ""},
+        {options.Print1, QKeySequence::Print, "Print every page of the run"},
+        {options.SettingsButton, QKeySequence(Qt::ALT | Qt::Key_S),
+         "Save, load or reset every setting of the window"},
+    };
+    for (const auto& tip : tips) {
+        EXPECT_TRUE(keys.contains(tip.key.toString())) << tip.key.toString().toStdString();
+        EXPECT_TRUE(tip.control->toolTip().contains(tip.key.toString(QKeySequence::NativeText)))
+            << tip.control->toolTip().toStdString();
+        EXPECT_EQ(hintFor(tip.control), tip.hint);
+    }
+    for (const char* key :
+         {"Ctrl+A", "Ctrl+Del", "Ctrl+Up", "Ctrl+Down", "Ctrl+C", "Ctrl+V", "Ctrl+M", "F1"}) {
+        EXPECT_TRUE(keys.contains(QKeySequence(key).toString())) << key;
+    }
+    // Ctrl+Return composes, as GO does.
+    dropPhotos(2);
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QTest::keyClick(f.ui().page.Edit1, Qt::Key_Return, Qt::ControlModifier);
+    // A button's key clicks it as the pointer would, a moment later.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.preview() != nullptr; }, 5000));
 }
 
 // Sets off a command the way a user does: through its button, menu action or list.
@@ -170,6 +305,8 @@ TEST_F(WindowTest, EveryCommandShowsItsFailureInTheErrorBox) {
         {options.SaveSettings1, [] {}, "chooseSaveFile"},
         {options.LoadSettings1, [] {}, "chooseOpenFile"},
         {options.ResetSettings1, [] {}, "screenMetrics"},
+        {options.Manual1, [] {}, "openDocument"},
+        {options.About1, [] {}, "showMessage"},
         {f.ui().list.FilesList,
          [&] {
              f.fileList().append({(m_folder / "missing.jpg").string()});
@@ -191,7 +328,8 @@ TEST_F(WindowTest, EveryCommandShowsItsFailureInTheErrorBox) {
                                               f.ui().list.SortByDate1,
                                               f.ui().list.SortByFileDate1,
                                               f.ui().list.SortByRating1,
-                                              f.ui().list.Reverse1};
+                                              f.ui().list.Reverse1,
+                                              options.Messages1};
 
     std::set<QObject*> listed(cannotFail.begin(), cannotFail.end());
     for (const Case& c : failing) {

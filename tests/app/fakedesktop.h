@@ -26,6 +26,12 @@ public:
     void showMessage(const std::string& text) override {
         fail("showMessage");
         messages.push_back(text);
+        details.emplace_back();
+    }
+    void showDetailedMessage(const std::string& text, const std::string& detail) override {
+        fail("showMessage");
+        messages.push_back(text);
+        details.push_back(detail);
     }
     void showError(const std::string& text) override { errors.push_back(text); }
     bool confirm(const std::string& text, const std::string& caption) override {
@@ -97,7 +103,7 @@ public:
     bool openDocument(const std::string& pathOrAddress) override {
         fail("openDocument");
         opened.push_back(pathOrAddress);
-        return true;
+        return openAnswers;
     }
     ScreenMetrics screenMetrics() override {
         fail("screenMetrics");
@@ -172,6 +178,7 @@ public:
     std::optional<int> itemAnswer;
 
     std::vector<std::string> messages, errors, confirmations, opened;
+    std::vector<std::string> details;  // each message's detail, empty for none
     std::vector<SaveAsk> saveAsked;
     std::deque<SaveChoice> saveAnswers;
     std::vector<SizePair> copied;
@@ -180,6 +187,7 @@ public:
     bool printLandscape = false;
     PrintPaper printPaper;
     bool confirmAnswer = false;
+    bool openAnswers = true;  // false: no program answers openDocument
     std::optional<RasterFont> fontAnswer;
     std::optional<RasterFont> fontAsked;
     std::optional<Colour> colourAnswer;

@@ -75,6 +75,16 @@ taskset -c 0 "$cli" compose --quiet --jobs 8 -o "$scratch/one.jpg" "$photo" >/de
     [[ "$(cat "$scratch/err")" == "quorlen-cli: --jobs 8: this machine gives 1 processor; using 1" ]] ||
     { echo "--jobs 8 on one processor:" >&2; cat "$scratch/err" >&2; status=1; }
 
+# A face that is not installed is named once with the face drawn instead; the designed faces,
+# drawn in their twins, are not.
+"$cli" compose --quiet --text-font "Comic Sans:14" --caption "Run" --caption-font "Comic Sans" \
+    -o "$scratch/face.png" "$photo" >/dev/null 2>"$scratch/err" &&
+    [[ $(grep -c 'the font "Comic Sans" is not installed: ".\+" is drawn instead' "$scratch/err") == 1 ]] ||
+    { echo "a missing face went unsaid or was said twice:" >&2; cat "$scratch/err" >&2; status=1; }
+"$cli" compose --quiet --text-font "Arial:9" --caption "Run" --caption-font "Lucida Sans Unicode" \
+    -o "$scratch/face.png" "$photo" >/dev/null 2>"$scratch/err" && [[ ! -s "$scratch/err" ]] ||
+    { echo "the designed faces were warned about:" >&2; cat "$scratch/err" >&2; status=1; }
+
 # A paper is its size in millimetres.
 "$cli" compose --paper A4-landscape -o "$scratch/paper.png" "$photo" >/dev/null 2>&1 &&
     "$cli" compose --size 297x210 -o "$scratch/size.png" "$photo" >/dev/null 2>&1 &&

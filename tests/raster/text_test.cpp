@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
+
 #include "raster/raster.h"
 
 namespace quorlen {
@@ -17,6 +19,38 @@ TEST(Text, PointsAndPixelsAt96PixelsAnInch) {
         EXPECT_EQ(font.height, c.height) << c.points;
         EXPECT_EQ(font.size(), c.points) << c.points;
     }
+}
+
+// The designed faces are drawn with their metric twins on every machine; a face that is not
+// installed is named with the one drawn instead.
+TEST(Text, FacesAreDrawnAsInstalledOrByTheirTwin) {
+    struct {
+        const char* asked;
+        DrawnFace drawn;
+    } const cases[] = {
+        {"DejaVu Sans", {"DejaVu Sans", false, false}},
+        {"Liberation Serif", {"Liberation Serif", false, false}},
+        {"Arial", {"Liberation Sans", true, false}},
+        {"arial", {"Liberation Sans", true, false}},
+        {"Lucida Sans Unicode", {"DejaVu Sans", true, false}},
+        {"Lucida Sans", {"DejaVu Sans", true, false}},
+        {"Courier New", {"Liberation Mono", true, false}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(drawnFace(c.asked), c.drawn) << c.asked;
+    }
+    const DrawnFace missing = drawnFace("Comic Sans");
+    EXPECT_TRUE(missing.substituted);
+    EXPECT_TRUE(missing.missing);
+    EXPECT_FALSE(missing.face.empty());
+    EXPECT_NE(missing.face, "Comic Sans");
+
+    // Text is measured, so drawn, in the twin.
+    RasterFont arial;
+    RasterFont twin;
+    twin.face = "Liberation Sans";
+    EXPECT_EQ(toQFont(arial).family(), "Liberation Sans");
+    EXPECT_EQ(MeasureText("Quorlen photo strip", arial), MeasureText("Quorlen photo strip", twin));
 }
 
 TEST(Text, LongerTextMeasuresNoNarrowerAndAsHigh) {
