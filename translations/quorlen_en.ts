@@ -648,7 +648,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Add folder</source>
         <source>No web browser opened the project&apos;s page. It is at %1</source>
         <translation type="unfinished"></translation>
     </message>
@@ -686,6 +685,10 @@
     </message>
     <message>
         <source>Settings changed since this page: press GO</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Add folder</source>
         <translation type="unfinished"></translation>
     </message>
 </context>
