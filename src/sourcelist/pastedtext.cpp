@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "picturefiles/percentencoding.h"
 #include "sourcelist/filelist.h"
 #include "sourcelist/namesblock.h"
 
@@ -160,23 +161,18 @@ PastedPaths pastedPaths(std::string_view text) {
 }
 
 std::string fileAddress(std::string_view path) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string address = "file://";
     address.reserve(address.size() + path.size());
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        const bool unreserved = (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
-                                (byte >= '0' && byte <= '9') || c == '-' || c == '.' || c == '_' ||
-                                c == '~' || c == '/';
-        if (unreserved) {
-            address += c;
-        } else {
-            address += '%';
-            address += kHex[byte >> 4];
-            address += kHex[byte & 0x0F];
+    // Each part as a link names it; the slashes between parts stay.
+    for (std::size_t start = 0;;) {
+        const std::size_t slash = path.find('/', start);
+        address += percentEncodedName(path.substr(start, slash - start));
+        if (slash == std::string_view::npos) {
+            return address;
         }
+        address += '/';
+        start = slash + 1;
     }
-    return address;
 }
 
 std::string fileUriList(const std::vector<std::string>& paths) {

@@ -29,7 +29,7 @@ struct PastedPaths {
 };
 PastedPaths pastedPaths(std::string_view text);
 
-// A path as a file: address: every byte but the unreserved ones and "/" percent-encoded.
+// A path as a file: address, each of its parts encoded as a link to it (percentEncodedName).
 std::string fileAddress(std::string_view path);
 // The text/uri-list of these paths: one address a line, each ended by CR LF; names that are no
 // absolute path (an empty entry) are left out.

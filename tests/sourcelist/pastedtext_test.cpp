@@ -32,7 +32,7 @@ TEST(PastedText, FileAddressesAreLocalPathsOrNothing) {
     EXPECT_EQ(namedPath("file:///tmp%00/x.jpg"), "");
 }
 
-TEST(PastedText, AUriListEncodesAllButUnreservedBytes) {
+TEST(PastedText, AUriListEncodesWhatWouldEndOrSplitAnAddress) {
     EXPECT_EQ(fileUriList({"/a b/#1 é.jpg", "relative.jpg", "", "/x/~y_z-1.2.jpg"}),
               "file:///a%20b/%231%20%C3%A9.jpg\r\nfile:///x/~y_z-1.2.jpg\r\n");
     EXPECT_EQ(filePathOfAddress(fileAddress("/a%b/?c#d;e\n.jpg")), "/a%b/?c#d;e\n.jpg");
