@@ -507,10 +507,34 @@ int runPageCount(const DerivedLayout& layout, std::size_t files) {
                             layout.ImagesPerPage);
 }
 
+namespace {
+
+// The folder a run is named by: the one that holds all its photographs, at whatever depth (a
+// card's DCIM folders, a year's events), else, where they share no named folder, the first's.
+std::string runFolder(const std::vector<std::string>& files) {
+    if (files.empty()) {
+        return {};
+    }
+    std::filesystem::path common = std::filesystem::path(files.front()).parent_path();
+    for (const std::string& file : files) {
+        const std::filesystem::path folder = std::filesystem::path(file).parent_path();
+        auto a = common.begin();
+        auto b = folder.begin();
+        std::filesystem::path shared;
+        for (; a != common.end() && b != folder.end() && *a == *b; ++a, ++b) {
+            shared /= *a;
+        }
+        common = std::move(shared);
+    }
+    const std::string name = common.filename().string();
+    return !name.empty() ? name
+                         : std::filesystem::path(files.front()).parent_path().filename().string();
+}
+
+}  // namespace
+
 std::string runTitle(const StripSettings& settings, const std::vector<std::string>& files) {
-    const std::string folder =
-        files.empty() ? std::string()
-                      : std::filesystem::path(files.front()).parent_path().filename().string();
+    const std::string folder = runFolder(files);
     if (settings.addCaption && !settings.caption.empty()) {
         std::optional<TextTemplate> caption;
         try {

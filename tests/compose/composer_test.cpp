@@ -91,6 +91,12 @@ TEST(ComposerRules, ARunIsTitledByItsCaptionElseItsFolder) {
         {true, "", {}, "Contact sheets"},
         {false, "", {"/a.jpg"}, "Contact sheets"},  // the root has no name
         {false, "", {"a.jpg"}, "Contact sheets"},
+        // Photographs from the subfolders of one folder: that folder, however deep they lie.
+        {false,
+         "",
+         {"/c/DCIM/100CANON/a.jpg", "/c/DCIM/101CANON/b.jpg", "/c/DCIM/x/y/c.jpg"},
+         "DCIM"},
+        {false, "", {"/c/2019/a.jpg", "/c/2019/Party/b.jpg"}, "2019"},
         // A caption with fields: the run's own filled in, a page's left out.
         {true,
          "{folder}: {count} photographs, page {page} of {pages}",
