@@ -78,7 +78,8 @@ int FileListController::selectedCount() const {
     return static_cast<int>(m_selection.selectedRows().size());
 }
 
-void FileListController::addPaths(const std::vector<std::string>& paths, std::size_t skippedLines) {
+void FileListController::addPaths(const std::vector<std::string>& paths,
+                                  const std::vector<std::string>& skippedLines) {
     {
         // The names taken before an error stay, and the count is written either way.
         FileList accepted;
@@ -98,7 +99,7 @@ void FileListController::addPaths(const std::vector<std::string>& paths, std::si
 }
 
 void FileListController::tellLeftOut(const std::vector<std::string>& paths,
-                                     std::size_t skippedLines) {
+                                     const std::vector<std::string>& skippedLines) {
     QStringList told;
     if (!m_subfolders) {
         // One bound for the whole drop: counting is no reason to read a whole disk.
@@ -140,16 +141,36 @@ void FileListController::tellLeftOut(const std::vector<std::string>& paths,
             }
         }
     }
-    if (skippedLines > 0) {
-        told << (skippedLines == 1
+    if (!skippedLines.empty()) {
+        // The first few lines, each cut to a readable length, so the user sees which they were.
+        constexpr std::size_t kNamed = 3;
+        constexpr qsizetype kLineLength = 80;
+        QStringList named;
+        for (std::size_t i = 0; i < skippedLines.size() && i < kNamed; ++i) {
+            QString line = QString::fromStdString(skippedLines[i]);
+            if (line.size() > kLineLength) {
+                line = line.left(kLineLength - 1) + QChar(0x2026);
+            }
+            named << QStringLiteral("\"%1\"").arg(line);
+        }
+        QString lines = named.join(QStringLiteral(", "));
+        if (skippedLines.size() > kNamed) {
+            lines += QCoreApplication::translate("TForm1", " and %1 more")
+                         .arg(static_cast<qulonglong>(skippedLines.size() - kNamed));
+        }
+        told << (skippedLines.size() == 1
                      ? QCoreApplication::translate(
-                           "TForm1", "1 line named no photograph or folder and was skipped")
+                           "TForm1", "1 line named no photograph or folder and was skipped: %1")
+                           .arg(lines)
                      : QCoreApplication::translate(
-                           "TForm1", "%1 lines named no photograph or folder and were skipped")
-                           .arg(static_cast<qulonglong>(skippedLines)));
+                           "TForm1", "%1 lines named no photograph or folder and were skipped: %2")
+                           .arg(static_cast<qulonglong>(skippedLines.size()))
+                           .arg(lines));
     }
     if (!told.isEmpty()) {
-        m_desktop.showMessage(told.join('\n').toStdString());
+        const QString message = told.join('\n');
+        emit this->told(message);
+        m_desktop.showMessage(message.toStdString());
     }
 }
 

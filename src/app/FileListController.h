@@ -113,14 +113,18 @@ signals:
     // How far a sort is: files whose dates are read, of all; `done` equal to `total` ends it.
     void sortProgress(int done, int total);
     void picksKept(const FileListController::KeptPicks& result);
+    // A message the list showed in a box, for the window's log.
+    void told(const QString& message);
 
 private:
     void exchangeWith(int offset);
     // Adds paths through the folder and extension rules. With subfolders off, says in one
-    // message (with `skippedLines` of pasted text, when there are any) what the folders'
+    // message (with the `skippedLines` of pasted text, when there are any) what the folders'
     // subfolders hold that was left out.
-    void addPaths(const std::vector<std::string>& paths, std::size_t skippedLines = 0);
-    void tellLeftOut(const std::vector<std::string>& paths, std::size_t skippedLines);
+    void addPaths(const std::vector<std::string>& paths,
+                  const std::vector<std::string>& skippedLines = {});
+    void tellLeftOut(const std::vector<std::string>& paths,
+                     const std::vector<std::string>& skippedLines);
 
     void checkSort();
     void checkKeep();

@@ -124,7 +124,8 @@ void SettingsController::save() {
     file.commit();
 }
 
-void SettingsController::load(const std::function<void(const StripSettings&)>& show) {
+void SettingsController::load(const std::function<void(const StripSettings&)>& show,
+                              const std::function<void(const QString&)>& tell) {
     const auto chosen = m_desktop.chooseOpenFile(
         QCoreApplication::translate("TForm1", "Load settings").toStdString(), m_presetName,
         kPresetFilter);
@@ -136,10 +137,8 @@ void SettingsController::load(const std::function<void(const StripSettings&)>& s
     m_presetName = *chosen;
     show(settings);
     for (const std::string& name : unknown) {
-        m_desktop.showMessage(
-            QCoreApplication::translate("TForm1", "Unknown setting \"%1\" ignored")
-                .arg(QString::fromStdString(name))
-                .toStdString());
+        tell(QCoreApplication::translate("TForm1", "Unknown setting \"%1\" ignored")
+                 .arg(QString::fromStdString(name)));
     }
 }
 

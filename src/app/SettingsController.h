@@ -41,9 +41,10 @@ public:
     // comes, which then ends the process as it would have (its saves under way cleaned up).
     void keepUntilTheEnd(QObject* context);
     void save();
-    // Reads a preset the user picks and has `show` put it in the window; unknown names are
-    // reported after.
-    void load(const std::function<void(const StripSettings&)>& show);
+    // Reads a preset the user picks and has `show` put it in the window, then `tell` say each
+    // name in it that is no setting.
+    void load(const std::function<void(const StripSettings&)>& show,
+              const std::function<void(const QString&)>& tell);
 
 private:
     DesktopServices& m_desktop;

@@ -200,7 +200,8 @@ void TForm1::LatestClick() {
 }
 
 void TForm1::loadSettings() {
-    d->settings.load([this](const StripSettings& settings) { d->showSettings(settings); });
+    d->settings.load([this](const StripSettings& settings) { d->showSettings(settings); },
+                     [this](const QString& message) { d->tell(message); });
 }
 
 void TForm1::resetSettings() {

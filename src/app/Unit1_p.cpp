@@ -137,6 +137,7 @@ void TForm1::Private::connectControls() {
     QObject::connect(&run, &RunController::photoWarning, &wiring,
                      [this](const QString& message) { note(message); });
     QObject::connect(&run, &RunController::told, &log, &MessageLog::add);
+    QObject::connect(&list, &FileListController::told, &log, &MessageLog::add);
     // The title follows the list: after an edit, and after a page that ran while it changed.
     const auto followList = [this] { run.followList(list.files()); };
     FileListModel* model = list.model();

@@ -154,7 +154,7 @@ PastedPaths pastedPaths(std::string_view text) {
         if (!path.empty() && (IsDirectory(path) || acceptsPhotograph(path))) {
             pasted.paths.push_back(path);
         } else {
-            ++pasted.skipped;
+            pasted.skipped.push_back(std::string(trimmed(line)));
         }
     }
     return pasted;

@@ -21,11 +21,12 @@ std::string filePathOfAddress(std::string_view address);
 std::string namedPath(std::string_view line);
 
 // What pasted plain text names: for each line, its path (a photograph or a folder), in the order
-// of the lines; `skipped` counts the lines that named nothing else (a file that is no
-// photograph, no file at all). Blank lines are passed over without being counted.
+// of the lines; `skipped` holds the lines that named nothing else (a file that is no
+// photograph, no file at all), blanks around them taken off, so the user can be told which.
+// Blank lines are passed over.
 struct PastedPaths {
     std::vector<std::string> paths;
-    std::size_t skipped = 0;
+    std::vector<std::string> skipped;
 };
 PastedPaths pastedPaths(std::string_view text);
 

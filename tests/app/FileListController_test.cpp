@@ -204,7 +204,8 @@ TEST_F(WindowTest, PasteTakesEachFormatInItsTurn) {
                              "file://elsewhere" + dir + "/x.jpg\n" + dir + "/gone.jpg\n"}},
          {},
          {a},
-         "4 lines named no photograph or folder and were skipped"},
+         "4 lines named no photograph or folder and were skipped: \"hello world\", \"" + dir +
+             "/clip.mov\", \"file://elsewhere" + dir + "/x.jpg\" and 1 more"},
         {"blanks around a line and shell quotes are taken off when the line names nothing",
          {{"text/plain", "  " + a + "\t\n'" + dir + "/x.jpg'\n" + dir + "/'quoted'.jpg\n"}},
          {},
@@ -214,7 +215,7 @@ TEST_F(WindowTest, PasteTakesEachFormatInItsTurn) {
          {{"text/plain", "IMG_0001.JPG\n"}},
          {},
          {},
-         "1 line named no photograph or folder and was skipped"},
+         "1 line named no photograph or folder and was skipped: \"IMG_0001.JPG\""},
         {"the file manager's list wins over text",
          {{"text/plain", dir + "/x.jpg\n"}},
          {a},

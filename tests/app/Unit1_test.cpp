@@ -181,6 +181,33 @@ TEST_F(WindowTest, TheMessagesWindowListsWhatTheWindowToldAndCopiesIt) {
     EXPECT_EQ(f.messagesDialog(), dialog);
 }
 
+// Whichever part of the window shows a box, the log keeps its text.
+TEST_F(WindowTest, EveryBoxTheWindowShowsIsInTheLog) {
+    TForm1& f = *m_form;
+    const std::function<void()> boxes[] = {
+        [&] {  // the list: pasted lines that name nothing
+            m_desktop.clipboard["text/plain"] = "no such photograph\n";
+            f.Pastefiles1Click();
+        },
+        [&] {  // the settings: a preset naming what is no setting
+            const fs::path preset = m_folder / "odd.quorlen";
+            testing_support::writeFile(preset, "[Quorlen]\ncolumns=4\nno-such-setting=1\n");
+            m_desktop.openAnswer = preset.string();
+            f.loadSettings();
+        },
+        [&] {  // the window itself: no browser for Latest
+            m_desktop.openAnswers = false;
+            f.LatestClick();
+        },
+    };
+    for (const auto& box : boxes) {
+        const std::size_t before = m_desktop.messages.size();
+        box();
+        ASSERT_EQ(m_desktop.messages.size(), before + 1);
+        EXPECT_EQ(f.messages().entries().back().toStdString(), m_desktop.messages.back());
+    }
+}
+
 TEST(MessageLogTest, KeepsTheLatestMessagesOfALongRun) {
     MessageLog log;
     for (qsizetype i = 0; i < MessageLog::kKept + 5; ++i) {
