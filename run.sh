@@ -13,5 +13,6 @@ fi
 
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$jobs" --target quorlen
+# The command-line programs too, so that what the README shows beside the window is there.
+cmake --build --preset release -j "$jobs" --target quorlen quorlen-cli quorlen-brand
 exec ./build/release/src/app/quorlen "$@"
