@@ -628,14 +628,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>1 line named no photograph or folder and was skipped</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 lines named no photograph or folder and were skipped</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Add photographs</source>
         <translation type="unfinished"></translation>
     </message>
@@ -652,15 +644,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>No program opened the manual. Type man quorlen in a terminal to read it.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Quorlen %1: contact sheets of photographs</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Copyright 2026 Quorlen maintainers. All rights reserved: Quorlen is its maintainers&apos; own work and is not published under a free software licence. The licence and the manual: %1/copyright, man quorlen.</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
@@ -689,6 +673,34 @@
     </message>
     <message>
         <source>Add folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> The manual: %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> The licence: %1. The manual: %2.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No program opened the manual. Type %1 in a terminal to read it.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Copyright 2026 Quorlen maintainers. All rights reserved: Quorlen is its maintainers&apos; own work and is not published under a free software licence.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source> and %1 more</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1 line named no photograph or folder and was skipped: %1</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 lines named no photograph or folder and were skipped: %2</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QFileInfo>
 #include <initializer_list>
 
 #include "strip/watermark.h"
@@ -206,10 +207,43 @@ void TForm1::Private::openLatest() {
     }
 }
 
+namespace {
+
+// The installed file, else the one in the sources for a program run from its build; empty when
+// neither is there (a copy of the program on its own).
+QString installedOrInSources(const QString& installed, const QString& inSources) {
+    if (QFileInfo::exists(installed)) {
+        return installed;
+    }
+    const QString source = QStringLiteral(QUORLEN_SOURCE_DIR "/") + inSources;
+    return QFileInfo::exists(source) ? source : QString();
+}
+
+QString manualCommand() {
+    const QString page = installedOrInSources(QStringLiteral(QUORLEN_MAN_PAGE),
+                                              QStringLiteral("data/man/quorlen.1"));
+    return page.isEmpty() || page == QStringLiteral(QUORLEN_MAN_PAGE)
+               ? QStringLiteral("man quorlen")
+               : QStringLiteral("man -l ") + page;
+}
+
+// Where the licence and the manual are, as far as this copy of the program can find them.
+QString aboutWhere() {
+    const QString copyright = installedOrInSources(QStringLiteral(QUORLEN_DOC_DIR "/copyright"),
+                                                   QStringLiteral("data/doc/copyright"));
+    return copyright.isEmpty()
+               ? QCoreApplication::translate("TForm1", " The manual: %1.").arg(manualCommand())
+               : QCoreApplication::translate("TForm1", " The licence: %1. The manual: %2.")
+                     .arg(copyright, manualCommand());
+}
+
+}  // namespace
+
 void TForm1::Private::openManual() {
     if (!desktop.openDocument("man:quorlen")) {
         tell(QCoreApplication::translate(
-            "TForm1", "No program opened the manual. Type man quorlen in a terminal to read it."));
+                 "TForm1", "No program opened the manual. Type %1 in a terminal to read it.")
+                 .arg(manualCommand()));
     }
 }
 
@@ -221,10 +255,9 @@ void TForm1::Private::showAbout() {
         QCoreApplication::translate(
             "TForm1",
             "Copyright 2026 Quorlen maintainers. All rights reserved: Quorlen is its "
-            "maintainers' own work and is not published under a free software licence. "
-            "The licence and the manual: %1/copyright, man quorlen.")
-            .arg(QStringLiteral(QUORLEN_DOC_DIR))
-            .toStdString());
+            "maintainers' own work and is not published under a free software licence.")
+                .toStdString() +
+            aboutWhere().toStdString());
 }
 
 PageLook TForm1::Private::look() const {

@@ -20,6 +20,7 @@
 #include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -419,6 +420,30 @@ bool QtDesktop::printPages(const std::string& title, int pageCount, bool landsca
     return true;
 }
 
+namespace {
+
+// xdg-open hands an address such as "man:quorlen" to the program that claims its scheme and
+// returns before anything opens, so where nothing claims it Qt still reports success. Web and
+// file addresses always have a taker (a browser, the file's program), so only the others are
+// asked about; where the desktop cannot tell, the address is tried all the same.
+bool someProgramTakes(const QUrl& url) {
+    const QString scheme = url.scheme();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+        scheme == QLatin1String("file") || scheme == QLatin1String("mailto")) {
+        return true;
+    }
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
+                                             QStringLiteral("x-scheme-handler/") + scheme});
+    if (!query.waitForFinished(3000) || query.exitStatus() != QProcess::NormalExit ||
+        query.exitCode() != 0) {
+        return true;
+    }
+    return !query.readAllStandardOutput().trimmed().isEmpty();
+}
+
+}  // namespace
+
 bool QtDesktop::openDocument(const std::string& pathOrAddress) {
     const QString target = q(pathOrAddress);
     // An address has a scheme ("https://...", "man:quorlen"); anything else is a file.
@@ -426,7 +451,7 @@ bool QtDesktop::openDocument(const std::string& pathOrAddress) {
     const QUrl url = !target.startsWith('/') && address.scheme().size() > 1
                          ? address
                          : QUrl::fromLocalFile(target);
-    return QDesktopServices::openUrl(url);
+    return someProgramTakes(url) && QDesktopServices::openUrl(url);
 }
 
 ScreenMetrics QtDesktop::screenMetrics() {

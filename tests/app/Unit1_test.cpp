@@ -132,7 +132,12 @@ TEST_F(WindowTest, LatestAndTheManualSayWhereTheyAreWhenNothingOpensThem) {
     ASSERT_EQ(m_desktop.messages.size(), 2u);
     EXPECT_EQ(m_desktop.messages[0],
               "No web browser opened the project's page. It is at " + m_desktop.opened[1]);
-    EXPECT_NE(m_desktop.messages[1].find("man quorlen"), std::string::npos);
+    // The command reads the page this copy of the program has: installed, or in its sources.
+    const std::string inSources =
+        "man -l " + (fs::path(QUORLEN_SOURCE_DIR) / "data/man/quorlen.1").string();
+    EXPECT_TRUE(m_desktop.messages[1].find("Type man quorlen ") != std::string::npos ||
+                m_desktop.messages[1].find("Type " + inSources + " ") != std::string::npos)
+        << m_desktop.messages[1];
     EXPECT_EQ(f.messages().entries(), QStringList({QString::fromStdString(m_desktop.messages[0]),
                                                    QString::fromStdString(m_desktop.messages[1])}));
 }
@@ -150,6 +155,13 @@ TEST_F(WindowTest, AboutGivesTheVersionAndTheLicence) {
     EXPECT_NE(m_desktop.details[0].find(holder), std::string::npos);
     EXPECT_NE(m_desktop.details[0].find("not published under a free software licence"),
               std::string::npos);
+    // The licence file it names is there to be read.
+    const std::string& detail = m_desktop.details[0];
+    const std::size_t named = detail.find("The licence: ");
+    ASSERT_NE(named, std::string::npos) << detail;
+    const std::size_t from = named + std::string("The licence: ").size();
+    EXPECT_TRUE(fs::exists(detail.substr(from, detail.find(". The manual", from) - from)))
+        << detail;
 }
 
 // The log lists failures, notes and results as they come, and copies them as text.
