@@ -1,5 +1,7 @@
 #include "FileListPanel.h"
 
+#include <QShortcut>
+
 #include "Panel.h"
 #include "widgets.h"
 
@@ -63,6 +65,13 @@ void buildFileListPanel(FileListPanel& p, QWidget* form) {
                      [menu = p.PopupMenu2, list = p.FilesList](const QPoint& at) {
                          menu->popup(list->viewport()->mapToGlobal(at));
                      });
+    // Shift+F10 opens the menu from the keyboard as the Menu key does, under the focused row.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), p.FilesList);
+    menuKey->setContext(Qt::WidgetShortcut);
+    QObject::connect(menuKey, &QShortcut::activated, p.FilesList, [list = p.FilesList] {
+        const QRect row = list->visualRect(list->currentIndex());
+        emit list->customContextMenuRequested(row.isValid() ? row.bottomLeft() : QPoint(0, 0));
+    });
     p.FileDrop1 = new TFileDrop(form);
     p.FileDrop1->setDropControl(p.FilesList);
 }

@@ -282,6 +282,12 @@ TEST_F(WindowTest, EveryKeyOfTheWindowIsItsOwnAndTheTipsTellThem) {
     QTest::keyClick(f.ui().page.Edit1, Qt::Key_Return, Qt::ControlModifier);
     // A button's key clicks it as the pointer would, a moment later.
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.preview() != nullptr; }, 5000));
+    // Shift+F10 on the list opens its menu, as the Menu key does.
+    QListView* list = f.ui().list.FilesList;
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_F10, Qt::ShiftModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f.ui().list.PopupMenu2->isVisible(); }, 5000));
+    f.ui().list.PopupMenu2->close();
 }
 
 // Sets off a command the way a user does: through its button, menu action or list.
