@@ -9,7 +9,9 @@ build=$1
 version=$2
 id=$3
 desktop_id=$4
-prefix=$(mktemp -d)
+# Beside the build folder rather than under /tmp, as modules are never loaded from below a
+# folder that others may write to; not inside it, where the programs would take the build's.
+prefix=$(mktemp -d -p "$(dirname "$(realpath "$build")")" install-check.XXXXXX)
 trap 'rm -rf "$prefix"' EXIT
 status=0
 fail() {
@@ -74,7 +76,7 @@ chmod o+w "$(dirname "$modules")"
 out=$(QT_QPA_PLATFORM=offscreen "$cli" convert "$formats/fixture.heic" "$prefix/out.png" 2>&1) &&
     fail "a HEIF file was read with a module from a folder others may change"
 case $out in
-*"libquorlen-heif.so, which is not loaded from $modules: others may change that folder or one above it."*) ;;
+*"libquorlen-heif.so, which is not loaded from $modules: others may write to $(dirname "$modules") (mode 0757)."*) ;;
 *) fail "a module others may change was reported as: $out" ;;
 esac
 chmod o-w "$(dirname "$modules")"

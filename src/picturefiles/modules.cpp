@@ -1,7 +1,6 @@
 #include "picturefiles/modules.h"
 
 #include <dlfcn.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -9,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "picturefiles/modulefile.h"
 #include "raster/error.h"
 
 namespace quorlen {
@@ -35,36 +35,10 @@ std::filesystem::path programFolder() {
     return error ? std::filesystem::path() : self.parent_path();
 }
 
-// Whether code may be loaded from `file`: it and every folder above it belong to root or to this
-// user, and no one else may change them (a shared folder with the sticky bit, such as /tmp,
-// lets no one else replace what is in it). A copy of a program in a folder others may write,
-// such as one under /tmp, would otherwise run what they put beside it.
-bool trustedPlace(const std::filesystem::path& file) {
-    std::error_code error;
-    std::filesystem::path at = std::filesystem::canonical(file, error);
-    if (error) {
-        return false;
-    }
-    const uid_t user = ::geteuid();
-    for (bool isFile = true;; isFile = false) {
-        struct stat status {};
-        if (::stat(at.c_str(), &status) != 0 || (status.st_uid != 0 && status.st_uid != user)) {
-            return false;
-        }
-        const bool othersWrite = (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-        if (othersWrite && (isFile || (status.st_mode & S_ISVTX) == 0)) {
-            return false;
-        }
-        if (at == at.root_path()) {
-            return true;
-        }
-        at = at.parent_path();
-    }
-}
-
 struct Found {
-    std::string path;                           // empty when no trusted place holds it
-    std::string refused;                        // a place that holds it but that others may change
+    int fd = -1;                                // the module's file, checked; -1 when none is
+    std::filesystem::path place;                // the folder that holds it
+    std::string refused;                        // a place that holds it, and what others may change
     std::vector<std::filesystem::path> places;  // where it was looked for, in order
     bool buildTree = false;                     // the program is one of a build tree's
 };
@@ -72,8 +46,8 @@ struct Found {
 // The module's file: the build tree's for a program built there; else the installation's beside
 // the program (also when a package's files are unpacked anywhere); else the package's, for a
 // copy of the program elsewhere. Only these paths, never the library search path, and only
-// from places no one else may change.
-Found modulePath(const std::string& file) {
+// from places no one else may change (openModuleFile).
+Found moduleFile(const std::string& file) {
     const std::filesystem::path folder = programFolder();
     std::vector<std::filesystem::path> places;
     const std::string_view buildTree = QUORLEN_BUILD_TREE;
@@ -88,16 +62,15 @@ Found modulePath(const std::string& file) {
     places.emplace_back(QUORLEN_MODULE_PACKAGE_DIR);
     found.places = places;
     for (const auto& place : places) {
-        std::error_code error;
-        if (!std::filesystem::is_regular_file(place / file, error)) {
-            continue;
-        }
-        if (trustedPlace(place / file)) {
-            found.path = place / file;
+        const ModuleFile opened = openModuleFile(place, file);
+        if (opened.found == ModuleFile::Found::Opened) {
+            found.fd = opened.fd;
+            found.place = place;
+            found.refused.clear();
             return found;
         }
-        if (found.refused.empty()) {
-            found.refused = place;
+        if (opened.found == ModuleFile::Found::Refused && found.refused.empty()) {
+            found.refused = place.string() + ": " + opened.refusal;
         }
     }
     return found;
@@ -142,21 +115,21 @@ private:
     void load(std::size_t layout) {
         const std::string file = "libquorlen-" + m_name + ".so";
         const std::string refused = m_what + " needs the program's module " + file + ", which ";
-        const Found found = modulePath(file);
-        if (found.path.empty()) {
+        const Found found = moduleFile(file);
+        if (found.fd < 0) {
             m_failure = found.refused.empty()
                             ? refused + "is not installed." + missingModuleAdvice(found)
-                            : refused + "is not loaded from " + found.refused +
-                                  ": others may change that folder or one above it.";
+                            : refused + "is not loaded from " + found.refused + ".";
             return;
         }
-        const std::string& path = found.path;
-        // Every symbol is bound now, so that a module that does not fit the program is refused
-        // here rather than at a call.
-        void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        // Loaded from the descriptor that was checked, every symbol bound now, so that a module
+        // that does not fit the program is refused here rather than at a call. The descriptor
+        // stays open for as long as the module stays loaded: always.
+        std::string error;
+        void* handle = loadModuleFile(found.fd, error);
         if (handle == nullptr) {
-            const char* error = ::dlerror();
-            m_failure = refused + "cannot be loaded: " + (error != nullptr ? error : path);
+            ::close(found.fd);
+            m_failure = refused + "cannot be loaded from " + found.place.string() + ": " + error;
             return;
         }
         using Entry = const void* (*)();

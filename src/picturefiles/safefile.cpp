@@ -218,40 +218,67 @@ std::string describe(const std::filesystem::path& path, int error) {
     cannotCreate(path, std::strerror(error));
 }
 
-// The kernel's rule for links in sticky folders that others may write to
-// (fs.protected_symlinks, on by default): such a link is followed only when it belongs to the
-// follower or to the folder's owner. Kept whether or not the kernel enforces it, so that a link
-// planted in a shared folder never sends a save into someone else's file.
-bool mayFollow(const struct stat& link, const std::filesystem::path& folder) {
-    struct stat shared {};
-    if (::stat(folder.c_str(), &shared) != 0) {
-        return false;
+// Why a link of the owner in `link`, found in a folder of the owner and mode in `folder`, is
+// not followed, or "" when it is. Beyond the kernel's rule for sticky folders that others may
+// write to (fs.protected_symlinks), a link of another user than us and root is followed only
+// where no one but us and root can have put it: a link planted in a folder that others may
+// write (a team's, group-writable and setgid but not sticky, as much as /tmp) or that belongs
+// to another user would send a save into a file of ours that they chose.
+std::string whyNotFollowed(const struct stat& link, const struct stat& folder) {
+    const uid_t user = ::geteuid();
+    if (link.st_uid == user || link.st_uid == 0) {
+        return "";
     }
-    constexpr mode_t kSharedSticky = S_ISVTX | S_IWOTH;
-    return (shared.st_mode & kSharedSticky) != kSharedSticky || link.st_uid == ::geteuid() ||
-           link.st_uid == shared.st_uid;
+    if ((folder.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        return "It is a link that another user may have planted in a shared folder";
+    }
+    if (folder.st_uid != user && folder.st_uid != 0) {
+        return "It is a link that another user may have planted in a folder of theirs";
+    }
+    return "";
 }
 
 // Follows symbolic links to the file they finally name, which need not exist yet; a plain
-// write creates it there.
+// write creates it there. Each link is judged by the folder it is in and read from the link
+// that was judged, so that one put in its place meanwhile is not read instead.
 std::filesystem::path resolveLinks(const std::filesystem::path& path) {
     std::filesystem::path current = path;
     for (int hops = 0; hops < 40; ++hops) {
-        struct stat link {};
-        if (::lstat(current.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+        const std::filesystem::path leaf = current.filename();
+        if (leaf.empty() || leaf == "." || leaf == "..") {
             return current;
         }
         const std::filesystem::path folder =
             current.has_parent_path() ? current.parent_path() : std::filesystem::path(".");
-        if (!mayFollow(link, folder)) {
-            cannotCreate(path, EACCES);
+        const int folderFd = ::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (folderFd < 0) {
+            return current;  // the save meets what a plain write would
         }
-        std::error_code error;
-        const std::filesystem::path next = std::filesystem::read_symlink(current, error);
-        if (error) {
-            cannotCreate(path, error.value());
+        const int linkFd = ::openat(folderFd, leaf.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        struct stat link {};
+        struct stat shared {};
+        const bool isLink = linkFd >= 0 && ::fstat(linkFd, &link) == 0 && S_ISLNK(link.st_mode) &&
+                            ::fstat(folderFd, &shared) == 0;
+        ::close(folderFd);
+        if (!isLink) {
+            if (linkFd >= 0) {
+                ::close(linkFd);
+            }
+            return current;
         }
-        current = next.is_absolute() ? next : current.parent_path() / next;
+        const std::string refusal = whyNotFollowed(link, shared);
+        char next[PATH_MAX];
+        const ssize_t length = refusal.empty() ? ::readlinkat(linkFd, "", next, sizeof next) : 0;
+        const int error = errno;
+        ::close(linkFd);
+        if (!refusal.empty()) {
+            cannotCreate(path, current == path ? refusal : refusal + " (" + current.string() + ")");
+        }
+        if (length <= 0 || static_cast<std::size_t>(length) >= sizeof next) {
+            cannotCreate(path, length < 0 ? error : ENAMETOOLONG);
+        }
+        const std::filesystem::path target(std::string(next, static_cast<std::size_t>(length)));
+        current = target.is_absolute() ? target : current.parent_path() / target;
     }
     cannotCreate(path, ELOOP);
 }

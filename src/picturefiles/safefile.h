@@ -13,9 +13,10 @@ namespace quorlen {
 //   nothing changes. The temporary has the
 //   target's permissions from the start (only its owner may read it while the permissions of a
 //   new file are not known), so that nobody reads in it what the target would not show them;
-// - a symbolic link is written through to its target and stays a link, except where the kernel
-//   protects such links: a link in a sticky folder that others may write to is followed only
-//   when it belongs to us or to the folder's owner;
+// - a symbolic link is written through to its target and stays a link, except a link that
+//   another user may have planted: one that belongs neither to us nor to root, in a folder that
+//   others may write to (group or world, sticky or not) or that belongs to another user. This
+//   covers the kernel's rule for sticky folders and more;
 // - a file that is read-only for us is refused, as a plain write would be, and so is anything
 //   that is not a regular file (a folder, a device, a pipe);
 // - a file with other hard links, a file of another owner, and a file in a folder where no
@@ -60,8 +61,8 @@ private:
 };
 
 // Throws the Error that SafeFile's constructor would throw for `target` (a folder, a device, a
-// read-only file, a link the kernel's rule protects), without creating anything, so that a long
-// run finds what would stop its saves before it starts.
+// read-only file, a link another user may have planted), without creating anything, so that a
+// long run finds what would stop its saves before it starts.
 void checkSaveTarget(const std::filesystem::path& target);
 
 // Makes SIGINT, SIGTERM and SIGHUP end the process without leaving a save half done: the

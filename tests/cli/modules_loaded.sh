@@ -4,13 +4,14 @@
 # each heavy format or option loads its own module and no other.
 # usage: modules_loaded.sh QUORLEN_CLI DATA_DIR
 source "$(dirname "$0")/common.sh"
-# The modules a run loaded, as the dynamic loader tells, sorted and joined by spaces.
+# The modules a run loaded, sorted and joined by spaces: the entry points the dynamic loader
+# bound, as a module is loaded through its descriptor and the loader never sees its file name.
 modules() {
     rm -f "$scratch"/loads.*
-    LD_DEBUG=files LD_DEBUG_OUTPUT=$scratch/loads "$cli" "$@" >/dev/null 2>"$scratch/stderr" ||
+    LD_DEBUG=bindings LD_DEBUG_OUTPUT=$scratch/loads "$cli" "$@" >/dev/null 2>"$scratch/stderr" ||
         echo "quorlen-cli $*: $(cat "$scratch/stderr")" >&2
-    cat "$scratch"/loads.* 2>/dev/null | grep -o 'file=[^ ]*libquorlen-[a-z]*\.so' |
-        sed 's/.*libquorlen-//; s/\.so$//' | sort -u | tr '\n' ' ' | sed 's/ $//'
+    cat "$scratch"/loads.* 2>/dev/null | grep -o "normal symbol \`quorlen_[a-z]*_module'" |
+        sed 's/.*`quorlen_//; s/_module.$//' | sort -u | tr '\n' ' ' | sed 's/ $//'
 }
 jpegs=("$data/formats/date-a.jpg" "$data/formats/date-b.jpg" "$data/formats/date-c.jpg")
 cp "$data/formats/date-a.jpg" "$scratch/rated.jpg"

@@ -234,63 +234,119 @@ std::string saveError(const fs::path& target, const std::string& contents) {
     }
 }
 
-TEST_F(SafeFileTest, LinksInSharedStickyFoldersAreFollowedOnlyAsTheKernelAllows) {
+// 0 when checkSaveTarget accepts `target`, else 1.
+int checked(const fs::path& target) {
+    try {
+        checkSaveTarget(target);
+        return 0;
+    } catch (const Error&) {
+        return 1;
+    }
+}
+
+TEST_F(SafeFileTest, LinksOthersMayHavePlantedAreNotFollowed) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "links of other users can only be made as root";
     }
     constexpr uid_t kOther = 65533;
-    struct Case {
+    constexpr const char* kShared =
+        "It is a link that another user may have planted in a shared folder";
+    constexpr const char* kTheirs =
+        "It is a link that another user may have planted in a folder of theirs";
+    struct Folder {
         const char* what;
-        uid_t follower, linkOwner, folderOwner;
-        mode_t folderMode;
-        bool followed;
+        mode_t mode;
+        bool othersOwn;       // owned by another user, else by the one who saves
+        const char* refusal;  // why another user's link in it is not followed, or null
     };
-    const Case cases[] = {
-        {"root and another user's link in a shared sticky folder", 0, kNobody, 0, 01777, false},
-        {"a user and another user's link there", kNobody, kOther, 0, 01777, false},
-        {"a user and their own link there", kNobody, kNobody, 0, 01777, true},
-        {"a user and the folder owner's link there", kNobody, kOther, kOther, 01777, true},
-        {"a sticky folder that others cannot write", 0, kNobody, 0, 01775, true},
-        {"a shared folder that is not sticky", 0, kNobody, 0, 0777, true},
+    // The group of every folder is the saver's (nobody's is nogroup, 65534), as a team's is.
+    const Folder folders[] = {
+        {"a team's folder (group-writable, setgid, not sticky)", 02775, false, kShared},
+        {"a sticky folder anyone may write", 01777, false, kShared},
+        {"another user's folder", 0755, true, kTheirs},
+        {"the saver's own folder", 0755, false, nullptr},
     };
+    enum class LinkOwner { Saver, Other, Root };
     const bool kernelProtects = read("/proc/sys/fs/protected_symlinks").starts_with("1");
     fs::permissions(m_folder, fs::perms::all);
-    const fs::path victim = m_folder / "victim.txt";
-    const fs::path shared = m_folder / "shared";
-    const fs::path link = shared / "page.jpg";
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        testing_support::writeFile(victim, "original");
-        ASSERT_EQ(::chmod(victim.c_str(), 0666), 0);
-        fs::remove_all(shared);
-        fs::create_directory(shared);
-        ASSERT_EQ(::chown(shared.c_str(), c.folderOwner, c.folderOwner), 0);
-        ASSERT_EQ(::chmod(shared.c_str(), c.folderMode), 0);
-        fs::create_symlink(victim, link);
-        ASSERT_EQ(::lchown(link.c_str(), c.linkOwner, c.linkOwner), 0);
+    for (const uid_t saver : {uid_t{0}, kNobody}) {
+        for (const Folder& folder : folders) {
+            for (const LinkOwner owner : {LinkOwner::Saver, LinkOwner::Other, LinkOwner::Root}) {
+                for (const bool inside : {true, false}) {
+                    const uid_t linkOwner = owner == LinkOwner::Saver   ? saver
+                                            : owner == LinkOwner::Other ? kOther
+                                                                        : 0;
+                    SCOPED_TRACE(std::string(folder.what) + ", saved by uid " +
+                                 std::to_string(saver) + ", a link of uid " +
+                                 std::to_string(linkOwner) + " to a file " +
+                                 (inside ? "in that folder" : "in the saver's private folder"));
+                    const fs::path shared = m_folder / "shared";
+                    const fs::path home = m_folder / "home";
+                    fs::remove_all(shared);
+                    fs::remove_all(home);
+                    fs::create_directory(shared);
+                    fs::create_directory(home);
+                    ASSERT_EQ(::chown(home.c_str(), saver, saver), 0);
+                    ASSERT_EQ(::chmod(home.c_str(), 0700), 0);
+                    const fs::path victim = (inside ? shared : home) / "victim.txt";
+                    testing_support::writeFile(victim, "original");
+                    ASSERT_EQ(::chown(victim.c_str(), saver, saver), 0);
+                    const fs::path link = shared / "sheet-1.jpg";
+                    fs::create_symlink(victim, link);
+                    ASSERT_EQ(::lchown(link.c_str(), linkOwner, linkOwner), 0);
+                    ASSERT_EQ(::chown(shared.c_str(), folder.othersOwn ? kOther : saver, saver), 0);
+                    ASSERT_EQ(::chmod(shared.c_str(), folder.mode), 0);
 
-        EXPECT_EQ(inChild(c.follower, [&] { return save(link, "new"); }), c.followed ? 0 : 1);
-        EXPECT_EQ(read(victim), c.followed ? "new" : "original");
-        EXPECT_TRUE(fs::is_symlink(link));
-        EXPECT_EQ(inChild(c.follower,
-                          [&] {
-                              try {
-                                  checkSaveTarget(link);
-                                  return 0;
-                              } catch (const Error&) {
-                                  return 1;
-                              }
-                          }),
-                  c.followed ? 0 : 1);
-        if (kernelProtects) {
-            // A plain write through the link meets the same answer.
-            const int plain = inChild(c.follower, [&] {
-                const int fd = ::open(link.c_str(), O_WRONLY | O_APPEND);
-                return fd >= 0 ? 0 : 1;
-            });
-            EXPECT_EQ(plain, c.followed ? 0 : 1);
+                    const bool followed = owner != LinkOwner::Other || folder.refusal == nullptr;
+                    const int saved = inChild(saver, [&] {
+                        const std::string error = saveError(link, "new");
+                        if (error.empty()) {
+                            return 0;
+                        }
+                        const std::string expected = "Cannot create file \"" + link.string() +
+                                                     "\". " +
+                                                     (folder.refusal ? folder.refusal : "");
+                        return error == expected ? 1 : 2;
+                    });
+                    EXPECT_EQ(saved, followed ? 0 : 1);
+                    EXPECT_EQ(read(victim), followed ? "new" : "original");
+                    EXPECT_TRUE(fs::is_symlink(link));
+                    EXPECT_EQ(inChild(saver, [&] { return checked(link); }), followed ? 0 : 1);
+                    if (followed && kernelProtects) {
+                        // Never a link the kernel refuses to a plain write.
+                        const int plain = inChild(saver, [&] {
+                            const int fd = ::open(link.c_str(), O_WRONLY | O_APPEND);
+                            return fd >= 0 ? 0 : 1;
+                        });
+                        EXPECT_EQ(plain, 0);
+                    }
+                }
+            }
         }
     }
+}
+
+TEST_F(SafeFileTest, AChainOfLinksIsRefusedAtTheOneAnotherUserMayHavePlanted) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "links of other users can only be made as root";
+    }
+    constexpr uid_t kOther = 65533;
+    fs::permissions(m_folder, fs::perms::all);
+    const fs::path shared = m_folder / "shared";
+    fs::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 02777), 0);
+    const fs::path victim = m_folder / "victim.txt";
+    testing_support::writeFile(victim, "original");
+    fs::create_symlink(victim, shared / "planted");
+    ASSERT_EQ(::lchown((shared / "planted").c_str(), kOther, kOther), 0);
+    // The user's own link, in the user's own folder, to the planted one.
+    fs::create_directory(m_folder / "mine");
+    fs::create_symlink(shared / "planted", m_folder / "mine/sheet.jpg");
+    EXPECT_EQ(saveError(m_folder / "mine/sheet.jpg", "new"),
+              "Cannot create file \"" + (m_folder / "mine/sheet.jpg").string() +
+                  "\". It is a link that another user may have planted in a shared folder (" +
+                  (shared / "planted").string() + ")");
+    EXPECT_EQ(read(victim), "original");
 }
 
 // The permissions of the temporary while the contents are still coming, and of the file after.
