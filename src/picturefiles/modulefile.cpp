@@ -50,15 +50,23 @@ std::string modeText(mode_t mode) {
     return text;
 }
 
-// How someone but root and this user could change what `what` (a folder or the file) holds or
-// names, or "" when no one can.
-std::string othersMayChange(const struct stat& status, const std::string& what) {
+std::string ownedByOthers(const struct stat& status, const std::string& what) {
     if (status.st_uid != 0 && status.st_uid != ::geteuid()) {
         return what + " belongs to another user (uid " + std::to_string(status.st_uid) + ")";
     }
-    // A sticky folder (/tmp) keeps others from replacing what is in it, but not from having
-    // put the name there first.
-    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+    return "";
+}
+
+// How someone but root and this user could change what `what` (a folder or the file) holds or
+// names, or "" when no one can. A sticky folder that others may write (/tmp) is passed: no one
+// else may rename or remove what is in it, and what the walk takes from it must be root's or
+// this user's (a name another user put there first is theirs).
+std::string othersMayChange(const struct stat& status, const std::string& what) {
+    if (std::string owner = ownedByOthers(status, what); !owner.empty()) {
+        return owner;
+    }
+    const bool sharedSticky = S_ISDIR(status.st_mode) && (status.st_mode & S_ISVTX) != 0;
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0 && !sharedSticky) {
         return "others may write to " + what + " (mode " + modeText(status.st_mode) + ")";
     }
     return "";
@@ -139,8 +147,18 @@ ModuleFile openModuleFile(const std::filesystem::path& folder, const std::string
         if (errno != ENOTDIR && errno != ELOOP) {
             return result;
         }
-        // A link, read from the folder just checked: whoever could have made it is known. Its
-        // target is walked and checked as any other folder.
+        // A link, read from the folder just checked: whoever could have made it is known (in a
+        // sticky folder others may write, its owner is checked too). Its target is walked and
+        // checked as any other folder.
+        struct stat folderStatus {};
+        struct stat linkStatus {};
+        if (::fstat(at, &folderStatus) != 0 ||
+            ::fstatat(at, part.c_str(), &linkStatus, AT_SYMLINK_NOFOLLOW) != 0) {
+            return result;
+        }
+        if (walk.refusal.empty() && (folderStatus.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+            walk.refusal = ownedByOthers(linkStatus, path);
+        }
         char target[PATH_MAX];
         const ssize_t length = ::readlinkat(at, part.c_str(), target, sizeof target);
         if (length <= 0 || static_cast<std::size_t>(length) >= sizeof target || ++links > 40) {

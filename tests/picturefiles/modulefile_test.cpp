@@ -140,12 +140,31 @@ TEST_F(ModuleFileTest, OnlyFilesAndFoldersOfRootOrTheUserThatNoOneElseMayWriteAr
          "@/modules belongs to another user (uid 65534)"},
         {"a team's folder (group-writable, setgid)", false, 0, plain(02775, 0755, me, me), kRefused,
          "others may write to @/modules (mode 2775)"},
-        {"a folder below a sticky folder anyone may write", false, 0,
+        // No one else may rename or remove what is in a sticky folder (/tmp): what the user
+        // has there is theirs, what another user put there is not.
+        {"the user's folder below a sticky folder anyone may write", false, 0,
          [&](const fs::path& at) {
              makeFolder(at, 01777, me);
              plain(0755, 0755, me, me)(at);
          },
-         kRefused, "others may write to @ (mode 1777)"},
+         kOpened, ""},
+        {"another user's folder below a sticky folder", true, 0,
+         [&](const fs::path& at) {
+             makeFolder(at, 01777, me);
+             plain(0755, 0755, kNobody, 0)(at);
+         },
+         kRefused, "@/modules belongs to another user (uid 65534)"},
+        {"another user's link below a sticky folder, to the user's folder", true, 0,
+         [&](const fs::path& at) {
+             makeFolder(at, 01777, me);
+             plain(0755, 0755, me, me)(at.parent_path() / (at.filename().string() + "-mine"));
+             fs::create_symlink(at.parent_path() / (at.filename().string() + "-mine/modules"),
+                                at / "modules");
+             own(at / "modules", kNobody);
+         },
+         kRefused, "@/modules belongs to another user (uid 65534)"},
+        {"a sticky file anyone may write", false, 0, plain(0755, 01757, me, me), kRefused,
+         "others may write to @/modules/mod.so (mode 1757)"},
         {"a link to the module", false, 0,
          [&](const fs::path& at) {
              makeFolder(at / "modules", 0755, me);
@@ -318,7 +337,7 @@ TEST_F(ModuleFileTest, ANameSwappedWhileLoadingNeverLoadsTheDecoy) {
              own(at / "shared/theirs/mod.so", kNobody);
          },
          "shared/theirs", "shared/theirs/mod.so", "../../good.so", "decoy.so", true, false,
-         "others may write to @/shared (mode 1777)"},
+         "@/shared/theirs belongs to another user (uid 65534)"},
     };
     int n = 0;
     for (const Case& c : cases) {
