@@ -2,7 +2,7 @@
 // is read: at the Nth read of a file whose path contains QUORLEN_CUT_NAME, the file is cut to
 // where that read starts plus QUORLEN_CUT_KEEP bytes (0 unless set), before the read is made.
 // A mapping of the file counts as a read and is cut after it is made, as a writer would after
-// the reader mapped it. QUORLEN_CUT_AT is N (1 unless set); QUORLEN_CUT_COUNT names a file
+// the reader mapped it. QUORLEN_CUT_AT is N (no cut unless set); QUORLEN_CUT_COUNT names a file
 // that gets the number of reads seen when the program ends, so that a test knows how many
 // places there are to cut at. Nothing else changes: every call goes on to the real function.
 #include <dlfcn.h>
@@ -59,7 +59,7 @@ bool isCutHere(int fd, char (&path)[4096]) {
         return false;
     }
     const long seen = g_reads.fetch_add(1) + 1;
-    return seen == number("QUORLEN_CUT_AT", 1) && !g_cut.exchange(true);
+    return seen == number("QUORLEN_CUT_AT", 0) && !g_cut.exchange(true);
 }
 
 // Shortens the file behind `path` to `offset` plus the bytes kept, never lengthening it.
