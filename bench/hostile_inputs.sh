@@ -45,3 +45,45 @@ if [ "${QUORLEN_BENCH_LARGEST_PAGE:-1}" = 1 ]; then
         -o "$work/largest.jp2" "$photo"
     rm -f "$work"/largest*
 fi
+# Photographs cut by another program while they are read: tests/cli/cut_while_read.cpp, preloaded,
+# shortens the file at each read quorlen-cli makes of it in turn (to where the read starts, or
+# three bytes on); one line gives the worst wall time and peak memory over every cut and the exit
+# statuses seen, with one job and with four.
+c++ -std=c++20 -O2 -shared -fPIC -o "$work/cut_while_read.so" tests/cli/cut_while_read.cpp -ldl
+"$build/bench/photo_ppm" 8000 6000 "$work/large.ppm" && cjpeg -quality 90 -outfile "$work/large.jpg" "$work/large.ppm"
+measure_cuts() {  # LABEL FIXTURE KEEP COMMAND...
+    local label=$1 fixture=$2 keep=$3
+    shift 3
+    local photo=$work/cut/photo-cut.${fixture##*.} worst_s=0 worst_kb=0 statuses="" first=""
+    mkdir -p "$work/cut"
+    cp "$fixture" "$photo"
+    QUORLEN_CUT_NAME=photo-cut QUORLEN_CUT_COUNT=$work/count LD_PRELOAD=$work/cut_while_read.so \
+        "$@" "$photo" >/dev/null 2>&1
+    local reads
+    reads=$(cat "$work/count")
+    for ((at = 1; at <= reads; ++at)); do
+        cp "$fixture" "$photo"
+        QUORLEN_CUT_NAME=photo-cut QUORLEN_CUT_AT=$at QUORLEN_CUT_KEEP=$keep \
+            LD_PRELOAD=$work/cut_while_read.so /usr/bin/time -f "%e %M" -o "$work/time" \
+            "$@" "$photo" >"$work/out" 2>&1
+        local code=$?
+        read -r seconds kb < <(tail -1 "$work/time")
+        worst_s=$(echo "$seconds $worst_s" | awk '{ print ($1 > $2) ? $1 : $2 }')
+        ((kb > worst_kb)) && worst_kb=$kb
+        [[ " $statuses " == *" $code "* ]] || statuses="$statuses $code"
+        if [ -z "$first" ] && [ "$code" != 0 ]; then
+            first=$(grep -v '^Command' "$work/out" | grep -v 'pages,' | head -1 | cut -c1-70)
+        fi
+    done
+    printf '%-34s %7.1f s %7d MB  %d cuts, exit%s  %s\n' "$label" "$worst_s" $((worst_kb / 1024)) \
+        "$reads" "$statuses" "$first"
+}
+for jobs in 1 4; do
+    sheet=(compose --jobs $jobs --sort rating --label template --label-template '{title} {date}'
+        -o "$work/cut.png")
+    measure_cuts "JPEG XL Exif box cut, jobs $jobs" tests/data/metadata/exposure.jxl 3 "$cli" "${sheet[@]}"
+    measure_cuts "HEIC cut, jobs $jobs" tests/data/metadata/exposure.heic 0 "$cli" "${sheet[@]}"
+    measure_cuts "DNG cut, jobs $jobs" tests/data/formats/fixture.dng 0 "$cli" "${sheet[@]}"
+    measure_cuts "JPEG cut, jobs $jobs" tests/data/metadata/exposure.jpg 3 "$cli" "${sheet[@]}"
+    measure_cuts "8000x6000 JPEG cut, jobs $jobs" "$work/large.jpg" 0 "$cli" "${sheet[@]}"
+done

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "picturefiles/loader.h"
 #include "picturefiles/metadata.h"
 #include "picturefiles/photograph.h"
 #include "picturefiles/readers/readers.h"
@@ -239,6 +240,58 @@ inline int fuzzOne(const std::uint8_t* data, std::size_t size, MetadataFiles) {
     checkMetadata(found, 1);
     if (found.size && (found.size->width <= 0 || found.size->height <= 0)) {
         std::abort();
+    }
+    return 0;
+}
+
+// The walks over a JPEG's segments: the input is what follows its start-of-image marker. It is
+// read as a file for its metadata (EXIF, XMP and extended XMP, the frame's size), its date and
+// its picture data (which ends at the end-of-image marker found past the segments and scans),
+// and in memory for its EXIF segment, whose orientation is then rewritten.
+struct JpegSegments {};
+inline constexpr JpegSegments jpegSegments{};
+
+inline int fuzzOne(const std::uint8_t* data, std::size_t size, JpegSegments) {
+    std::vector<std::uint8_t> jpeg{0xFF, 0xD8};
+    jpeg.insert(jpeg.end(), data, data + size);
+    const std::string& name = metadataScratchFile();
+    {
+        std::ofstream file(name, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(jpeg.data()),
+                   static_cast<std::streamsize>(jpeg.size()));
+    }
+    const PhotoMetadata found = readPhotoMetadata(name);
+    checkMetadata(found, 1);
+    if (found.size && (found.size->width <= 0 || found.size->height <= 0)) {
+        std::abort();
+    }
+    photographDateTaken(name);
+    try {
+        const std::vector<std::uint8_t> picture = readPictureData(name);
+        if (picture.size() > jpeg.size() ||
+            !std::equal(picture.begin(), picture.end(), jpeg.begin())) {
+            std::abort();
+        }
+    } catch (const Error&) {
+        // A file past the limits is refused; this one never is, but a refusal is no fault.
+    }
+    if (const auto segment = findJpegExif(jpeg)) {
+        if (segment->at > jpeg.size() || segment->size > jpeg.size() - segment->at) {
+            std::abort();
+        }
+    }
+    // Only the orientation's two bytes may change.
+    if (const auto turned = withExifOrientation(jpeg, 6)) {
+        if (turned->size() != jpeg.size()) {
+            std::abort();
+        }
+        std::size_t changed = 0;
+        for (std::size_t i = 0; i < jpeg.size(); ++i) {
+            changed += (*turned)[i] != jpeg[i] ? 1 : 0;
+        }
+        if (changed > 2) {
+            std::abort();
+        }
     }
     return 0;
 }

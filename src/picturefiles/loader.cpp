@@ -134,7 +134,9 @@ private:
 std::vector<std::uint8_t> readPictureFile(std::string_view fileName) {
     RegularFile file(fileName);
     checkFileSize(file, fileName);
-    return file.read(file.size());
+    std::vector<std::uint8_t> bytes = file.read(file.size());
+    file.checkUnchanged();
+    return bytes;
 }
 
 std::vector<std::uint8_t> readPictureData(std::string_view fileName) {
@@ -150,10 +152,11 @@ std::vector<std::uint8_t> readPictureData(std::string_view fileName) {
         const std::size_t step = static_cast<std::size_t>(
             std::min<std::uint64_t>(file.size() - have, std::max(kFirstStep, have)));
         bytes.resize(have + step);
+        // Within the size the file had when opened every byte arrives, or the read throws.
         const std::size_t got = file.readAt(have, bytes.data() + have, step);
         bytes.resize(have + got);
         if (got == 0) {
-            break;  // the file shrank
+            break;
         }
         if (!end) {
             end.emplace(bytes);
@@ -163,6 +166,7 @@ std::vector<std::uint8_t> readPictureData(std::string_view fileName) {
             break;
         }
     }
+    file.checkUnchanged();
     return bytes;
 }
 

@@ -465,14 +465,31 @@ std::vector<std::uint8_t> readSome(RegularFile& file, std::uint64_t at, std::uin
     return bytes;
 }
 
-// An XMP block of `size` bytes at `at`, unless it is past the limits.
-void takeXmp(RegularFile& file, std::uint64_t at, std::uint64_t size, Embedded& found) {
+// The `count` bytes at `at` that a length field gives; nothing when the file ends before them
+// (a block cut short is damage, never taken for the whole). A file shortened since it was
+// opened throws instead, from the read.
+std::optional<std::vector<std::uint8_t>> readBlock(RegularFile& file, std::uint64_t at,
+                                                   std::uint64_t count) {
+    std::vector<std::uint8_t> bytes = readSome(file, at, count);
+    if (bytes.size() != count) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// An XMP block of `size` bytes at `at`, unless it is past the limits; false when the file ends
+// before it.
+bool takeXmp(RegularFile& file, std::uint64_t at, std::uint64_t size, Embedded& found) {
     if (size > limits().maxXmpBytes) {
         found.xmpTooLarge = true;
-        return;
+        return true;
     }
-    const std::vector<std::uint8_t> bytes = readSome(file, at, size);
-    found.xmp.emplace_back(bytes.begin(), bytes.end());
+    const auto bytes = readBlock(file, at, size);
+    if (!bytes) {
+        return false;
+    }
+    found.xmp.emplace_back(bytes->begin(), bytes->end());
+    return true;
 }
 
 // Extended XMP: a packet too large for one segment, split over segments marked with a GUID that
@@ -554,7 +571,11 @@ void walkJpeg(RegularFile& file, Embedded& found, ExtendedParts& extended) {
                 found.storedSize = SizePair{be16(&bytes[3]), be16(&bytes[1])};
             }
         } else if (marker == 0xE1) {
-            const std::vector<std::uint8_t> bytes = readSome(file, payload, size);
+            const auto block = readBlock(file, payload, size);
+            if (!block) {
+                return;  // the file ends inside the segment
+            }
+            const std::vector<std::uint8_t>& bytes = *block;
             const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
             if (text.starts_with(kXmpMark)) {
                 found.xmp.emplace_back(text.substr(kXmpMark.size()));
@@ -662,7 +683,11 @@ void readPng(RegularFile& file, Embedded& found) {
                                             static_cast<std::int32_t>(be32(&bytes[4]))};
             }
         } else if (type == "eXIf" && found.exif.empty() && size <= limits().maxExifBytes) {
-            found.exif = readSome(file, data, size);
+            auto bytes = readBlock(file, data, size);
+            if (!bytes) {
+                return;
+            }
+            found.exif = std::move(*bytes);
         } else if (type == "iTXt") {
             std::uint8_t start[kKeyword.size()];
             if (size >= kKeyword.size() + 2 &&
@@ -670,8 +695,10 @@ void readPng(RegularFile& file, Embedded& found) {
                 std::string_view(reinterpret_cast<const char*>(start), sizeof start) == kKeyword) {
                 if (size > limits().maxXmpBytes + 1024) {
                     found.xmpTooLarge = true;
+                } else if (const auto chunk = readBlock(file, data, size)) {
+                    takePngText(*chunk, kKeyword.size(), found);
                 } else {
-                    takePngText(readSome(file, data, size), kKeyword.size(), found);
+                    return;
                 }
             }
         }
@@ -703,9 +730,13 @@ void readWebp(RegularFile& file, Embedded& found) {
         const std::string_view type(reinterpret_cast<const char*>(header), 4);
         const std::uint64_t size = le32(header + 4);
         if (type == "EXIF" && found.exif.empty() && size <= limits().maxExifBytes) {
-            found.exif = readSome(file, at + 8, size);
-        } else if (type == "XMP ") {
-            takeXmp(file, at + 8, size, found);
+            auto bytes = readBlock(file, at + 8, size);
+            if (!bytes) {
+                return;
+            }
+            found.exif = std::move(*bytes);
+        } else if (type == "XMP " && !takeXmp(file, at + 8, size, found)) {
+            return;
         }
         at += 8 + size + (size & 1);
     }
@@ -777,14 +808,18 @@ void readJxl(RegularFile& file, Embedded& found) {
         const std::uint64_t content = size - (body - at);
         if (type == "Exif" && found.exif.empty() && content > 4 &&
             content <= limits().maxExifBytes) {
-            std::vector<std::uint8_t> bytes = readSome(file, body, content);
-            const std::uint32_t skip = be32(bytes.data());
-            if (skip <= bytes.size() - 4) {
-                bytes.erase(bytes.begin(), bytes.begin() + 4 + skip);
-                found.exif = std::move(bytes);
+            // The box starts with the offset of the TIFF header after its own four bytes.
+            std::optional<std::vector<std::uint8_t>> bytes = readBlock(file, body, content);
+            if (!bytes || bytes->size() < 4) {
+                return;
             }
-        } else if (type == "xml ") {
-            takeXmp(file, body, content, found);
+            const std::uint32_t skip = be32(bytes->data());
+            if (skip <= bytes->size() - 4) {
+                bytes->erase(bytes->begin(), bytes->begin() + 4 + skip);
+                found.exif = std::move(*bytes);
+            }
+        } else if (type == "xml " && !takeXmp(file, body, content, found)) {
+            return;
         }
         at += size;
     }
@@ -848,8 +883,9 @@ std::optional<std::string> tiffXmpPacket(RegularFile& file, bool& tooLarge) {
         if (size <= 4) {
             return std::string(reinterpret_cast<const char*>(entry + 8), size);
         }
-        const std::vector<std::uint8_t> bytes = readSome(file, u32(entry + 8), size);
-        return std::string(bytes.begin(), bytes.end());
+        // A packet that the file ends inside of is refused as malformed.
+        const auto bytes = readBlock(file, u32(entry + 8), size);
+        return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
     }
     return std::nullopt;
 }
@@ -863,6 +899,9 @@ std::optional<std::string> bmffXmpPacket(RegularFile& file, bool& tooLarge) {
     for (int boxes = 0; boxes < kMostBoxes && at + 8 <= file.size(); ++boxes) {
         std::uint8_t header[32];
         const std::size_t got = file.readAt(at, header, sizeof header);
+        if (got < 8) {
+            return std::nullopt;
+        }
         std::uint64_t size = be32(header);
         std::uint64_t body = at + 8;
         if (size == 1 && got >= 16) {
@@ -882,20 +921,48 @@ std::optional<std::string> bmffXmpPacket(RegularFile& file, bool& tooLarge) {
                 tooLarge = true;
                 return std::nullopt;
             }
-            const std::vector<std::uint8_t> bytes = readSome(file, body + 16, length);
-            return std::string(bytes.begin(), bytes.end());
+            const auto bytes = readBlock(file, body + 16, length);
+            return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
         }
         at += size;
     }
     return std::nullopt;
 }
 
+// Exiv2's file reader, but for the TIFF structures it parses from a mapping of the whole file:
+// a mapped file that another program shortens ends the process at the first page past its new
+// end, so the parser gets a copy read as every other block here is, whose size is the one the
+// copy has. Exiv2 reads metadata under the XMP lock, so one copy is held at a time.
+class CopyingFileIo : public Exiv2::FileIo {
+public:
+    CopyingFileIo(const std::string& path, RegularFile& file) : FileIo(path), m_file(file) {}
+
+    Exiv2::byte* mmap(bool writeable) override {
+        if (writeable || m_file.size() > limits().maxFileBytes) {
+            throw Exiv2::Error(Exiv2::kerFailedToMapFileForReadWrite, path(), "not read whole");
+        }
+        m_copy.resize(static_cast<std::size_t>(m_file.size()));
+        m_copy.resize(m_file.readAt(0, m_copy.data(), m_copy.size()));
+        return m_copy.data();
+    }
+    int munmap() override {
+        m_copy = {};
+        return 0;
+    }
+    // The size of what mmap gives, whichever Exiv2 asks for first.
+    std::size_t size() const override { return static_cast<std::size_t>(m_file.size()); }
+
+private:
+    RegularFile& m_file;
+    std::vector<Exiv2::byte> m_copy;
+};
+
 void readWithExiv2(const std::string& path, RegularFile& file, Embedded& found) {
     setUpExiv2();
     try {
         // Its file reader takes the name as it is, never as an address or standard input.
         Exiv2::Image::AutoPtr image =
-            Exiv2::ImageFactory::open(Exiv2::BasicIo::AutoPtr(new Exiv2::FileIo(path)));
+            Exiv2::ImageFactory::open(Exiv2::BasicIo::AutoPtr(new CopyingFileIo(path, file)));
         if (image.get() == nullptr || !exiv2Reads(image->imageType())) {
             return;
         }
@@ -938,9 +1005,21 @@ void readWithExiv2(const std::string& path, RegularFile& file, Embedded& found) 
             found.storedSize = SizePair{static_cast<std::int32_t>(image->pixelWidth()),
                                         static_cast<std::int32_t>(image->pixelHeight())};
         }
+    } catch (const Error&) {
+        throw;  // our own reading of the file failed: the caller tells
     } catch (...) {
-        // a file Exiv2 cannot read holds nothing we show
+        // a file Exiv2 cannot read holds nothing we show, unless it changed as Exiv2 read it
+        file.checkUnchanged();
     }
+}
+
+// A file as the user named it: runs over several folders hold the same names.
+std::string shownName(const std::string& path) {
+    return path;
+}
+
+std::string changedText(const std::string& shown) {
+    return shown + ": the file was changed while it was read, its metadata ignored";
 }
 
 bool startsWith(std::span<const std::uint8_t> head, std::string_view mark, std::size_t at = 0) {
@@ -963,10 +1042,11 @@ bool heifBrand(std::span<const std::uint8_t> head) {
     return false;
 }
 
-Embedded readContainer(const std::string& path, RegularFile& file) {
+// Everything found in a file that changed while it was read is left out, with one warning.
+Embedded readContainer(const std::string& path, RegularFile& file, std::string& warning) {
     Embedded found;
-    const std::vector<std::uint8_t> head = readSome(file, 0, 64);
     try {
+        const std::vector<std::uint8_t> head = readSome(file, 0, 64);
         if (startsWith(head, "\xFF\xD8")) {
             readJpeg(file, found);
         } else if (startsWith(head, "\x89PNG\r\n\x1A\n")) {
@@ -981,15 +1061,15 @@ Embedded readContainer(const std::string& path, RegularFile& file) {
         } else {
             readWithExiv2(path, file, found);
         }
+        file.checkUnchanged();
     } catch (const Error&) {
+        if (file.changed()) {
+            warning = changedText(shownName(path));
+            return {};
+        }
         // the file could not be read on: what was found so far stands
     }
     return found;
-}
-
-// A file as the user named it: runs over several folders hold the same names.
-std::string shownName(const std::string& path) {
-    return path;
 }
 
 // The sidecar beside a photograph: NAME.EXT.xmp, else NAME.xmp, in either letter case.
@@ -1013,12 +1093,14 @@ std::optional<std::string> sidecarOf(const std::string& path) {
 PhotoMetadata fromSidecar(const std::string& name) {
     PhotoMetadata found;
     Refusal refusal = Refusal::None;
+    std::optional<RegularFile> file;
     try {
-        RegularFile file(name);
-        if (file.size() > limits().maxXmpBytes) {
+        file.emplace(name);
+        if (file->size() > limits().maxXmpBytes) {
             refusal = Refusal::TooLarge;
         } else {
-            const std::vector<std::uint8_t> bytes = file.read(file.size());
+            const std::vector<std::uint8_t> bytes = file->read(file->size());
+            file->checkUnchanged();
             std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
             if (text.starts_with("\xEF\xBB\xBF")) {
                 text.remove_prefix(3);  // a byte-order mark that Windows tools write
@@ -1026,6 +1108,10 @@ PhotoMetadata fromSidecar(const std::string& name) {
             found = fromPacket(text, refusal);
         }
     } catch (const Error&) {
+        if (file && file->changed()) {
+            found = PhotoMetadata{};
+            found.warnings.push_back(changedText(shownName(name)));
+        }
         return found;  // gone or unreadable since it was seen: as if there were none
     }
     if (refusal != Refusal::None) {
@@ -1050,7 +1136,11 @@ PhotoMetadata readPhotoMetadata(const std::string& path) {
     PhotoMetadata result;
     try {
         RegularFile file(path);
-        Embedded found = readContainer(path, file);
+        std::string changed;
+        Embedded found = readContainer(path, file, changed);
+        if (!changed.empty()) {
+            result.warnings.push_back(std::move(changed));
+        }
         int orientation = found.exifOrientation;
         if (found.decodedExif) {
             result = std::move(*found.decodedExif);

@@ -227,6 +227,7 @@ std::optional<DateTaken> photographDateTaken(std::string_view fileName) {
     try {
         RegularFile file(fileName);
         const std::vector<std::uint8_t> head = file.read(limits().dateHeadBytes);
+        file.checkUnchanged();  // a head that mixes two versions of the file gives no date
         static constexpr std::uint8_t kFileType[] = {'f', 't', 'y', 'p'};
         if (head.size() >= 12 && std::equal(std::begin(kFileType), std::end(kFileType), &head[4])) {
             // HEIF: the EXIF item may lie anywhere in the file.

@@ -38,6 +38,7 @@ RegularFile::RegularFile(std::string_view name) : m_name(name) {
         cannotOpen(name, refusal);
     }
     m_size = static_cast<std::uint64_t>(info.st_size);
+    m_modified = info.st_mtim;
 }
 
 RegularFile::~RegularFile() {
@@ -62,11 +63,30 @@ std::size_t RegularFile::readAt(std::uint64_t offset, std::uint8_t* into, std::s
             cannotOpen(m_name, std::strerror(errno));
         }
         if (n == 0) {
+            if (offset + done < m_size) {
+                changedWhileRead("shortened");
+            }
             break;
         }
         done += static_cast<std::size_t>(n);
     }
     return done;
+}
+
+void RegularFile::checkUnchanged() {
+    struct stat info {};
+    if (::fstat(m_fd, &info) != 0) {
+        cannotOpen(m_name, std::strerror(errno));
+    }
+    if (static_cast<std::uint64_t>(info.st_size) != m_size ||
+        info.st_mtim.tv_sec != m_modified.tv_sec || info.st_mtim.tv_nsec != m_modified.tv_nsec) {
+        changedWhileRead("changed");
+    }
+}
+
+void RegularFile::changedWhileRead(const char* how) {
+    m_changed = true;
+    throw Error("Cannot read file \"" + m_name + "\". The file was " + how + " while it was read.");
 }
 
 }  // namespace quorlen

@@ -691,10 +691,50 @@ std::unique_ptr<Picture> readHeif(Bytes bytes) {
 namespace {
 
 // libheif reads the boxes it needs from the file itself, so a date is found without reading
-// the picture data, wherever the EXIF item lies.
+// the picture data, wherever the EXIF item lies. The meta box comes from the copy that was
+// checked (another program may rewrite the file meanwhile). libheif 1.15 aborts the process
+// when a read within the size it was given fails, so a file shortened while it is read gives
+// zeros from then on and its reading is refused afterwards.
 struct FileReading {
     RegularFile& file;
+    const std::vector<std::uint8_t>& meta;
+    std::uint64_t metaAt = 0;
     std::int64_t position = 0;
+    bool failed = false;
+
+    void read(std::uint64_t at, std::uint8_t* into, std::size_t size) {
+        const std::uint64_t end = at + size;
+        const std::uint64_t metaEnd = metaAt + meta.size();
+        while (at < end) {
+            std::uint64_t next = end;
+            if (at >= metaAt && at < metaEnd) {
+                next = std::min(end, metaEnd);
+                std::memcpy(into, meta.data() + (at - metaAt), next - at);
+            } else {
+                if (at < metaAt) {
+                    next = std::min(end, metaAt);
+                }
+                fromFile(at, into, static_cast<std::size_t>(next - at));
+            }
+            into += next - at;
+            at = next;
+        }
+    }
+
+    void fromFile(std::uint64_t at, std::uint8_t* into, std::size_t size) {
+        std::size_t done = 0;
+        if (!failed) {
+            try {
+                done = file.readAt(at, into, size);
+            } catch (const Error&) {
+                failed = true;
+            }
+        }
+        if (failed || done < size) {
+            failed = true;
+            std::memset(into, 0, size);
+        }
+    }
 };
 
 heif_reader fileReader() {
@@ -703,15 +743,10 @@ heif_reader fileReader() {
     reader.get_position = [](void* user) { return static_cast<FileReading*>(user)->position; };
     reader.read = [](void* data, std::size_t size, void* user) {
         auto* reading = static_cast<FileReading*>(user);
-        try {
-            const std::size_t done =
-                reading->file.readAt(static_cast<std::uint64_t>(reading->position),
-                                     static_cast<std::uint8_t*>(data), size);
-            reading->position += static_cast<std::int64_t>(done);
-            return done == size ? 0 : 1;
-        } catch (const Error&) {
-            return 1;
-        }
+        reading->read(static_cast<std::uint64_t>(reading->position),
+                      static_cast<std::uint8_t*>(data), size);
+        reading->position += static_cast<std::int64_t>(size);
+        return 0;
     };
     reader.seek = [](std::int64_t position, void* user) {
         auto* reading = static_cast<FileReading*>(user);
@@ -731,14 +766,16 @@ heif_reader fileReader() {
 
 }  // namespace
 
-// The file's top-level meta box, where the item table is, read on its own: empty when there is
-// none or it is larger than any EXIF block could make it.
-std::vector<std::uint8_t> metaBox(RegularFile& file) {
+// The file's top-level meta box, where the item table is, read on its own, and where it starts:
+// empty when there is none, it is larger than any EXIF block could make it or the file ends
+// inside it.
+std::vector<std::uint8_t> metaBox(RegularFile& file, std::uint64_t& where) {
     constexpr int kMostBoxes = 1024;  // a HEIF file has a handful at its top level
     std::uint64_t at = 0;
     for (int boxes = 0; boxes < kMostBoxes && at + 8 <= file.size(); ++boxes) {
         std::uint8_t header[16];
-        if (file.readAt(at, header, sizeof header) < 8) {
+        const std::size_t got = file.readAt(at, header, sizeof header);
+        if (got < 8) {
             return {};
         }
         const auto u32 = [&header](int i) {
@@ -747,6 +784,9 @@ std::vector<std::uint8_t> metaBox(RegularFile& file) {
         };
         std::uint64_t size = u32(0);
         if (size == 1) {
+            if (got < 16) {
+                return {};
+            }
             size = (std::uint64_t{u32(8)} << 32) | u32(12);
         } else if (size == 0) {
             size = file.size() - at;
@@ -759,7 +799,10 @@ std::vector<std::uint8_t> metaBox(RegularFile& file) {
                 return {};
             }
             std::vector<std::uint8_t> box(size);
-            box.resize(file.readAt(at, box.data(), box.size()));
+            if (file.readAt(at, box.data(), box.size()) != box.size()) {
+                return {};
+            }
+            where = at;
             return box;
         }
         at += size;
@@ -771,26 +814,39 @@ HeifHeader readHeifHeader(RegularFile& file) {
     HeifHeader header;
     // libheif's reading of the item table takes time in the square of its items: the table is
     // checked first, from the meta box alone, as a picture's reading checks it.
+    std::uint64_t metaAt = 0;
+    std::vector<std::uint8_t> meta;
     try {
-        const std::vector<std::uint8_t> meta = metaBox(file);
+        meta = metaBox(file, metaAt);
         if (meta.empty()) {
             return header;
         }
         const HeifBounds table(meta);
     } catch (const Error&) {
+        if (file.changed()) {
+            throw;
+        }
         return header;
     }
     const std::unique_ptr<heif_context, ContextFreer> context(heif_context_alloc());
-    FileReading reading{file};
+    FileReading reading{file, meta, metaAt};
     const heif_reader reader = fileReader();
+    // Whatever libheif made of zeros where the file was cut is left out.
+    const auto refuseWhenCut = [&reading, &file] {
+        if (reading.failed) {
+            file.shortenedWhileRead();
+        }
+    };
     if (heif_context_read_from_reader(context.get(), &reader, &reading, nullptr).code !=
         heif_error_Ok) {
+        refuseWhenCut();
         return header;
     }
     heif_image_handle* raw = nullptr;
     const heif_error error = heif_context_get_primary_image_handle(context.get(), &raw);
     const Handle primary(raw);
     if (error.code != heif_error_Ok) {
+        refuseWhenCut();
         return header;
     }
     header.width = heif_image_handle_get_width(primary.get());
@@ -837,6 +893,7 @@ HeifHeader readHeifHeader(RegularFile& file) {
         block.erase(block.begin(), block.begin() + 4 + skip);
         header.exif = std::move(block);
     }
+    refuseWhenCut();
     return header;
 }
 
