@@ -34,6 +34,15 @@ python3 tests/data/corrupt/make_heif_bounds.py --large "$work/heif"
 for f in "$work"/heif/*; do
     measure "$(basename "$f")" "$cli" convert "$f" "$work/heif.png"
 done
+# Four copies on one page, decoded one at a time and side by side: the decoders share one
+# memory budget, so four jobs hold no more than it allows.
+for f in heif_2048_items_65535_empty_extents.heic heif_1024_tiles_640_alpha_lists.heic \
+    avif_layer_upscaled_to_8192.avif avif_layer_upscaled_to_declared_size.avif heif_stream_8192.heic; do
+    for jobs in 1 4; do
+        measure "4 x $f, --jobs $jobs" "$cli" compose --jobs $jobs -o "$work/p.bmp" \
+            "$work/heif/$f" "$work/heif/$f" "$work/heif/$f" "$work/heif/$f"
+    done
+done
 if [ "${QUORLEN_BENCH_LARGEST_PAGE:-1}" = 1 ]; then
     for ext in bmp emf png tga gif jpg jp2; do
         measure "largest page as .$ext" "$cli" compose --size 680x680 --dpi 600 \

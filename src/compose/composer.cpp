@@ -83,16 +83,20 @@ PreparedPhoto prepare(const std::string& path, const PhotoRecipe& recipe) {
     PreparedPhoto photo;
     try {
         std::unique_ptr<Raster> alpha;
+        // The decoded photograph's share of the decoding memory is held until it is fitted.
+        MemoryReservation memory;
         auto decoded = readPhotograph(path, {.minSide = recipe.cell,
                                              .upright = recipe.upright,
                                              .damage = &photo.damage,
-                                             .alpha = &alpha});
+                                             .alpha = &alpha,
+                                             .memory = &memory});
         const SizePair fit = fitToEdge(decoded->width(), decoded->height(), recipe.edge);
         if (alpha) {
             premultiplyByAlpha(*decoded, *alpha);
             photo.alpha = ResizeBitmap(std::move(alpha), fit.width, fit.height, recipe.filter);
         }
         photo.fitted = ResizeBitmap(std::move(decoded), fit.width, fit.height, recipe.filter);
+        memory = MemoryReservation();
         if (recipe.date) {
             photo.date = photographDate(path);
         }

@@ -215,6 +215,9 @@ std::unique_ptr<Raster> readPhotograph(std::string_view fileName, const PhotoOpt
     if (options.damage != nullptr && !photo.damage.empty()) {
         *options.damage = std::move(photo.damage);
     }
+    if (options.memory != nullptr) {
+        *options.memory = std::move(photo.memory);
+    }
     const int orientation = options.upright ? photo.orientation : 1;
     auto colour = applyOrientation(std::move(photo.raster), orientation);
     if (photo.alpha) {

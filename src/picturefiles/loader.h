@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "raster/memorybudget.h"
 #include "raster/picture.h"
 #include "raster/raster.h"
 
@@ -28,6 +29,9 @@ struct PhotoOptions {
     // Given the opacity of a photograph with alpha, turned with it, while the photograph's
     // colour stays as it is; without it such a photograph comes out over white.
     std::unique_ptr<Raster>* alpha = nullptr;
+    // Given the share of the decoding memory budget that the decoded photograph still holds,
+    // for as long as the caller keeps it; without it the share is given back on return.
+    MemoryReservation* memory = nullptr;
 };
 
 // Reads a photograph of the file list with the reader its extension names; a name whose format

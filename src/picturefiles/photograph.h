@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "raster/memorybudget.h"
 #include "raster/picture.h"
 #include "raster/raster.h"
 
@@ -27,6 +28,9 @@ struct DecodedPhoto {
     // What the decoder found wrong with data it still decoded as far as it went ("the picture
     // ends early"); empty when nothing.
     std::string damage;
+    // The share of the decoding memory budget the decoded photograph holds, for readers that
+    // take one; given back when the photograph is.
+    MemoryReservation memory;
 };
 
 // Decodes a photograph file's bytes. `minSide` is the shorter side the caller needs at least

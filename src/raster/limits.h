@@ -82,6 +82,14 @@ struct Limits {
     // largest picture: a turned 108-megapixel phone photograph passes, a turned or cropped
     // picture coded at the largest size does not.
     std::int64_t heifMaxDecodedPixels = std::int64_t{1} << 28;
+    // The extents that locate items' data (a camera's file has one or two an item; one may take
+    // no byte of the file, so they are counted as declared) and the items that references name
+    // (a grid names its tiles, each thumbnail, alpha plane and metadata item its picture).
+    std::int64_t heifMaxExtents = std::int64_t{1} << 16;
+    std::int64_t heifMaxReferences = 16384;
+    // What the photographs decoded at once may hold together (memorybudget.h): the largest
+    // picture decoded in colour holds some 1.5 GB at its peak, so one always fits.
+    std::int64_t decodeMemoryBytes = std::int64_t{2} << 30;
     // Paint Shop Pro channels: the most an unpacked channel may be per packed byte.
     std::int64_t runLengthExpansion = 128;
     std::int64_t deflateExpansion = 1032;

@@ -77,6 +77,22 @@ TEST(Heif, FilesAskingForHugeWorkAreRefusedWithTheirReason) {
          "most 2048."},
         // A grid that is one of its own tiles.
         {"heif_grid_tile_is_the_grid.heic", 0, kInvalid},
+        // Extents are counted as declared, though these take no byte of the file; an item's
+        // data is no larger than the file, and lies within it.
+        {"heif_extents_without_bytes.heic", 0,
+         "Cannot load image. The HEIF image exceeds the work limit for a picture: item extents "
+         "131070, at most 65536."},
+        {"heif_extents_repeat_the_file.heic", 0, kInvalid},
+        {"heif_extent_past_the_file.heic", 0, kInvalid},
+        {"heif_too_many_references.heic", 0,
+         "Cannot load image. The HEIF image exceeds the work limit for a picture: items referred "
+         "to 16389, at most 16384."},
+        // A layer is enlarged to the size declared only as far as a layer can be, for a cell
+        // as for the full size.
+        {"avif_layer_upscaled_to_declared_size.avif", 0,
+         "Cannot load image. The HEIF image declares 16384 x 16384 pixels for a layer it codes "
+         "at 32 x 20."},
+        {"avif_layer_upscaled_to_declared_size.avif", 200, "for a layer it codes at 32 x 20."},
     };
     for (const auto& c : cases) {
         const std::string message = decode(std::string("corrupt/") + c.file, c.minSide);
@@ -97,6 +113,44 @@ TEST(Heif, OnlyThePictureDecodedIsChecked) {
     std::string size;
     EXPECT_EQ(decode("corrupt/heif_thumbnail_stream_over_picture_limits.heic", 0, &size), "");
     EXPECT_EQ(size, "64 x 64");
+}
+
+// A layered picture (one that selects a layer, 32 x 20 coded here) shows at the size it
+// declares, enlarged as far as a layer can be; for a cell, only as far as the cell needs.
+TEST(Heif, ALayerIsEnlargedToItsDeclaredSizeOnlyAsFarAsALayerCanBe) {
+    const struct {
+        std::uint32_t w, h;
+        std::int32_t minSide;
+        const char* result;
+    } cases[] = {
+        {32, 20, 0, "32 x 20"},
+        {64, 40, 0, "64 x 40"},
+        {256, 160, 0, "256 x 160"},
+        {256, 160, 40, "64 x 40"},
+        {256, 160, 160, "256 x 160"},
+        {257, 160, 0, "declares 257 x 160 pixels for a layer it codes at 32 x 20"},
+        {256, 161, 30, "declares 256 x 161 pixels"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> bytes =
+            fileBytes("corrupt/avif_layer_upscaled_to_declared_size.avif");
+        const auto ispe = std::search(bytes.begin(), bytes.end(), "ispe", "ispe" + 4);
+        ASSERT_NE(ispe, bytes.end());
+        for (int i = 0; i < 4; ++i) {
+            ispe[8 + i] = static_cast<std::uint8_t>(c.w >> (24 - 8 * i));
+            ispe[12 + i] = static_cast<std::uint8_t>(c.h >> (24 - 8 * i));
+        }
+        std::string result;
+        try {
+            const DecodedPhoto photo = decodeHeifPhoto(bytes, c.minSide);
+            result = std::to_string(photo.raster->width()) + " x " +
+                     std::to_string(photo.raster->height());
+        } catch (const Error& e) {
+            result = e.what();
+        }
+        EXPECT_NE(result.find(c.result), std::string::npos)
+            << c.w << " x " << c.h << " for " << c.minSide << ": " << result;
+    }
 }
 
 TEST(Heif, TheWorkOfAGridCountsEveryTileAndTheCanvas) {

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "picturefiles/colourprofile.h"
@@ -19,6 +20,7 @@
 #include "picturefiles/readers/heifbounds.h"
 #include "picturefiles/readers/readers.h"
 #include "raster/limits.h"
+#include "raster/memorybudget.h"
 #include "raster/processors.h"
 #include "raster/raster.h"
 #include "raster/regularfile.h"
@@ -628,6 +630,36 @@ Opened openHeif(Bytes bytes, std::int32_t minSide, int threads) {
     return opened;
 }
 
+// What a picture holds at its decoding's peak, a pixel of its largest picture: the coded planes
+// while libheif converts them, then its RGB copy and our raster; an alpha plane adds libheif's
+// fourth channel and a raster of its own.
+constexpr std::int64_t kBytesPerPixel = 6;
+constexpr std::int64_t kBytesPerPixelWithAlpha = 10;
+// A layered picture shows its selected layer at the size it declares; AV1's spatial layers
+// halve the size at most three times below the top one, so a declared size more than this
+// many times the decoded layer's, a side, is no layer's.
+constexpr std::int64_t kMostLayerEnlargement = 8;
+
+// The size a layered picture of w x h is enlarged to for a cell whose shorter side is
+// `minSide`: the declared size, or less where the cell needs less, keeping its shape.
+std::pair<int, int> enlargedLayerSize(int width, int height, std::int32_t minSide) {
+    const int shorter = std::min(width, height);
+    if (minSide <= 0 || minSide >= shorter) {
+        return {width, height};
+    }
+    const auto scaled = [&](int side) {
+        return static_cast<int>((std::int64_t{side} * minSide + shorter - 1) / shorter);
+    };
+    return {scaled(width), scaled(height)};
+}
+
+std::int64_t heldBytes(const DecodedPhoto& photo) {
+    const auto bytes = [](const std::unique_ptr<Raster>& raster) {
+        return raster ? std::int64_t{3} * raster->width() * raster->height() : 0;
+    };
+    return bytes(photo.raster) + bytes(photo.alpha);
+}
+
 }  // namespace
 
 DecodedPhoto decodeHeifPhoto(Bytes bytes, std::int32_t minSide) {
@@ -645,11 +677,26 @@ DecodedPhoto decodeHeifPhoto(Bytes bytes, std::int32_t minSide) {
             "pictures of the file, which this reader cannot decode.");
     }
     const heif_item_id chosenId = opened.chosenId();
-    bounds.checkDecode(chosenId);
+    const HeifBounds::DecodeCost cost = bounds.checkDecode(chosenId);
+    // The share of the decoding memory this picture needs is taken before a pixel is decoded:
+    // photographs decoded side by side wait for one another rather than hold more together.
+    // libheif makes a picture of the size coded (or the canvas of a grid), whatever the size
+    // declared; a layered one is enlarged to that size afterwards.
+    const heif_image_handle* declared = opened.chosen();
+    const int width = heif_image_handle_get_width(declared);
+    const int height = heif_image_handle_get_height(declared);
+    const bool alpha = heif_image_handle_has_alpha_channel(declared) != 0;
+    const bool layered = bounds.layered(chosenId) && width > 0 && height > 0;
+    const auto [enlargedW, enlargedH] = enlargedLayerSize(width, height, minSide);
+    MemoryReservation memory(
+        cost.largest * (alpha ? kBytesPerPixelWithAlpha : kBytesPerPixel) +
+        (layered ? std::int64_t{3} * (alpha ? 2 : 1) * enlargedW * enlargedH : 0));
     // Grey pictures keep libheif's decoding, whose range this reader expands (decodeGrey).
     if (!bounds.monochrome(chosenId)) {
         if (auto reduced =
                 decodeReducedAv1(bounds, chosenId, opened.chosen(), minSide, threads.count())) {
+            memory.shrinkTo(heldBytes(*reduced));
+            reduced->memory = std::move(memory);
             return std::move(*reduced);
         }
     }
@@ -669,18 +716,38 @@ DecodedPhoto decodeHeifPhoto(Bytes bytes, std::int32_t minSide) {
     // Transformations are applied as the image is decoded: it comes out upright.
     Decoded decoded = decodeHandle(chosen, ranges);
     // Layers that select none may decode larger than the picture the file declares, which
-    // is the size it is shown at.
-    const int width = heif_image_handle_get_width(chosen);
-    const int height = heif_image_handle_get_height(chosen);
-    if (bounds.layered(chosenId) && width > 0 && height > 0 &&
-        (decoded.raster->width() != width || decoded.raster->height() != height)) {
-        decoded.raster = ResizeBitmap(std::move(decoded.raster), width, height, kLanczos3Filter);
+    // is the size it is shown at; one decoded smaller is enlarged only as far as a layer can
+    // be, and no further than its cell needs.
+    if (layered && (decoded.raster->width() != width || decoded.raster->height() != height)) {
+        const int codedW = decoded.raster->width();
+        const int codedH = decoded.raster->height();
+        if (width > kMostLayerEnlargement * codedW || height > kMostLayerEnlargement * codedH) {
+            throw Error("Cannot load image. The HEIF image declares " + std::to_string(width) +
+                        " x " + std::to_string(height) + " pixels for a layer it codes at " +
+                        std::to_string(codedW) + " x " + std::to_string(codedH) + ".");
+        }
+        const bool enlarged = width > codedW || height > codedH;
+        const int targetW = enlarged ? enlargedW : width;
+        const int targetH = enlarged ? enlargedH : height;
+        // Resizing passes over every pixel it makes, as decoding does.
+        const std::int64_t work = cost.pixels + std::int64_t{targetW} * targetH;
+        if (work > limits().heifMaxDecodedPixels) {
+            throw Error(
+                "Cannot load image. The HEIF image exceeds the work limit for a picture: pixels "
+                "decoded " +
+                std::to_string(work) + ", at most " +
+                std::to_string(limits().heifMaxDecodedPixels) + ".");
+        }
+        decoded.raster = ResizeBitmap(std::move(decoded.raster), targetW, targetH, kLanczos3Filter);
         if (decoded.alpha) {
-            decoded.alpha = ResizeBitmap(std::move(decoded.alpha), width, height, kLanczos3Filter);
+            decoded.alpha =
+                ResizeBitmap(std::move(decoded.alpha), targetW, targetH, kLanczos3Filter);
         }
     }
     DecodedPhoto photo(std::move(decoded.raster), 1);
     photo.alpha = std::move(decoded.alpha);
+    memory.shrinkTo(heldBytes(photo));
+    photo.memory = std::move(memory);
     return photo;
 }
 

@@ -38,8 +38,11 @@ struct Box {
 };
 
 // The boxes that fill `bytes`; one that runs past its parent makes the file invalid, as it
-// does for libheif.
-std::vector<Box> childBoxes(Bytes bytes) {
+// does for libheif. A container holds a handful: more than `most` make the file invalid, or,
+// when `what` names them, over the work limit.
+constexpr std::size_t kMostBoxes = 4096;
+std::vector<Box> childBoxes(Bytes bytes, std::size_t most = kMostBoxes,
+                            const char* what = nullptr) {
     std::vector<Box> boxes;
     ByteReader r(bytes, "HEIF");
     while (r.remaining() >= 8) {
@@ -54,6 +57,13 @@ std::vector<Box> childBoxes(Bytes bytes) {
         }
         if (size < header || size - header > r.remaining()) {
             fail();
+        }
+        if (boxes.size() == most) {
+            if (what == nullptr) {
+                fail();
+            }
+            overWorkLimit(what, static_cast<std::int64_t>(most) + 1,
+                          static_cast<std::int64_t>(most));
         }
         boxes.push_back({type, r.take(size - header)});
     }
@@ -596,7 +606,8 @@ HeifBounds::HeifBounds(Bytes file) : m_file(file) {
         if (count > static_cast<std::uint64_t>(l.heifMaxItems)) {
             overWorkLimit("items", count, l.heifMaxItems);
         }
-        for (const Box& infe : childBoxes(iinf.subspan(r.position()))) {
+        for (const Box& infe : childBoxes(iinf.subspan(r.position()),
+                                          static_cast<std::size_t>(l.heifMaxItems), "items")) {
             if (infe.type != fourcc("infe")) {
                 continue;
             }
@@ -619,7 +630,9 @@ HeifBounds::HeifBounds(Bytes file) : m_file(file) {
         }
     }
 
-    // Where each item's data lies, read as libheif 1.15 reads it.
+    // Where each item's data lies, read as libheif 1.15 reads it. Extents are counted as they
+    // are declared, before any is kept, since one may take no byte of the file; only those
+    // that hold bytes are kept, and an item's data can be no larger than the file holding it.
     if (!iloc.empty()) {
         ByteReader r(iloc, "HEIF");
         const std::uint8_t version = r.u8();
@@ -633,6 +646,7 @@ HeifBounds::HeifBounds(Bytes file) : m_file(file) {
         if (count > static_cast<std::uint64_t>(l.heifMaxItems)) {
             overWorkLimit("located items", count, l.heifMaxItems);
         }
+        std::int64_t declaredExtents = 0;
         for (std::uint32_t i = 0; i < count; ++i) {
             const std::uint32_t id = version < 2 ? r.u16be() : r.u32be();
             int method = 0;
@@ -642,10 +656,19 @@ HeifBounds::HeifBounds(Bytes file) : m_file(file) {
             r.skip(2);  // data_reference_index
             const std::uint64_t base = baseSize == 4 || baseSize == 8 ? readSized(r, baseSize) : 0;
             const std::uint16_t extents = r.u16be();
-            Item located;
-            located.constructionMethod = method;
-            located.baseOffset = base;
-            located.located = true;
+            declaredExtents += extents;
+            if (declaredExtents > l.heifMaxExtents) {
+                overWorkLimit("item extents", declaredExtents, l.heifMaxExtents);
+            }
+            const auto it = m_items.find(id);
+            Item* item = it != m_items.end() && !it->second.located ? &it->second : nullptr;
+            if (item != nullptr) {
+                item->constructionMethod = method;
+                item->baseOffset = base;
+                item->located = true;
+            }
+            const Bytes source = method == 0 ? m_file : m_idat;
+            std::uint64_t length = 0;
             for (std::uint16_t e = 0; e < extents; ++e) {
                 if (indexSize == 4 || indexSize == 8) {
                     readSized(r, indexSize);
@@ -653,22 +676,30 @@ HeifBounds::HeifBounds(Bytes file) : m_file(file) {
                 Extent extent;
                 extent.offset = offsetSize == 4 || offsetSize == 8 ? readSized(r, offsetSize) : 0;
                 extent.length = lengthSize == 4 || lengthSize == 8 ? readSized(r, lengthSize) : 0;
-                located.extents.push_back(extent);
-            }
-            const auto it = m_items.find(id);
-            if (it != m_items.end() && !it->second.located) {
-                it->second.constructionMethod = located.constructionMethod;
-                it->second.baseOffset = located.baseOffset;
-                it->second.extents = std::move(located.extents);
-                it->second.located = true;
+                if (item == nullptr || method > 1 || extent.length == 0 || item->outside) {
+                    continue;
+                }
+                const std::uint64_t start = base + extent.offset;
+                if (start < base || start > source.size() ||
+                    extent.length > source.size() - start) {
+                    item->outside = true;
+                    item->extents.clear();
+                    continue;
+                }
+                // Extents may repeat the same bytes; more than the file holds is no picture's.
+                length += extent.length;
+                if (length > m_file.size()) {
+                    fail();
+                }
+                item->extents.push_back(extent);
             }
         }
     }
 
-    // Properties and which items have them.
+    // Properties and which items have them; an item refers to them by 15-bit indices.
     for (const Box& box : childBoxes(iprp)) {
         if (box.type == fourcc("ipco")) {
-            for (const Box& property : childBoxes(box.payload)) {
+            for (const Box& property : childBoxes(box.payload, 0x7FFF, "properties")) {
                 m_properties.push_back({property.type, property.payload});
             }
         }
@@ -702,25 +733,61 @@ HeifBounds::HeifBounds(Bytes file) : m_file(file) {
         }
     }
 
-    // References between items.
+    // References between items: the lists and the items they name together are bounded before
+    // they are kept, and indexed once by the item they come from.
     if (!iref.empty()) {
         ByteReader r(iref, "HEIF");
         const std::uint8_t version = r.u8();
         r.skip(3);
-        for (const Box& box : childBoxes(iref.subspan(r.position()))) {
+        std::int64_t entries = 0;
+        for (const Box& box :
+             childBoxes(iref.subspan(r.position()), static_cast<std::size_t>(l.heifMaxItems),
+                        "item references")) {
             ByteReader b(box.payload, "HEIF");
-            Reference reference;
-            reference.type = box.type;
-            reference.from = version == 0 ? b.u16be() : b.u32be();
+            const std::uint32_t from = version == 0 ? b.u16be() : b.u32be();
             const std::uint16_t count = b.u16be();
+            entries += count;
+            if (entries > l.heifMaxReferences) {
+                overWorkLimit("items referred to", entries, l.heifMaxReferences);
+            }
+            std::vector<std::uint32_t> to;
+            to.reserve(count);
             for (std::uint16_t i = 0; i < count; ++i) {
-                reference.to.push_back(version == 0 ? b.u16be() : b.u32be());
+                to.push_back(version == 0 ? b.u16be() : b.u32be());
             }
-            m_references.push_back(std::move(reference));
-            if (m_references.size() > static_cast<std::size_t>(l.heifMaxItems)) {
-                overWorkLimit("item references", static_cast<std::int64_t>(m_references.size()),
-                              l.heifMaxItems);
+            if (box.type == fourcc("auxl")) {
+                indexAlphaPlane(from, to);
             }
+            std::vector<std::uint32_t>& all = m_references[{from, box.type}];
+            all.insert(all.end(), to.begin(), to.end());
+        }
+    }
+}
+
+// An item that refers to others as their auxiliary picture ('auxl') is their alpha plane when
+// it says so; each of them gets it once, in the order of the lists.
+void HeifBounds::indexAlphaPlane(std::uint32_t from, std::vector<std::uint32_t> to) {
+    const auto alpha = m_items.find(from);
+    if (alpha == m_items.end()) {
+        return;
+    }
+    const Property* auxC = property(alpha->second, fourcc("auxC"));
+    if (auxC == nullptr || auxC->payload.size() < 5) {
+        return;
+    }
+    const std::string_view urn(reinterpret_cast<const char*>(auxC->payload.data() + 4),
+                               auxC->payload.size() - 4);
+    if (!urn.starts_with("urn:mpeg:hevc:2015:auxid:1") &&
+        !urn.starts_with("urn:mpeg:avc:2015:auxid:1") &&
+        !urn.starts_with("urn:mpeg:mpegB:cicp:systems:auxiliary:alpha")) {
+        return;
+    }
+    std::sort(to.begin(), to.end());
+    to.erase(std::unique(to.begin(), to.end()), to.end());
+    for (const std::uint32_t target : to) {
+        std::vector<std::uint32_t>& planes = m_alphaPlanes[target];
+        if (target != from && (planes.empty() || planes.back() != from)) {
+            planes.push_back(from);
         }
     }
 }
@@ -734,34 +801,23 @@ const HeifBounds::Property* HeifBounds::property(const Item& item, std::uint32_t
     return nullptr;
 }
 
-std::vector<std::uint32_t> HeifBounds::references(std::uint32_t from, std::uint32_t type) const {
-    std::vector<std::uint32_t> to;
-    for (const Reference& reference : m_references) {
-        if (reference.from == from && reference.type == type) {
-            to.insert(to.end(), reference.to.begin(), reference.to.end());
-        }
-    }
-    return to;
+const std::vector<std::uint32_t>& HeifBounds::references(std::uint32_t from,
+                                                         std::uint32_t type) const {
+    static const std::vector<std::uint32_t> none;
+    const auto found = m_references.find({from, type});
+    return found != m_references.end() ? found->second : none;
 }
 
 // The item's data as libheif gathers it; data outside the file or its idat makes libheif
 // refuse the item, so it counts as none.
 std::vector<std::uint8_t> HeifBounds::itemData(const Item& item) const {
     std::vector<std::uint8_t> data;
-    if (!item.located || item.constructionMethod > 1) {
+    if (!item.located || item.outside || item.constructionMethod > 1) {
         return data;
     }
     const Bytes source = item.constructionMethod == 0 ? m_file : m_idat;
     for (const Extent& extent : item.extents) {
         const std::uint64_t start = item.baseOffset + extent.offset;
-        if (start < item.baseOffset || start > source.size() ||
-            extent.length > source.size() - start) {
-            return {};
-        }
-        // Extents may repeat the same bytes; more than the file holds is no picture's data.
-        if (data.size() + extent.length > m_file.size()) {
-            fail();
-        }
         data.insert(data.end(), source.begin() + static_cast<std::ptrdiff_t>(start),
                     source.begin() + static_cast<std::ptrdiff_t>(start + extent.length));
     }
@@ -827,7 +883,7 @@ HeifBounds::Work HeifBounds::codedWork(const Item& item) const {
                     " x " + std::to_string(coded.namedHeight) + " pixels where it declares " +
                     std::to_string(declaredW) + " x " + std::to_string(declaredH) + ".");
     }
-    return {pixels * std::max<std::int64_t>(coded.pictures, 1), 1};
+    return {pixels * std::max<std::int64_t>(coded.pictures, 1), 1, pixels};
 }
 
 // A pass that copies a picture (pasting tiles into a canvas, a turn, a crop) costs about a
@@ -889,10 +945,12 @@ HeifBounds::Work HeifBounds::itemWork(std::uint32_t id, int depth,
             const Work partWork = itemWork(part, depth + 1, known);
             work.pixels = add(work.pixels, partWork.pixels);
             work.decodes = add(work.decodes, partWork.decodes);
+            work.largest = std::max(work.largest, partWork.largest);
         }
         if (item.type == fourcc("iden")) {
             own = work.pixels;
         }
+        work.largest = std::max(work.largest, std::min(own, std::int64_t{1} << 52));
     }
 
     // Each turn, mirroring and crop is one more pass over the picture, a copy as pasting is.
@@ -909,12 +967,13 @@ HeifBounds::Work HeifBounds::itemWork(std::uint32_t id, int depth,
         const Work alphaWork = itemWork(alpha, depth + 1, known);
         work.pixels = add(work.pixels, alphaWork.pixels);
         work.decodes = add(work.decodes, alphaWork.decodes);
+        work.largest = std::max(work.largest, alphaWork.largest);
     }
     known[id] = work;
     return work;
 }
 
-void HeifBounds::checkDecode(std::uint32_t item) const {
+HeifBounds::DecodeCost HeifBounds::checkDecode(std::uint32_t item) const {
     std::map<std::uint32_t, Work> known;
     const Work work = itemWork(item, 0, known);
     const Limits& l = limits();
@@ -924,6 +983,7 @@ void HeifBounds::checkDecode(std::uint32_t item) const {
     if (work.pixels > l.heifMaxDecodedPixels) {
         overWorkLimit("pixels decoded", work.pixels, l.heifMaxDecodedPixels);
     }
+    return {work.pixels, work.largest};
 }
 
 bool HeifBounds::monochrome(std::uint32_t id) const {
@@ -944,29 +1004,8 @@ bool HeifBounds::monochrome(std::uint32_t id) const {
 
 // The items that are alpha planes of `id`.
 std::vector<std::uint32_t> HeifBounds::alphaPlanes(std::uint32_t id) const {
-    std::vector<std::uint32_t> planes;
-    for (const Reference& reference : m_references) {
-        if (reference.type != fourcc("auxl") || reference.from == id ||
-            std::find(reference.to.begin(), reference.to.end(), id) == reference.to.end()) {
-            continue;
-        }
-        const auto alpha = m_items.find(reference.from);
-        if (alpha == m_items.end()) {
-            continue;
-        }
-        const Property* auxC = property(alpha->second, fourcc("auxC"));
-        if (auxC == nullptr || auxC->payload.size() < 5) {
-            continue;
-        }
-        const std::string_view urn(reinterpret_cast<const char*>(auxC->payload.data() + 4),
-                                   auxC->payload.size() - 4);
-        if (urn.starts_with("urn:mpeg:hevc:2015:auxid:1") ||
-            urn.starts_with("urn:mpeg:avc:2015:auxid:1") ||
-            urn.starts_with("urn:mpeg:mpegB:cicp:systems:auxiliary:alpha")) {
-            planes.push_back(reference.from);
-        }
-    }
-    return planes;
+    const auto found = m_alphaPlanes.find(id);
+    return found != m_alphaPlanes.end() ? found->second : std::vector<std::uint32_t>();
 }
 
 // The item itself when it is coded, or the first coded picture a grid or identity is made of.
@@ -1034,7 +1073,7 @@ bool HeifBounds::layered(std::uint32_t id) const {
 std::vector<std::pair<std::uint64_t, std::uint64_t>> HeifBounds::itemDataOffsets(
     const Item& item) const {
     std::vector<std::pair<std::uint64_t, std::uint64_t>> offsets;
-    if (!item.located || item.constructionMethod > 1) {
+    if (!item.located || item.outside || item.constructionMethod > 1) {
         return offsets;
     }
     const Bytes source = item.constructionMethod == 0 ? m_file : m_idat;

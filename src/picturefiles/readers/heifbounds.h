@@ -25,8 +25,14 @@ public:
     // Refuses the item, as libheif would decode it (grid tiles, derived and overlaid images,
     // alpha planes and transformations included), when its coded pictures are over the picture
     // limits or much larger than the sizes the file declares for them, or when all it decodes
-    // together is over the work limit of a HEIF picture.
-    void checkDecode(std::uint32_t item) const;
+    // together is over the work limit of a HEIF picture. Returns what the decoding goes
+    // through: the pixels, counted per pass as the work limit counts them, and those of the
+    // largest picture it holds (a coded picture, or the canvas tiles are pasted on).
+    struct DecodeCost {
+        std::int64_t pixels = 0;
+        std::int64_t largest = 0;
+    };
+    DecodeCost checkDecode(std::uint32_t item) const;
 
     // True when the item's coded pictures (a grid's or an identity's first one) have a single
     // grey channel, which libheif 1.15 turns into RGB without expanding its range.
@@ -71,19 +77,16 @@ public:
         std::vector<std::uint32_t> properties;  // indices into m_properties
         int constructionMethod = 0;
         std::uint64_t baseOffset = 0;
-        std::vector<Extent> extents;
+        std::vector<Extent> extents;  // those that hold bytes, each within its source
         bool located = false;
-    };
-    struct Reference {
-        std::uint32_t type = 0;
-        std::uint32_t from = 0;
-        std::vector<std::uint32_t> to;
+        bool outside = false;  // an extent lies outside the file or its idat: libheif refuses
     };
 
 private:
     struct Work {
         std::int64_t pixels = 0;  // pixels decoded, converted and transformed, counted per pass
         std::int64_t decodes = 0;
+        std::int64_t largest = 0;  // the largest picture held
     };
 
     Work itemWork(std::uint32_t id, int depth, std::map<std::uint32_t, Work>& known) const;
@@ -94,13 +97,17 @@ private:
     const Property* property(const Item& item, std::uint32_t type) const;
     std::vector<std::uint32_t> alphaPlanes(std::uint32_t id) const;
     const Item* firstCodedItem(std::uint32_t id) const;
-    std::vector<std::uint32_t> references(std::uint32_t from, std::uint32_t type) const;
+    const std::vector<std::uint32_t>& references(std::uint32_t from, std::uint32_t type) const;
+    void indexAlphaPlane(std::uint32_t from, std::vector<std::uint32_t> to);
 
     Bytes m_file;
     Bytes m_idat;
     std::map<std::uint32_t, Item> m_items;
     std::vector<Property> m_properties;
-    std::vector<Reference> m_references;
+    // The items each item refers to, by the reference's type, in the order the file gives.
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<std::uint32_t>> m_references;
+    // The alpha planes of each item, in the order of their references.
+    std::map<std::uint32_t, std::vector<std::uint32_t>> m_alphaPlanes;
 };
 
 }  // namespace quorlen

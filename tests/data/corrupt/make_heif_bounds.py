@@ -241,12 +241,14 @@ class Item:
         self.properties, self.hidden, self.in_idat = list(properties), hidden, in_idat
 
 
-def heif(brand, items, primary, references=(), extra_items=0, extras_are_thumbnails=False):
+def heif(brand, items, primary, references=(), extra_items=0, extras_are_thumbnails=False,
+         iloc=None):
     """A HEIF file: `items`, each with its properties (boxes, all marked essential), and the
     references as (type, from, [to, ...]). `extra_items` adds that many hidden HEVC pictures
     with the last item's properties and data, numbered after the others, and
     with `extras_are_thumbnails` each a thumbnail of the primary: libheif looks up the
-    properties and references of every picture in its lists of all of them."""
+    properties and references of every picture in its lists of all of them. `iloc`, a function
+    of where the mdat's data starts, gives an item location box of its own instead."""
     properties, associations = [], []
     for item in items:
         indices = []
@@ -297,11 +299,13 @@ def heif(brand, items, primary, references=(), extra_items=0, extras_are_thumbna
         # The extra pictures share the last item's data.
         entries += [struct.pack(">H", first_extra + n) + entries[-1][2:]
                     for n in range(extra_items)]
-        iloc = full_box(b"iloc", 1, 0, struct.pack(">HH", 0x4400, len(entries)) + b"".join(entries))
+        own = iloc(mdat_start) if iloc else None
+        location = own or full_box(b"iloc", 1, 0, struct.pack(">HH", 0x4400, len(entries))
+                                   + b"".join(entries))
         hdlr = full_box(b"hdlr", 0, 0, b"\0" * 4 + b"pict" + b"\0" * 13)
         pitm = full_box(b"pitm", 0, 0, struct.pack(">H", primary))
         idat = box(b"idat", idat_bytes) if idat_bytes else b""
-        return full_box(b"meta", 0, 0, hdlr + pitm + iloc + iinf + iprp + iref + idat)
+        return full_box(b"meta", 0, 0, hdlr + pitm + location + iinf + iprp + iref + idat)
 
     ftyp = box(b"ftyp", brand + b"\0\0\0\0" + b"mif1" + brand + b"miaf")
     head = len(ftyp) + len(meta(0)) + 8
@@ -372,6 +376,71 @@ def grid_of_itself(s):
     return heif(b"heic", [head, tile], 1, [(b"dimg", 1, [2, 1])])
 
 
+def empty_extents(s, items, extents):
+    """`items` pictures, each located by `extents` extents that hold no byte: the location box
+    has neither offset nor length fields, so each extent takes no room in the file either."""
+    pictures = [Item(1 + n, b"hvc1", s.hevc_data, [s.hvcc(), ispe(64, 64)], hidden=n > 0)
+                for n in range(items)]
+
+    def location(_):
+        entries = b"".join(struct.pack(">HHHH", 1 + n, 0, 0, extents) for n in range(items))
+        return full_box(b"iloc", 1, 0, struct.pack(">HH", 0, items) + entries)
+    return heif(b"heic", pictures, 1, iloc=location)
+
+
+def repeated_extents(s, repeats):
+    """One picture whose data is the whole file `repeats` times over: extents may overlap, but
+    no picture's data is larger than the file that holds it."""
+    picture = Item(1, b"hvc1", s.hevc_data, [s.hvcc(), ispe(64, 64)])
+    size = len(heif(b"heic", [picture], 1, iloc=lambda _: full_box(
+        b"iloc", 1, 0, struct.pack(">HHHHHH", 0x4400, 1, 1, 0, 0, repeats)
+        + b"\0" * 8 * repeats)))
+
+    def location(_):
+        return full_box(b"iloc", 1, 0, struct.pack(">HHHHHH", 0x4400, 1, 1, 0, 0, repeats)
+                        + struct.pack(">II", 0, size) * repeats)
+    return heif(b"heic", [picture], 1, iloc=location)
+
+
+def extent_past_the_file(s):
+    picture = Item(1, b"hvc1", s.hevc_data, [s.hvcc(), ispe(64, 64)])
+
+    def location(mdat_start):
+        return full_box(b"iloc", 1, 0, struct.pack(">HHHHHHII", 0x4400, 1, 1, 0, 0, 1,
+                                                   mdat_start, 1 << 30))
+    return heif(b"heic", [picture], 1, iloc=location)
+
+
+def alpha_references(s, tiles, lists, entries):
+    """A grid of `tiles` tiles, and `lists` items that say they are alpha planes, each of
+    `entries` tiles: every picture's alpha planes are looked for among them. They are items of
+    no type libheif knows, which it passes over."""
+    side = int(tiles ** 0.5)
+    head = Item(1, b"grid", grid(side, tiles // side, 64 * (tiles // side), 64 * side),
+                [ispe(64 * (tiles // side), 64 * side)], in_idat=True)
+    pieces = [Item(2 + n, b"hvc1", s.hevc_data, [s.hvcc(), ispe(64, 64)], hidden=True)
+              for n in range(tiles)]
+    alpha = full_box(b"auxC", 0, 0, b"urn:mpeg:hevc:2015:auxid:1\0")
+    planes = [Item(2 + tiles + n, b"zzzz", s.hevc_data, [alpha], hidden=True)
+              for n in range(lists)]
+    targets = [2 + n % tiles for n in range(entries)]
+    references = [(b"dimg", 1, [p.id for p in pieces])]
+    references += [(b"auxl", p.id, targets) for p in planes]
+    return heif(b"heic", [head] + pieces + planes, 1, references)
+
+
+def lsel(layer):
+    return box(b"lsel", struct.pack(">H", layer))
+
+
+def av1_layered_upscaled(s, declared):
+    """An AV1 picture that says it is layered (it selects a layer) and declares a size far
+    larger than the one layer it codes (32 x 20): shown at its declared size, it would be
+    resized up to it."""
+    av1c, data = s.av1()
+    return heif(b"avif", [Item(1, b"av01", data, [av1c, ispe(*declared), lsel(0)])], 1)
+
+
 def fixtures(s):
     return {
         "heif_ispe_smaller_than_stream.heic": hevc_picture(s, (16384, 16384), (64, 64)),
@@ -393,6 +462,11 @@ def fixtures(s):
         "heif_grid_too_many_tiles.heic": hevc_grid(s, 33, 32, (2048, 2112)),
         "heif_grid_tile_is_the_grid.heic": grid_of_itself(s),
         "heif_too_many_items.heic": hevc_grid(s, 1, 1, (32, 20), extra_items=2047),
+        "heif_extents_without_bytes.heic": empty_extents(s, 2, 65535),
+        "heif_extents_repeat_the_file.heic": repeated_extents(s, 2),
+        "heif_extent_past_the_file.heic": extent_past_the_file(s),
+        "heif_too_many_references.heic": alpha_references(s, 4, 1, 16385),
+        "avif_layer_upscaled_to_declared_size.avif": av1_layered_upscaled(s, (16384, 16384)),
     }
 
 
@@ -403,6 +477,9 @@ def large(s):
         "heif_19999_items.heic": hevc_grid(s, 1, 1, (32, 20), extra_items=19997,
                                            thumbnails=True),
         "heif_grid_255_tiles_64.heic": hevc_grid(s, 15, 17, (64, 64), tile=(4, 4)),
+        "heif_2048_items_65535_empty_extents.heic": empty_extents(s, 2048, 65535),
+        "heif_1024_tiles_640_alpha_lists.heic": alpha_references(s, 1024, 640, 65535),
+        "avif_layer_upscaled_to_8192.avif": av1_layered_upscaled(s, (8192, 8192)),
     }
 
 
