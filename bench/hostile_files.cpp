@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string_view>
+#include <vector>
 
+#include "picturefiles/hostile_xmp.h"
 #include "picturefiles/registry.h"
 
 namespace {
@@ -52,6 +54,29 @@ void fixtures(const std::filesystem::path& root) {
     }
 }
 
+// Photographs whose XMP asks for far more than their picture: packets just under the size limit
+// compressed a thousandfold, raw files' packets of 40,000 namespaces, and many packets that each
+// pass on their own (16,000 properties take Exiv2 about a second).
+void xmpFiles(const std::filesystem::path& folder) {
+    const std::string inflating = paddedXmp((std::size_t{1} << 24) - 4096, 3, "inflated");
+    save(folder / "png_160_compressed_xmp.png", pngWithXmp({inflating}, true, 160));
+    save(folder / "png_300_compressed_xmp.png", pngWithXmp({inflating}, true, 300));
+    const std::string namespaces = xmpWithNamespaces(40000, "urn:q");
+    save(folder / "dng_byte_tag_40000_namespaces.dng", tiffWithXmp(namespaces, 1));
+    save(folder / "dng_ascii_tag_40000_namespaces.dng", tiffWithXmp(namespaces, 2));
+    save(folder / "raf_40000_namespaces.raf", rafWithXmp(namespaces));
+    save(folder / "mrw_40000_namespaces.mrw", mrwWithXmp(namespaces));
+    save(folder / "cr3_moov_40000_namespaces.cr3", cr3WithXmp(namespaces));
+    std::vector<std::string> large(30, xmpWithProperties(16000, 1, "many"));
+    save(folder / "png_30_xmp_packets.png", pngWithXmp(large, false));
+    save(folder / "webp_30_xmp_packets.webp", webpWithXmp(large));
+    save(folder / "jxl_30_xmp_packets.jxl", jxlWithXmp(large));
+    const std::string segment = xmpWithProperties(4400, 1, "many");
+    save(folder / "jpeg_200_xmp_segments.jpg", jpegWithXmp(std::vector<std::string>(200, segment)));
+    save(folder / "jpeg_1000_xmp_segments.jpg",
+         jpegWithXmp(std::vector<std::string>(1000, segment)));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -75,5 +100,6 @@ int main(int argc, char** argv) {
     save(folder / "claims_16384.tif", tiffClaimingSize(16384, 16384, 16384u * 16384u));
     save(folder / "transparent_1bit_16384.emf", emfTransparentBitmap(16384));
     save(folder / "ellipses_100000.emf", emfManyEllipses(4096, 4096, 100000));
+    xmpFiles(folder);
     return 0;
 }
