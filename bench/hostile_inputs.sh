@@ -43,6 +43,37 @@ for f in heif_2048_items_65535_empty_extents.heic heif_1024_tiles_640_alpha_list
             "$work/heif/$f" "$work/heif/$f" "$work/heif/$f" "$work/heif/$f"
     done
 done
+# Photographs whose XMP asks for far more than their picture (bench/hostile_files.cpp): composed,
+# under --sort rating (which reads every photograph's metadata) and, for the PNGs, as the
+# background; then four copies of each read at once with --jobs 4. The PNGs are named .jpg to
+# be taken as photographs: the metadata reader goes by their content.
+xmp_case() {  # LABEL FILE OPTIONS...
+    local label=$1 file=$2
+    shift 2
+    local copies=("$file")
+    for i in 1 2 3; do
+        copies+=("$work/xmp-copy-$i.${file##*.}")
+        cp "$file" "${copies[-1]}"
+    done
+    measure "$label" "$cli" compose "$@" -o "$work/p.bmp" "$file"
+    measure "$label, 4 at once" "$cli" compose --jobs 4 "$@" -o "$work/p.bmp" "${copies[@]}"
+    rm -f "$work"/xmp-copy-* "$work"/p*.bmp
+}
+for f in png_160_compressed_xmp png_300_compressed_xmp png_30_xmp_packets; do
+    cp "$work/in/$f.png" "$work/in/$f.jpg"
+    xmp_case "$f.png (background)" "$photo" --tile "$work/in/$f.png"
+    xmp_case "$f.jpg --sort rating" "$work/in/$f.jpg" --sort rating
+done
+for f in dng_byte_tag_40000_namespaces.dng dng_ascii_tag_40000_namespaces.dng \
+    raf_40000_namespaces.raf mrw_40000_namespaces.mrw cr3_moov_40000_namespaces.cr3; do
+    xmp_case "$f" "$work/in/$f"
+    xmp_case "$f --sort rating" "$work/in/$f" --sort rating
+done
+for f in webp_30_xmp_packets.webp jxl_30_xmp_packets.jxl jpeg_200_xmp_segments.jpg \
+    jpeg_1000_xmp_segments.jpg; do
+    xmp_case "$f --sort rating" "$work/in/$f" --sort rating
+    xmp_case "$f --show-rating" "$work/in/$f" --show-rating
+done
 if [ "${QUORLEN_BENCH_LARGEST_PAGE:-1}" = 1 ]; then
     for ext in bmp emf png tga gif jpg jp2; do
         measure "largest page as .$ext" "$cli" compose --size 680x680 --dpi 600 \

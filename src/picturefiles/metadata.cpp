@@ -285,11 +285,21 @@ PhotoMetadata fromXmp(const Exiv2::XmpData& xmp) {
     return found;
 }
 
-enum class Refusal { None, TooLarge, Entities, TooComplex, Malformed };
+enum class Refusal { None, TooLarge, Entities, TooComplex, Malformed, TooMany };
 
 struct Screening {
     Refusal refusal = Refusal::None;
     std::int64_t namespaces = 0;
+    std::int64_t markup = 0;
+};
+
+// What the XMP of one photograph (its packets and its sidecar) has taken of the limits so far:
+// bytes and packets as they are found, namespaces and markup as they are parsed.
+struct XmpBudget {
+    std::uint64_t bytes = 0;
+    std::int64_t packets = 0;
+    std::int64_t namespaces = 0;
+    std::int64_t markup = 0;
 };
 
 bool startsWithoutCase(std::string_view text, std::size_t at, std::string_view word) {
@@ -345,6 +355,7 @@ Screening screened(std::string_view packet) {
                 break;
         }
     }
+    result.markup = markup;
     if (result.namespaces > limits().maxXmpNamespaces || markup > limits().maxXmpMarkup) {
         result.refusal = Refusal::TooComplex;
     }
@@ -367,6 +378,9 @@ std::string refusalText(std::string_view source, Refusal refusal) {
         case Refusal::TooComplex:
             return text + ": the XMP data declares more namespaces or properties than " +
                    "can be read, ignored";
+        case Refusal::TooMany:
+            return text + ": the XMP data comes in more than " +
+                   std::to_string(limits().maxXmpPackets) + " packets, the rest ignored";
         case Refusal::Malformed:
         case Refusal::None:
             break;
@@ -374,13 +388,22 @@ std::string refusalText(std::string_view source, Refusal refusal) {
     return text + ": the XMP data is malformed, ignored";
 }
 
-// A packet's fields, or its refusal; nothing when it is well-formed.
-PhotoMetadata fromPacket(std::string_view packet, Refusal& refusal) {
+// A packet's fields, or its refusal; nothing when it is well-formed. A packet that would take the
+// photograph's packets together past the limits on namespaces and markup is refused as one
+// that declares too many.
+PhotoMetadata fromPacket(std::string_view packet, Refusal& refusal, XmpBudget& budget) {
     const Screening screening = screened(packet);
     refusal = screening.refusal;
+    if (refusal == Refusal::None &&
+        (screening.namespaces > limits().maxXmpNamespaces - budget.namespaces ||
+         screening.markup > limits().maxXmpMarkup - budget.markup)) {
+        refusal = Refusal::TooComplex;
+    }
     if (refusal != Refusal::None) {
         return {};
     }
+    budget.namespaces += screening.namespaces;
+    budget.markup += screening.markup;
     const auto lock = lockExiv2Xmp();
     PhotoMetadata found;
     try {
@@ -433,9 +456,36 @@ void overlay(PhotoMetadata& into, PhotoMetadata&& over) {
 // ---- where each container keeps its blocks ----
 
 struct Embedded {
+    explicit Embedded(XmpBudget& budget) : xmpBudget(budget) {}
+
     std::vector<std::uint8_t> exif;  // from the TIFF header (or its "Exif\0\0" mark) on
     std::vector<std::string> xmp;
+    XmpBudget& xmpBudget;  // the photograph's, its sidecar's share taken
     bool xmpTooLarge = false;
+    bool xmpTooMany = false;  // packets past the limit on their number, left unread
+
+    // Whether one more packet of `size` bytes keeps the photograph's within the limits; marks
+    // the refusal when it does not.
+    bool roomForXmp(std::uint64_t size) {
+        if (xmpBudget.packets >= limits().maxXmpPackets) {
+            xmpTooMany = true;
+            return false;
+        }
+        if (size > limits().maxXmpBytes - xmpBudget.bytes) {
+            xmpTooLarge = true;
+            return false;
+        }
+        return true;
+    }
+    // Keeps a packet that roomForXmp made room for.
+    void keepXmp(std::string packet) {
+        xmpBudget.bytes += packet.size();
+        ++xmpBudget.packets;
+        xmp.push_back(std::move(packet));
+    }
+    // What compressed text may inflate to.
+    std::uint64_t xmpBytesLeft() const { return limits().maxXmpBytes - xmpBudget.bytes; }
+
     std::optional<SizePair> storedSize;  // before the EXIF orientation is applied
     bool upright = false;                // the container's size is already as shown
     // Where the container's own orientation replaces the EXIF one (JPEG XL).
@@ -480,15 +530,14 @@ std::optional<std::vector<std::uint8_t>> readBlock(RegularFile& file, std::uint6
 // An XMP block of `size` bytes at `at`, unless it is past the limits; false when the file ends
 // before it.
 bool takeXmp(RegularFile& file, std::uint64_t at, std::uint64_t size, Embedded& found) {
-    if (size > limits().maxXmpBytes) {
-        found.xmpTooLarge = true;
+    if (!found.roomForXmp(size)) {
         return true;
     }
     const auto bytes = readBlock(file, at, size);
     if (!bytes) {
         return false;
     }
-    found.xmp.emplace_back(bytes->begin(), bytes->end());
+    found.keepXmp(std::string(bytes->begin(), bytes->end()));
     return true;
 }
 
@@ -521,6 +570,12 @@ void takeExtendedPart(std::string_view segment, ExtendedParts& parts) {
         }
         parts.push_back({guid, ExtendedXmp{{}, length}});
         found = parts.end() - 1;
+        // Whatever the packets declare, together they are held within the XMP limit.
+        std::uint64_t declared = 0;
+        for (const auto& entry : parts) {
+            declared += entry.second.length;
+        }
+        found->second.tooLarge = declared > limits().maxXmpBytes;
     }
     ExtendedXmp& packet = found->second;
     if (length > limits().maxXmpBytes) {
@@ -578,7 +633,9 @@ void walkJpeg(RegularFile& file, Embedded& found, ExtendedParts& extended) {
             const std::vector<std::uint8_t>& bytes = *block;
             const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
             if (text.starts_with(kXmpMark)) {
-                found.xmp.emplace_back(text.substr(kXmpMark.size()));
+                if (found.roomForXmp(text.size() - kXmpMark.size())) {
+                    found.keepXmp(std::string(text.substr(kXmpMark.size())));
+                }
             } else if (text.starts_with(kExtendedMark)) {
                 takeExtendedPart(text.substr(kExtendedMark.size()), extended);
             } else if (found.exif.empty() && bytes.size() > sizeof kExifMark &&
@@ -602,15 +659,19 @@ void readJpeg(RegularFile& file, Embedded& found) {
         if (packet.tooLarge) {
             found.xmpTooLarge = true;
         } else if (packet.broken || packet.data.size() != packet.length) {
-            found.xmp.emplace_back();  // refused as malformed
-        } else {
-            found.xmp.push_back(std::move(packet.data));
+            if (found.roomForXmp(0)) {
+                found.keepXmp({});  // refused as malformed
+            }
+        } else if (found.roomForXmp(packet.data.size())) {
+            found.keepXmp(std::move(packet.data));
         }
     }
 }
 
-// zlib data inflated, or nothing when it is damaged or inflates past the XMP limit.
-std::optional<std::string> inflated(std::span<const std::uint8_t> data, bool& tooLarge) {
+// zlib data inflated, or nothing when it is damaged or inflates past `most` bytes (then marked
+// too large as soon as it does).
+std::optional<std::string> inflated(std::span<const std::uint8_t> data, std::uint64_t most,
+                                    bool& tooLarge) {
     z_stream stream{};
     if (inflateInit(&stream) != Z_OK) {
         return std::nullopt;
@@ -625,7 +686,7 @@ std::optional<std::string> inflated(std::span<const std::uint8_t> data, bool& to
         stream.avail_out = chunk.size();
         status = inflate(&stream, Z_NO_FLUSH);
         out.append(chunk.data(), chunk.size() - stream.avail_out);
-        if (out.size() > limits().maxXmpBytes) {
+        if (out.size() > most) {
             tooLarge = true;
             status = Z_DATA_ERROR;
         }
@@ -650,12 +711,15 @@ void takePngText(const std::vector<std::uint8_t>& chunk, std::size_t at, Embedde
         text += text != chunk.end() ? 1 : 0;
     }
     const std::span<const std::uint8_t> xml(text, chunk.end());
+    if (!found.roomForXmp(compressed ? 0 : xml.size())) {
+        return;
+    }
     if (!compressed) {
-        found.xmp.emplace_back(xml.begin(), xml.end());
-    } else if (auto inflatedXml = inflated(xml, found.xmpTooLarge)) {
-        found.xmp.push_back(std::move(*inflatedXml));
+        found.keepXmp(std::string(xml.begin(), xml.end()));
+    } else if (auto inflatedXml = inflated(xml, found.xmpBytesLeft(), found.xmpTooLarge)) {
+        found.keepXmp(std::move(*inflatedXml));
     } else if (!found.xmpTooLarge) {
-        found.xmp.emplace_back();  // damaged: refused as malformed
+        found.keepXmp({});  // damaged: refused as malformed
     }
 }
 
@@ -695,10 +759,12 @@ void readPng(RegularFile& file, Embedded& found) {
                 std::string_view(reinterpret_cast<const char*>(start), sizeof start) == kKeyword) {
                 if (size > limits().maxXmpBytes + 1024) {
                     found.xmpTooLarge = true;
-                } else if (const auto chunk = readBlock(file, data, size)) {
+                } else if (found.roomForXmp(0)) {
+                    const auto chunk = readBlock(file, data, size);
+                    if (!chunk) {
+                        return;
+                    }
                     takePngText(*chunk, kKeyword.size(), found);
-                } else {
-                    return;
                 }
             }
         }
@@ -828,8 +894,12 @@ void readJxl(RegularFile& file, Embedded& found) {
 void readHeif(RegularFile& file, Embedded& found) {
     HeifHeader header = readHeifHeader(file);
     found.exif = std::move(header.exif);
-    found.xmp = std::move(header.xmp);
-    found.xmpTooLarge = header.xmpTooLarge;
+    for (std::string& packet : header.xmp) {
+        if (found.roomForXmp(packet.size())) {
+            found.keepXmp(std::move(packet));
+        }
+    }
+    found.xmpTooLarge = found.xmpTooLarge || header.xmpTooLarge;
     if (header.width > 0 && header.height > 0) {
         found.storedSize = SizePair{header.width, header.height};
         found.upright = true;  // libheif gives the size with the file's turns applied
@@ -848,160 +918,183 @@ bool exiv2Reads(int imageType) {
     return false;
 }
 
-// The XMP of a TIFF-structured file (TIFF, DNG and the raw formats built on it, whatever their
-// magic number): tag 700 of its first directory. Only that entry is looked for here, so that the
-// packet is screened before Exiv2, which parses it as it reads the file, sees it.
-std::optional<std::string> tiffXmpPacket(RegularFile& file, bool& tooLarge) {
-    std::uint8_t header[8];
-    if (file.readAt(0, header, sizeof header) < sizeof header ||
-        (header[0] != header[1] || (header[0] != 'I' && header[0] != 'M'))) {
+// Where a packet lies in a file read whole.
+struct Place {
+    std::uint64_t at = 0;
+    std::uint64_t size = 0;
+};
+
+// The TIFF structure of `bytes` from `base` on (`size` bytes): the value of tag 700 in its first
+// directory, whatever its type, where Exiv2 decodes XMP from every TIFF structure it reads.
+std::optional<Place> tiffXmpPlace(std::span<const std::uint8_t> bytes, std::uint64_t base,
+                                  std::uint64_t size) {
+    if (base > bytes.size() || size > bytes.size() - base || size < 8) {
         return std::nullopt;
     }
-    const bool little = header[0] == 'I';
+    const std::uint8_t* tiff = bytes.data() + base;
+    if (tiff[0] != tiff[1] || (tiff[0] != 'I' && tiff[0] != 'M')) {
+        return std::nullopt;
+    }
+    const bool little = tiff[0] == 'I';
     const auto u16 = [little](const std::uint8_t* p) {
         return little ? static_cast<std::uint16_t>(p[0] | (p[1] << 8)) : be16(p);
     };
     const auto u32 = [little](const std::uint8_t* p) { return little ? le32(p) : be32(p); };
-    const std::uint64_t directory = u32(header + 4);
-    std::uint8_t count[2];
-    if (file.readAt(directory, count, 2) < 2) {
+    const std::uint64_t directory = u32(tiff + 4);
+    if (directory > size - 2) {
         return std::nullopt;
     }
-    const std::vector<std::uint8_t> entries =
-        readSome(file, directory + 2, std::uint64_t{12} * u16(count));
-    for (std::size_t at = 0; at + 12 <= entries.size(); at += 12) {
-        const std::uint8_t* entry = &entries[at];
-        const std::uint16_t type = u16(entry + 2);
-        if (u16(entry) != 700 || (type != 1 && type != 7)) {
+    const std::uint64_t count = u16(tiff + directory);
+    for (std::uint64_t i = 0; i < count && directory + 2 + 12 * (i + 1) <= size; ++i) {
+        const std::uint8_t* entry = tiff + directory + 2 + 12 * i;
+        if (u16(entry) != 700) {
             continue;
         }
-        const std::uint64_t size = u32(entry + 4);
-        if (size > limits().maxXmpBytes) {
-            tooLarge = true;
-            return std::nullopt;
+        static constexpr std::uint8_t kTypeSizes[] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4};
+        const std::uint16_t type = u16(entry + 2);
+        const std::uint64_t length =
+            std::uint64_t{u32(entry + 4)} * (type < std::size(kTypeSizes) ? kTypeSizes[type] : 1);
+        if (length <= 4) {
+            return Place{base + directory + 2 + 12 * i + 8, length};
         }
-        if (size <= 4) {
-            return std::string(reinterpret_cast<const char*>(entry + 8), size);
-        }
-        // A packet that the file ends inside of is refused as malformed.
-        const auto bytes = readBlock(file, u32(entry + 8), size);
-        return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+        const std::uint64_t at = u32(entry + 8);
+        // Past the structure, Exiv2 reads nothing; a size past the limits is refused unread.
+        return at <= size && (length <= size - at || length > limits().maxXmpBytes)
+                   ? std::optional<Place>(Place{base + at, length})
+                   : std::nullopt;
     }
     return std::nullopt;
 }
 
-// The XMP of a BMFF file (CR3): the top-level box of the XMP user type.
-std::optional<std::string> bmffXmpPacket(RegularFile& file, bool& tooLarge) {
+// The XMP boxes of a BMFF file (CR3) in the boxes that Exiv2 looks into: the box of the XMP
+// user type at any depth, "xml " boxes, and tag 700 of Canon's first metadata box.
+void bmffXmpPlaces(std::span<const std::uint8_t> bytes, std::uint64_t at, std::uint64_t end,
+                   int depth, int& boxes, std::vector<Place>& places) {
     static constexpr std::uint8_t kXmpUuid[16] = {0xbe, 0x7a, 0xcf, 0xcb, 0x97, 0xa9, 0x42, 0xe8,
                                                   0x9c, 0x71, 0x99, 0x94, 0x91, 0xe3, 0xaf, 0xac};
+    static constexpr std::uint8_t kCanonUuid[16] = {0x85, 0xc0, 0xb6, 0x87, 0x82, 0x0f, 0x11, 0xe0,
+                                                    0x81, 0x11, 0xf4, 0xce, 0x46, 0x2b, 0x6a, 0x48};
     constexpr int kMostBoxes = 4096;
-    std::uint64_t at = 0;
-    for (int boxes = 0; boxes < kMostBoxes && at + 8 <= file.size(); ++boxes) {
-        std::uint8_t header[32];
-        const std::size_t got = file.readAt(at, header, sizeof header);
-        if (got < 8) {
-            return std::nullopt;
-        }
-        std::uint64_t size = be32(header);
+    constexpr int kMostDepth = 8;
+    while (at + 8 <= end && ++boxes <= kMostBoxes) {
+        std::uint64_t size = be32(&bytes[at]);
         std::uint64_t body = at + 8;
-        if (size == 1 && got >= 16) {
-            size = (std::uint64_t{be32(header + 8)} << 32) | be32(header + 12);
+        if (size == 1 && body + 8 <= end) {
+            size = (std::uint64_t{be32(&bytes[body])} << 32) | be32(&bytes[body + 4]);
             body += 8;
         } else if (size == 0) {
-            size = file.size() - at;
+            size = end - at;
         }
-        if (size < body - at || size > file.size() - at) {
-            return std::nullopt;
+        if (size < body - at || size > end - at) {
+            return;
         }
-        const std::size_t head = static_cast<std::size_t>(body - at);
-        if (std::equal(header + 4, header + 8, "uuid") && got >= head + 16 && size >= head + 16 &&
-            std::equal(std::begin(kXmpUuid), std::end(kXmpUuid), header + head)) {
-            const std::uint64_t length = size - head - 16;
-            if (length > limits().maxXmpBytes) {
-                tooLarge = true;
-                return std::nullopt;
+        const std::string_view type(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
+        const std::uint64_t boxEnd = at + size;
+        const std::uint8_t* content = &bytes[body];
+        const bool uuid = type == "uuid" && boxEnd - body >= 16;
+        if (uuid && std::equal(std::begin(kXmpUuid), std::end(kXmpUuid), content)) {
+            places.push_back({body + 16, boxEnd - body - 16});
+        } else if (type == "xml ") {
+            places.push_back({body, boxEnd - body});
+        } else if (type == "CMT1") {
+            if (const auto place = tiffXmpPlace(bytes, body, boxEnd - body)) {
+                places.push_back(*place);
             }
-            const auto bytes = readBlock(file, body + 16, length);
-            return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+        } else if (depth < kMostDepth) {
+            std::uint64_t inner = 0;
+            if (type == "moov" || type == "iprp" || type == "ipco") {
+                inner = body;
+            } else if (type == "meta") {
+                inner = body + 4;
+            } else if (uuid && std::equal(std::begin(kCanonUuid), std::end(kCanonUuid), content)) {
+                inner = body + 16;
+            }
+            if (inner != 0 && inner <= boxEnd) {
+                bmffXmpPlaces(bytes, inner, boxEnd, depth + 1, boxes, places);
+            }
         }
-        at += size;
+        at = boxEnd;
     }
-    return std::nullopt;
 }
 
-// Exiv2's file reader, but for the TIFF structures it parses from a mapping of the whole file:
-// a mapped file that another program shortens ends the process at the first page past its new
-// end, so the parser gets a copy read as every other block here is, whose size is the one the
-// copy has. Exiv2 reads metadata under the XMP lock, so one copy is held at a time.
-class CopyingFileIo : public Exiv2::FileIo {
-public:
-    CopyingFileIo(const std::string& path, RegularFile& file) : FileIo(path), m_file(file) {}
-
-    Exiv2::byte* mmap(bool writeable) override {
-        if (writeable || m_file.size() > limits().maxFileBytes) {
-            throw Exiv2::Error(Exiv2::kerFailedToMapFileForReadWrite, path(), "not read whole");
+// Where the kinds of file that Exiv2 reads whole keep their XMP.
+std::vector<Place> xmpPlaces(std::span<const std::uint8_t> bytes, int imageType) {
+    namespace kind = Exiv2::ImageType;
+    std::vector<Place> places;
+    const auto tiffAt = [&](std::uint64_t at, std::uint64_t size) {
+        if (const auto place = tiffXmpPlace(bytes, at, size)) {
+            places.push_back(*place);
         }
-        m_copy.resize(static_cast<std::size_t>(m_file.size()));
-        m_copy.resize(m_file.readAt(0, m_copy.data(), m_copy.size()));
-        return m_copy.data();
+    };
+    if (imageType == kind::tiff || imageType == kind::cr2 || imageType == kind::orf ||
+        imageType == kind::rw2) {
+        tiffAt(0, bytes.size());
+    } else if (imageType == kind::raf && bytes.size() >= 108) {
+        // The EXIF of the JPEG preview (its TIFF 12 bytes into it), and the raw header's TIFF.
+        const std::uint64_t jpeg = be32(&bytes[84]);
+        const std::uint64_t jpegSize = be32(&bytes[88]);
+        if (jpegSize >= 12) {
+            tiffAt(jpeg + 12, jpegSize - 12);
+        }
+        tiffAt(be32(&bytes[100]), be32(&bytes[104]));
+    } else if (imageType == kind::mrw && bytes.size() >= 8) {
+        // Blocks of a name and a size; the TTW block is a TIFF.
+        const std::uint64_t end =
+            std::min<std::uint64_t>(bytes.size(), 8 + std::uint64_t{be32(&bytes[4])});
+        for (std::uint64_t at = 8; at + 8 <= end;) {
+            const std::uint64_t size = be32(&bytes[at + 4]);
+            if (std::equal(&bytes[at + 1], &bytes[at + 4], "TTW")) {
+                tiffAt(at + 8, std::min<std::uint64_t>(size, bytes.size() - at - 8));
+                break;
+            }
+            at += 8 + size;
+        }
+    } else if (imageType == kind::bmff) {
+        int boxes = 0;
+        bmffXmpPlaces(bytes, 0, bytes.size(), 0, boxes, places);
     }
-    int munmap() override {
-        m_copy = {};
-        return 0;
+    return places;
+}
+
+void readWithExiv2(RegularFile& file, Embedded& found) {
+    if (file.size() > limits().maxFileBytes) {
+        return;
     }
-    // The size of what mmap gives, whichever Exiv2 asks for first.
-    std::size_t size() const override { return static_cast<std::size_t>(m_file.size()); }
-
-private:
-    RegularFile& m_file;
-    std::vector<Exiv2::byte> m_copy;
-};
-
-void readWithExiv2(const std::string& path, RegularFile& file, Embedded& found) {
+    // In memory, so that Exiv2 reads a copy in which the packets found here are the only XMP.
+    std::vector<std::uint8_t> bytes = file.read(file.size());
     setUpExiv2();
     try {
-        // Its file reader takes the name as it is, never as an address or standard input.
         Exiv2::Image::AutoPtr image =
-            Exiv2::ImageFactory::open(Exiv2::BasicIo::AutoPtr(new CopyingFileIo(path, file)));
+            Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size()));
         if (image.get() == nullptr || !exiv2Reads(image->imageType())) {
             return;
         }
-        namespace kind = Exiv2::ImageType;
-        const int type = image->imageType();
-        bool tooLarge = false;
-        const std::optional<std::string> packet =
-            type == kind::bmff ? bmffXmpPacket(file, tooLarge)
-            : type == kind::tiff || type == kind::cr2 || type == kind::orf || type == kind::rw2
-                ? tiffXmpPacket(file, tooLarge)
-                : std::nullopt;
         // A packet refused is never handed to Exiv2: the file's EXIF goes with it.
-        if (tooLarge) {
-            found.xmpTooLarge = true;
+        bool refused = false;
+        for (const Place& place : xmpPlaces(bytes, image->imageType())) {
+            if (!found.roomForXmp(place.size)) {
+                refused = true;
+                continue;
+            }
+            std::string packet(reinterpret_cast<const char*>(&bytes[place.at]), place.size);
+            // Exiv2 passes over what comes before the markup of a packet in a TIFF tag.
+            packet.erase(0, std::min(packet.find('<'), packet.size()));
+            refused = refused || screened(packet).refusal != Refusal::None;
+            found.keepXmp(std::move(packet));  // refused again, with its warning, by the caller
+        }
+        if (refused) {
             return;
         }
-        if (packet && screened(*packet).refusal != Refusal::None) {
-            found.xmp.push_back(*packet);  // refused again, with its warning, by the caller
-            return;
-        }
-        std::string xmpPacket;
+        hideXmlNamespaces(bytes);
         {
+            // Whatever Exiv2 still takes for XMP is refused by its own check, before its toolkit.
             const auto lock = lockExiv2Xmp();
             image->readMetadata();
-            // The packet as the file holds it where it was found above; Exiv2 keeps no copy of
-            // a TIFF's, and encodes one again from what it parsed (with the toolkit, so within
-            // the lock).
-            xmpPacket = packet ? *packet : image->xmpPacket();
-            xmpNamespacesParsed(screened(xmpPacket).namespaces);
         }
         found.decodedExif = fromExif(image->exifData(), found.exifOrientation);
-        if (xmpPacket.size() > limits().maxXmpBytes) {
-            found.xmpTooLarge = true;
-        } else if (!xmpPacket.empty()) {
-            found.xmp.push_back(xmpPacket);
-        }
         if (image->pixelWidth() > 0 && image->pixelHeight() > 0 &&
             image->pixelWidth() <= INT32_MAX && image->pixelHeight() <= INT32_MAX &&
-            type == kind::tiff) {
+            image->imageType() == Exiv2::ImageType::tiff) {
             found.storedSize = SizePair{static_cast<std::int32_t>(image->pixelWidth()),
                                         static_cast<std::int32_t>(image->pixelHeight())};
         }
@@ -1043,8 +1136,9 @@ bool heifBrand(std::span<const std::uint8_t> head) {
 }
 
 // Everything found in a file that changed while it was read is left out, with one warning.
-Embedded readContainer(const std::string& path, RegularFile& file, std::string& warning) {
-    Embedded found;
+Embedded readContainer(const std::string& path, RegularFile& file, XmpBudget& budget,
+                       std::string& warning) {
+    Embedded found(budget);
     try {
         const std::vector<std::uint8_t> head = readSome(file, 0, 64);
         if (startsWith(head, "\xFF\xD8")) {
@@ -1059,13 +1153,13 @@ Embedded readContainer(const std::string& path, RegularFile& file, std::string& 
         } else if (heifBrand(head)) {
             readHeif(file, found);
         } else {
-            readWithExiv2(path, file, found);
+            readWithExiv2(file, found);
         }
         file.checkUnchanged();
     } catch (const Error&) {
         if (file.changed()) {
             warning = changedText(shownName(path));
-            return {};
+            return Embedded(budget);
         }
         // the file could not be read on: what was found so far stands
     }
@@ -1090,7 +1184,7 @@ std::optional<std::string> sidecarOf(const std::string& path) {
     return std::nullopt;
 }
 
-PhotoMetadata fromSidecar(const std::string& name) {
+PhotoMetadata fromSidecar(const std::string& name, XmpBudget& budget) {
     PhotoMetadata found;
     Refusal refusal = Refusal::None;
     std::optional<RegularFile> file;
@@ -1105,7 +1199,9 @@ PhotoMetadata fromSidecar(const std::string& name) {
             if (text.starts_with("\xEF\xBB\xBF")) {
                 text.remove_prefix(3);  // a byte-order mark that Windows tools write
             }
-            found = fromPacket(text, refusal);
+            budget.bytes += text.size();
+            ++budget.packets;
+            found = fromPacket(text, refusal, budget);
         }
     } catch (const Error&) {
         if (file && file->changed()) {
@@ -1125,7 +1221,8 @@ PhotoMetadata fromSidecar(const std::string& name) {
 
 PhotoMetadata xmpPacketMetadata(std::string_view packet, std::string_view source) {
     Refusal refusal = Refusal::None;
-    PhotoMetadata found = fromPacket(packet, refusal);
+    XmpBudget budget;
+    PhotoMetadata found = fromPacket(packet, refusal, budget);
     if (refusal != Refusal::None) {
         found.warnings.push_back(refusalText(source, refusal));
     }
@@ -1134,10 +1231,17 @@ PhotoMetadata xmpPacketMetadata(std::string_view packet, std::string_view source
 
 PhotoMetadata readPhotoMetadata(const std::string& path) {
     PhotoMetadata result;
+    PhotoMetadata sidecar;
     try {
         RegularFile file(path);
+        // The sidecar takes its share of the photograph's XMP limits first: it wins where both
+        // hold a value, so the photograph's own packets may not leave it out.
+        XmpBudget budget;
+        if (const auto name = sidecarOf(path)) {
+            sidecar = fromSidecar(*name, budget);
+        }
         std::string changed;
-        Embedded found = readContainer(path, file, changed);
+        Embedded found = readContainer(path, file, budget, changed);
         if (!changed.empty()) {
             result.warnings.push_back(std::move(changed));
         }
@@ -1150,10 +1254,12 @@ PhotoMetadata readPhotoMetadata(const std::string& path) {
         // The photograph's XMP packets together (a raw editor may have added its own): each one
         // refused keeps its values out, with one warning for the file.
         PhotoMetadata xmp;
-        Refusal worst = found.xmpTooLarge ? Refusal::TooLarge : Refusal::None;
+        Refusal worst = found.xmpTooLarge  ? Refusal::TooLarge
+                        : found.xmpTooMany ? Refusal::TooMany
+                                           : Refusal::None;
         for (const std::string& packet : found.xmp) {
             Refusal refusal = Refusal::None;
-            PhotoMetadata fields = fromPacket(packet, refusal);
+            PhotoMetadata fields = fromPacket(packet, refusal, budget);
             if (refusal != Refusal::None) {
                 worst = worst == Refusal::None ? refusal : worst;
             } else {
@@ -1183,9 +1289,7 @@ PhotoMetadata readPhotoMetadata(const std::string& path) {
     } catch (...) {
         // never let a library's failure out of a worker thread; what was read stands
     }
-    if (const auto sidecar = sidecarOf(path)) {
-        overlay(result, fromSidecar(*sidecar));
-    }
+    overlay(result, std::move(sidecar));
     return result;
 }
 

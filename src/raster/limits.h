@@ -34,6 +34,11 @@ struct Limits {
     // few dozen namespaces; a long edit history holds a few thousand properties.
     std::int64_t maxXmpNamespaces = 256;
     std::int64_t maxXmpMarkup = 16384;
+    // All the XMP of one photograph together (its packets, the parts of an extended packet,
+    // compressed text as it inflates, and its sidecar) keeps within the three limits above, in
+    // at most this many packets: a file of many packets that each pass costs no more than one
+    // packet at the limits. Real photographs have one or two, and a sidecar.
+    std::int64_t maxXmpPackets = 64;
     // A settings file: a real one is a few hundred bytes.
     std::uint64_t maxPresetBytes = 64 * 1024;
 

@@ -5,12 +5,16 @@
 
 #include <exiv2/exiv2.hpp>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "picturefiles/hostile_xmp.h"
 #include "picturefiles/photograph.h"
+#include "picturefiles/registry.h"
+#include "raster/error.h"
 #include "raster/limits.h"
 #include "temp_folder.h"
 #include "test_paths.h"
@@ -594,6 +598,169 @@ TEST(Metadata, ReadsConcurrently) {
         const std::vector<int> expected = {2, 4, 4, 0};
         EXPECT_EQ(ratings[t], 20 * expected[t % files.size()]);
     }
+}
+
+// ---- one photograph's XMP within one budget ----
+
+namespace hostile = testing_support;
+
+std::string savedFile(TempFolder& folder, const std::string& name,
+                      const hostile::FileBytes& bytes) {
+    writeFile(folder.file(name), std::string(bytes.begin(), bytes.end()));
+    return folder.file(name);
+}
+
+struct RawKind {
+    const char* extension;
+    hostile::FileBytes (*make)(const std::string& packet);
+};
+
+const RawKind kRawKinds[] = {
+    {"dng", [](const std::string& p) { return hostile::tiffWithXmp(p, 1); }},
+    {"dng", [](const std::string& p) { return hostile::tiffWithXmp(p, 2); }},  // as ASCII
+    {"dng", [](const std::string& p) { return hostile::tiffWithXmp(p, 7); }},
+    {"raf", hostile::rafWithXmp},
+    {"mrw", hostile::mrwWithXmp},
+    {"cr3", hostile::cr3WithXmp},
+};
+
+// Wherever a raw file keeps its packet, it is screened before any parser sees it: read when it
+// passes, refused unparsed when it declares too many namespaces.
+TEST(MetadataBudget, RawFilesPacketsAreScreenedWhereverTheyLie) {
+    for (std::size_t i = 0; i < std::size(kRawKinds); ++i) {
+        const RawKind& kind = kRawKinds[i];
+        TempFolder folder;
+        const std::string name = "raw" + std::to_string(i) + "." + kind.extension;
+        const std::string good =
+            savedFile(folder, "good-" + name, kind.make(hostile::xmpPacket(4, "kept", "")));
+        PhotoMetadata found = readPhotoMetadata(good);
+        EXPECT_EQ(found.rating, 4) << name;
+        EXPECT_EQ(found.title, "kept") << name;
+        EXPECT_TRUE(found.warnings.empty()) << name;
+
+        const std::string uri = "http://example.com/raw-screen/" + std::to_string(i) + "/";
+        const std::string bad =
+            savedFile(folder, name, kind.make(hostile::xmpWithNamespaces(300, uri)));
+        found = readPhotoMetadata(bad);
+        EXPECT_FALSE(found.rating) << name;
+        EXPECT_EQ(found.warnings,
+                  std::vector<std::string>{bad + ": the XMP data declares more namespaces or "
+                                                 "properties than can be read, ignored"})
+            << name;
+        // Decoding looks for a preview through Exiv2, which would parse and register them all.
+        const std::string bytes = readFile(bad);
+        EXPECT_THROW(
+            (void)pictureFormats()
+                .FindPictureReader(kind.extension)
+                ->codec->readPhoto(
+                    std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+                    0),
+            Error)
+            << name;
+        EXPECT_EQ(Exiv2::XmpProperties::prefix(uri + "0/"), "") << name;
+    }
+}
+
+// A raw file whose preview Exiv2 finds and measures: neither the file's packet nor the one in
+// the preview's own segments is parsed, and the preview still stands in for the raw data.
+TEST(MetadataBudget, RawPreviewIsFoundWithoutParsingItsXmp) {
+    const std::string uri = "http://example.com/raw-preview/";
+    const hostile::FileBytes preview =
+        hostile::jpegWithXmp({hostile::xmpWithNamespaces(300, uri + "jpeg/")});
+    const hostile::FileBytes file =
+        hostile::tiffWithXmp(hostile::xmpWithNamespaces(300, uri + "tiff/"), 2, preview);
+    const DecodedPhoto photo = pictureFormats().FindPictureReader("dng")->codec->readPhoto(file, 0);
+    ASSERT_TRUE(photo.raster);
+    EXPECT_EQ(photo.raster->width(), 16);
+    EXPECT_EQ(Exiv2::XmpProperties::prefix(uri + "jpeg/0/"), "");
+    EXPECT_EQ(Exiv2::XmpProperties::prefix(uri + "tiff/0/"), "");
+}
+
+struct PacketContainer {
+    const char* name;
+    hostile::FileBytes (*make)(const std::vector<std::string>& packets);
+};
+
+const PacketContainer kPacketContainers[] = {
+    {"png", [](const std::vector<std::string>& p) { return hostile::pngWithXmp(p, false); }},
+    {"packed.png", [](const std::vector<std::string>& p) { return hostile::pngWithXmp(p, true); }},
+    {"jpg", hostile::jpegWithXmp},
+    {"webp", hostile::webpWithXmp},
+    {"jxl", hostile::jxlWithXmp},
+};
+
+// Packets titled "packet 0", "packet 1", ...: the title read is the last packet parsed.
+std::vector<std::string> numberedPackets(int count, const std::function<std::string(int)>& make) {
+    std::vector<std::string> packets;
+    for (int i = 0; i < count; ++i) {
+        packets.push_back(make(i));
+    }
+    return packets;
+}
+
+// Packets that each pass on their own are read until the photograph's together reach a limit;
+// the rest are left out with one warning.
+TEST(MetadataBudget, APhotographsPacketsTogetherKeepWithinTheLimits) {
+    const std::string title = "packet ";
+    const struct {
+        const char* what;
+        std::vector<std::string> packets;
+        const char* lastRead;
+        const char* warning;
+        std::uint64_t maxBytes = 0;  // the limits' own when 0
+    } cases[] = {
+        {"packets",
+         numberedPackets(
+             70, [&](int i) { return hostile::xmpPacket(2, title + std::to_string(i), ""); }),
+         "packet 63", "comes in more than 64 packets, the rest ignored"},
+        {"properties",
+         numberedPackets(
+             5,
+             [&](int i) { return hostile::xmpWithProperties(4000, 2, title + std::to_string(i)); }),
+         "packet 3", "declares more namespaces or properties than can be read, ignored"},
+        {"namespaces",
+         numberedPackets(5,
+                         [&](int i) {
+                             return hostile::xmpWithNamespaces(
+                                 60, "http://example.com/budget/" + std::to_string(i) + "/");
+                         }),
+         "namespaces", "declares more namespaces or properties than can be read, ignored"},
+        {"bytes",
+         numberedPackets(
+             3, [&](int i) { return hostile::paddedXmp(24 * 1024, 2, title + std::to_string(i)); }),
+         "packet 1", "is larger than 65536 bytes, ignored", 64 * 1024},
+    };
+    for (const PacketContainer& container : kPacketContainers) {
+        for (const auto& c : cases) {
+            Limits small = limits();
+            small.maxXmpBytes = c.maxBytes != 0 ? c.maxBytes : small.maxXmpBytes;
+            const ScopedLimits scoped(small);
+            TempFolder folder;
+            const std::string name =
+                savedFile(folder, std::string("many.") + container.name, container.make(c.packets));
+            const PhotoMetadata found = readPhotoMetadata(name);
+            EXPECT_EQ(found.title, c.lastRead) << container.name << ", " << c.what;
+            EXPECT_EQ(found.warnings,
+                      std::vector<std::string>{name + ": the XMP data " + c.warning})
+                << container.name << ", " << c.what;
+        }
+    }
+}
+
+// The sidecar is screened first: the photograph's own packets cannot leave it out.
+TEST(MetadataBudget, TheSidecarTakesItsShareFirst) {
+    TempFolder folder;
+    const std::string name =
+        savedFile(folder, "IMG_0004.jpg", hostile::jpegWithXmp(numberedPackets(64, [](int i) {
+                      return hostile::xmpPacket(2, "packet " + std::to_string(i), "");
+                  })));
+    writeFile(folder.file("IMG_0004.xmp"), hostile::xmpPacket(5, "", ""));
+    const PhotoMetadata found = readPhotoMetadata(name);
+    EXPECT_EQ(found.rating, 5);
+    EXPECT_EQ(found.title, "packet 62");
+    EXPECT_EQ(found.warnings, std::vector<std::string>{
+                                  name + ": the XMP data comes in more than 64 packets, the rest "
+                                         "ignored"});
 }
 
 TEST(ColourLabels, NamesBothWays) {

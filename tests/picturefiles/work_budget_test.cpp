@@ -16,11 +16,13 @@
 #include <thread>
 
 #include "hostile_files.h"
+#include "hostile_xmp.h"
 #include "picturefiles/photograph.h"
 #include "picturefiles/registry.h"
 #include "raster/BitmapStuff.h"
 #include "raster/error.h"
 #include "raster/limits.h"
+#include "temp_folder.h"
 #include "test_paths.h"
 
 extern char** environ;
@@ -312,6 +314,20 @@ TEST(WorkBudget, HeifFilesAskingForGigabytesAreRefusedBeforeDecoding) {
         EXPECT_NE(outcome.message, "") << name;
         EXPECT_LT(outcome.peakMb, kProbeMb + 256) << name;
     }
+}
+
+TEST(WorkBudget, APngsCompressedTextIsNeverInflated) {
+    // 160 chunks of XMP just under its limit, 2.6 MB that inflate to 2.6 GB: libpng kept them all
+    // as it looked for the colour profile, and inflated them again as it read the picture.
+    const testing_support::FileBytes png = testing_support::pngWithXmp(
+        {testing_support::paddedXmp((std::size_t{1} << 24) - 4096, 1, "inflated")}, true, 160);
+    const testing_support::TempFolder folder;
+    const std::string path = folder.file("text.png");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    const Outcome outcome = probe("file", path.c_str());
+    EXPECT_EQ(outcome.message, "");
+    EXPECT_LT(outcome.peakMb, kProbeMb + 256);
 }
 
 }  // namespace

@@ -922,6 +922,7 @@ HeifHeader readHeifHeader(RegularFile& file) {
     std::vector<heif_item_id> ids(static_cast<std::size_t>(std::clamp(count, 0, 64)));
     ids.resize(static_cast<std::size_t>(heif_image_handle_get_list_of_metadata_block_IDs(
         primary.get(), nullptr, ids.data(), static_cast<int>(ids.size()))));
+    std::uint64_t xmpBytes = 0;
     for (const heif_item_id id : ids) {
         const char* kind = heif_image_handle_get_metadata_type(primary.get(), id);
         const std::string type = kind != nullptr ? kind : "";
@@ -935,10 +936,11 @@ HeifHeader readHeifHeader(RegularFile& file) {
             continue;  // the first EXIF item is the photograph's
         }
         const std::size_t size = heif_image_handle_get_metadata_size(primary.get(), id);
-        if (xmp && size > limits().maxXmpBytes) {
-            header.xmpTooLarge = true;
+        if (xmp && size > limits().maxXmpBytes - xmpBytes) {
+            header.xmpTooLarge = true;  // the photograph's packets together are past the limit
             continue;
         }
+        xmpBytes += xmp ? size : 0;
         if (size < 4 || size > limits().maxExifBytes) {
             continue;
         }

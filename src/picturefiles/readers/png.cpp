@@ -50,7 +50,13 @@ void readProfile(const std::uint8_t* data, std::size_t size, std::size_t most,
         png_destroy_read_struct(&png, &info, nullptr);
         return;
     }
-    // Decompressed chunks may not grow past the profile limit.
+    // Only the colour chunks are read: libpng would otherwise inflate and keep every text chunk
+    // (a few kilobytes of XMP each can inflate to megabytes), and decompressed chunks may not
+    // grow past the profile limit.
+    static constexpr png_byte kColourChunks[] = {'i', 'C', 'C', 'P', 0,   'g', 'A', 'M',
+                                                 'A', 0,   's', 'R', 'G', 'B', 0};
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_AS_DEFAULT, kColourChunks, 3);
     png_set_chunk_malloc_max(png, most + 1);
     png_set_read_fn(png, &input, readInput);
     png_read_info(png, info);
@@ -71,27 +77,52 @@ std::uint32_t bigEndian(const std::uint8_t* p) {
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
 
-// The file with its gAMA chunks renamed to a chunk that readers pass by (their checksums made
-// anew): a colour profile overrides the file's gamma, which the simplified interface would
-// otherwise apply before the profile is.
-std::vector<std::uint8_t> withoutGamma(Bytes bytes) {
-    std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
+// Compressed text (zTXt, iTXt) that libpng's simplified interface would inflate as it reads,
+// though no text is needed for the picture: a few kilobytes of XMP can inflate to megabytes.
+bool isText(const std::uint8_t* kind) {
+    return std::memcmp(kind, "zTXt", 4) == 0 || std::memcmp(kind, "iTXt", 4) == 0;
+}
+
+// Calls `chunk` with where each chunk starts and its length until it returns false or the chunks
+// end.
+template <typename Bytes, typename Chunk>
+void eachChunk(Bytes& bytes, Chunk chunk) {
     std::size_t at = 8;  // past the signature
-    while (copy.size() - at >= 12) {
-        const std::uint32_t length = bigEndian(&copy[at]);
-        std::uint8_t* kind = &copy[at + 4];
-        if (length > copy.size() - at - 12 || std::memcmp(kind, "IDAT", 4) == 0) {
-            break;
+    while (bytes.size() >= at + 12) {
+        const std::uint32_t length = bigEndian(&bytes[at]);
+        if (length > bytes.size() - at - 12 || !chunk(at, length)) {
+            return;
         }
-        if (std::memcmp(kind, "gAMA", 4) == 0) {
-            kind[3] = 'a';
+        at += 12 + std::size_t{length};
+    }
+}
+
+bool holdsCompressedText(Bytes bytes) {
+    bool found = false;
+    eachChunk(bytes, [&](std::size_t at, std::uint32_t) {
+        found = isText(&bytes[at + 4]);
+        return !found;
+    });
+    return found;
+}
+
+// The file with its compressed text chunks, and when `gamma` its gAMA chunks, renamed to chunks
+// that readers pass by unread (their checksums made anew): a colour profile overrides the file's
+// gamma, which the simplified interface would otherwise apply before the profile is.
+std::vector<std::uint8_t> withChunksPassedBy(Bytes bytes, bool gamma) {
+    std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
+    eachChunk(copy, [&](std::size_t at, std::uint32_t length) {
+        std::uint8_t* kind = &copy[at + 4];
+        const bool gammaChunk = std::memcmp(kind, "gAMA", 4) == 0;
+        if ((gamma && gammaChunk) || isText(kind)) {
+            kind[3] = gammaChunk ? 'a' : 'x';
             const auto crc = static_cast<std::uint32_t>(crc32(0, kind, 4 + length));
             for (int i = 0; i < 4; ++i) {
                 copy[at + 8 + length + i] = static_cast<std::uint8_t>(crc >> (24 - 8 * i));
             }
         }
-        at += 12 + std::size_t{length};
-    }
+        return true;
+    });
     return copy;
 }
 
@@ -102,10 +133,11 @@ std::unique_ptr<Picture> readPng(Bytes bytes) {
     bool ownGamma = false;
     readProfile(bytes.data(), bytes.size(),
                 static_cast<std::size_t>(limits().maxColourProfileBytes), &profile, &ownGamma);
-    std::vector<std::uint8_t> ungamma;
-    if (ownGamma && describesPixels(profile)) {
-        ungamma = withoutGamma(bytes);
-        bytes = ungamma;
+    std::vector<std::uint8_t> passedBy;
+    const bool gamma = ownGamma && describesPixels(profile);
+    if (gamma || holdsCompressedText(bytes)) {
+        passedBy = withChunksPassedBy(bytes, gamma);
+        bytes = passedBy;
     }
     png_image image{};
     image.version = PNG_IMAGE_VERSION;

@@ -122,6 +122,13 @@ struct MetadataPreview {
 // the file's size and the picture limits.
 std::optional<MetadataPreview> metadataPreview(Bytes bytes, std::int32_t minSide) {
     setUpExiv2();
+    // Only the previews are wanted here: Exiv2 reads a copy in which no XMP can be parsed.
+    std::vector<std::uint8_t> hidden;
+    if (mentionsXmlNamespaces(bytes)) {
+        hidden.assign(bytes.begin(), bytes.end());
+        hideXmlNamespaces(hidden);
+        bytes = hidden;
+    }
     Exiv2::Image::AutoPtr image;
     try {
         image = Exiv2::ImageFactory::open(bytes.data(), static_cast<long>(bytes.size()));
