@@ -6,6 +6,7 @@
 
 #include <QGuiApplication>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -17,12 +18,16 @@
 #include <vector>
 
 #include "picturefiles/loader.h"
+#include "cli/options.h"
+#include "compose/labeltemplate.h"
 #include "picturefiles/metadata.h"
 #include "picturefiles/photograph.h"
 #include "picturefiles/readers/readers.h"
 #include "picturefiles/registry.h"
 #include "raster/BitmapStuff.h"
 #include "raster/error.h"
+#include "strip/presets.h"
+#include "strip/settingstable.h"
 
 namespace quorlen::fuzzing {
 
@@ -292,7 +297,160 @@ inline int fuzzOne(const std::uint8_t* data, std::size_t size, JpegSegments) {
         if (changed > 2) {
             std::abort();
         }
+// Label and caption templates, filled in from facts the input gives too: the first
+// kTemplateFactBytes say the kind (label or caption), the rating, the date, its offset and the
+// exposure values; the rest is the template's text.
+struct LabelTemplates {};
+inline constexpr LabelTemplates labelTemplates{};
+inline constexpr std::size_t kTemplateFactBytes = 46;
+
+template <typename T>
+T takeBytes(const std::uint8_t*& at) {
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    at += sizeof value;
+    return value;
+}
+
+inline int fuzzOne(const std::uint8_t* data, std::size_t size, LabelTemplates) {
+    if (size < kTemplateFactBytes) {
+        return 0;
     }
+    const std::uint8_t* at = data;
+    const auto kind = (*at++ & 1) != 0 ? TemplateKind::Caption : TemplateKind::Label;
+    PhotoMetadata metadata;
+    metadata.rating = static_cast<int>(*at++ % 8) - 2;
+    metadata.colourLabels = {ColourLabel::Red, ColourLabel::Purple};
+    metadata.title = "Title";
+    metadata.keywords = {"one", "two"};
+    metadata.camera = "Camera";
+    metadata.size = SizePair{4000, 3000};
+    const DateTaken date{takeBytes<std::int64_t>(at), takeBytes<std::int32_t>(at)};
+    metadata.exposureSeconds = takeBytes<double>(at);
+    metadata.fNumber = takeBytes<double>(at);
+    metadata.focalMm = takeBytes<double>(at);
+    metadata.iso = takeBytes<std::int32_t>(at);
+    metadata.focal35Mm = takeBytes<std::int32_t>(at);
+    const std::string_view text(reinterpret_cast<const char*>(at), size - (at - data));
+    std::optional<TextTemplate> parsed;
+    try {
+        parsed.emplace(text, kind);
+    } catch (const Error&) {
+        return 0;  // a template that is none is refused with its reason
+    }
+    for (const TextTemplate::Line& line : parsed->lines()) {
+        for (const TextTemplate::Part& part : line) {
+            if (part.field && !parsed->uses(part.text)) {
+                std::abort();
+            }
+        }
+    }
+    const PhotoFacts photo{"/photos/day one/IMG_0001.jpg", 7, date, &metadata};
+    const CaptionFacts caption{"day one", 12, date, date, 2, 5};
+    const auto filled = parsed->fill([&](const TextTemplate::Part& field) {
+        return kind == TemplateKind::Label ? photoFieldValue(field, photo)
+                                           : captionFieldValue(field, caption);
+    });
+    // Every line is filled, also where no field has a value.
+    const auto empty = parsed->fill([](const TextTemplate::Part&) { return std::string(); });
+    if (filled.size() != parsed->lines().size() || empty.size() != filled.size()) {
+        std::abort();
+    }
+    return 0;
+}
+
+// What a preset's settings read back as: the settings its text gives over the defaults, then
+// written and read again, which must give the same text.
+inline std::string presetRoundTrip(const StripSettings& settings) {
+    const std::string text = presetText(settings);
+    StripSettings again;
+    try {
+        again = applySettingValues(parsePresetText(text), StripSettings{}, BadValue::Refuse);
+    } catch (const Error&) {
+        std::abort();  // what is written is always read
+    }
+    if (presetText(again) != text) {
+        std::abort();
+    }
+    return text;
+}
+
+// Preset files' text.
+struct PresetTexts {};
+inline constexpr PresetTexts presetTexts{};
+
+inline int fuzzOne(const std::uint8_t* data, std::size_t size, PresetTexts) {
+    SettingValues values;
+    try {
+        values = parsePresetText(std::string_view(reinterpret_cast<const char*>(data), size));
+    } catch (const Error&) {
+        return 0;
+    }
+    const StripSettings kept = applySettingValues(values, StripSettings{}, BadValue::KeepDefault);
+    const std::string text = presetRoundTrip(kept);
+    try {
+        // Refusing a bad value or giving what keeping the defaults gives.
+        if (presetText(applySettingValues(values, StripSettings{}, BadValue::Refuse)) != text) {
+            std::abort();
+        }
+    } catch (const Error&) {
+    }
+    return 0;
+}
+
+// compose's arguments: the input split at its NUL bytes, an argument "@" standing for a
+// settings file of the harness's own. An input naming any other path with a "/" is left out,
+// so that no file beyond the working folder is read as settings.
+struct ComposeArguments {};
+inline constexpr ComposeArguments composeArguments{};
+
+inline const std::string& argumentsSettingsFile() {
+    static const std::string name = [] {
+        std::string pattern = "/tmp/quorlen-fuzz-settings-XXXXXX";
+        const int fd = ::mkstemp(pattern.data());
+        if (fd < 0) {
+            std::abort();
+        }
+        ::close(fd);
+        StripSettings settings = cli::commandLineDefaults();
+        settings.caption = "From the file";
+        settings.addCaption = true;
+        std::ofstream(pattern) << presetText(settings) << "unknown=1\n";
+        std::atexit([] { std::remove(argumentsSettingsFile().c_str()); });
+        return pattern;
+    }();
+    return name;
+}
+
+inline int fuzzOne(const std::uint8_t* data, std::size_t size, ComposeArguments) {
+    const std::string_view input(reinterpret_cast<const char*>(data), size);
+    if (input.find('/') != std::string_view::npos) {
+        return 0;
+    }
+    std::vector<std::string> args;
+    for (std::size_t start = 0;;) {
+        const std::size_t end = input.find('\0', start);
+        const std::string_view arg = input.substr(start, end - start);
+        args.emplace_back(arg == "@" ? std::string_view(argumentsSettingsFile()) : arg);
+        if (end == std::string_view::npos) {
+            break;
+        }
+        start = end + 1;
+    }
+    constexpr int kProcessors = 4;
+    cli::ComposeRequest request;
+    try {
+        request = cli::parseComposeArguments(args, kProcessors);
+    } catch (const Error&) {
+        return 0;  // refused, naming the option
+    }
+    if (request.jobs < 1 || request.jobs > kProcessors) {
+        std::abort();
+    }
+    if (!request.help && request.paths.empty()) {
+        std::abort();
+    }
+    presetRoundTrip(request.settings);
     return 0;
 }
 

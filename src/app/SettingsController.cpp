@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "picturefiles/safefile.h"
+#include "raster/terminaltext.h"
 #include "strip/presets.h"
 
 namespace quorlen {
@@ -104,7 +105,7 @@ void SettingsController::keepUntilTheEnd(QObject* context) {
         try {
             flush();
         } catch (const std::exception& error) {
-            std::fprintf(stderr, "quorlen: the settings were not kept: %s\n", error.what());
+            printText(stderr, std::string("quorlen: the settings were not kept: ") + error.what());
         }
         endOnSignalNow(signal);
     });

@@ -15,6 +15,7 @@
 #include "desktop/qtdesktop.h"
 #include "picturefiles/registry.h"
 #include "picturefiles/safefile.h"
+#include "raster/terminaltext.h"
 #include "version.h"
 
 namespace {
@@ -33,8 +34,8 @@ void keepStartupMessage(QtMsgType type, const QMessageLogContext& context, const
     if (type == QtFatalMsg) {
         const QByteArray display =
             qgetenv("WAYLAND_DISPLAY").isEmpty() ? qgetenv("DISPLAY") : qgetenv("WAYLAND_DISPLAY");
-        std::fprintf(stderr, "quorlen: cannot open the window on the display \"%s\"\n",
-                     display.constData());
+        quorlen::printText(stderr, "quorlen: cannot open the window on the display \"" +
+                                       display.toStdString() + "\"");
         std::_Exit(1);
     }
     g_startupMessages->push_back({type, context.category != nullptr ? context.category : "", text});
@@ -44,16 +45,16 @@ void keepStartupMessage(QtMsgType type, const QMessageLogContext& context, const
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("quorlen %s\n", quorlen::kVersion);
+        quorlen::printText(stdout, std::string("quorlen ") + quorlen::kVersion);
         return 0;
     }
     // A save under way when the session ends or the window is killed leaves no temporary file.
     quorlen::endSavesCleanlyOnSignals("quorlen", STDERR_FILENO);
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        std::fputs(
-            "quorlen: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set)\n",
-            stderr);
+        quorlen::printText(
+            stderr,
+            "quorlen: no display to open the window on (DISPLAY and WAYLAND_DISPLAY are not set)");
         return 1;
     }
     std::vector<StartupMessage> startupMessages;

@@ -10,6 +10,7 @@
 #include "picturefiles/loader.h"
 #include "picturefiles/registry.h"
 #include "raster/error.h"
+#include "raster/terminaltext.h"
 #include "sourcelist/filelist.h"
 
 namespace quorlen::cli {
@@ -47,7 +48,7 @@ std::string refusalOf(const std::string& path, FileList& files, bool subfolders,
         std::vector<std::string> special;
         files.AddFolder(path, &special, subfolders);
         for (const std::string& file : special) {
-            std::fprintf(messages, "quorlen-cli: %s: not a regular file, left out\n", file.c_str());
+            printText(messages, "quorlen-cli: " + file + ": not a regular file, left out");
         }
         if (files.count() > before) {
             return {};
@@ -104,7 +105,7 @@ RunInputs gatherPhotographs(const std::vector<std::string>& paths, const std::st
     for (const std::string& path : paths) {
         const std::string reason = refusalOf(path, files, subfolders, messages);
         if (!reason.empty()) {
-            std::fprintf(messages, "quorlen-cli: %s: %s\n", path.c_str(), reason.c_str());
+            printText(messages, "quorlen-cli: " + path + ": " + reason);
             ++inputs.refused;
         }
     }
@@ -118,11 +119,10 @@ RunInputs gatherPhotographs(const std::vector<std::string>& paths, const std::st
         }
     }
     if (!skipped.empty()) {
-        std::fprintf(messages,
-                     "quorlen-cli: %zu files left out that are this run's own pages or "
-                     "thumbnails (%s%s)\n",
-                     skipped.size(), fs::path(skipped.front()).filename().c_str(),
-                     skipped.size() > 1 ? ", ..." : "");
+        printText(messages, "quorlen-cli: " + std::to_string(skipped.size()) +
+                                " files left out that are this run's own pages or thumbnails (" +
+                                fs::path(skipped.front()).filename().string() +
+                                (skipped.size() > 1 ? ", ...)" : ")"));
     }
     return inputs;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "raster/error.h"
 #include "strip/presets.h"
@@ -48,6 +49,68 @@ const std::array<RunOption, 13> kRunOptions{{
     {"--quiet", "", "", "no progress on standard error"},
     {"--help", "-h", "", "this help"},
 }};
+
+// An argument as the options' grammar reads it: an option with the value it takes (the next
+// argument whatever it looks like, or what follows "=" in "--option=value"), or a path. Every
+// argument after "--" is a path.
+struct Argument {
+    std::string option;  // empty for a path
+    std::optional<std::string> value;
+    bool needsValue = false;
+    bool unknown = false;  // no option of the command
+    std::string path;
+};
+
+const std::string kNoValue;
+
+// Whether an option takes a value; nothing for a text that is no option.
+std::optional<bool> takesValue(std::string_view option) {
+    if (const SettingRow* row = findSettingByOption(option)) {
+        return !row->metavar.empty();
+    }
+    if (findShorthand(option) != nullptr) {
+        return true;
+    }
+    for (const RunOption& o : kRunOptions) {
+        if (option == o.option || (!o.alias.empty() && option == o.alias)) {
+            return !o.metavar.empty();
+        }
+    }
+    return std::nullopt;
+}
+
+std::vector<Argument> readArguments(const std::vector<std::string>& args) {
+    std::vector<Argument> arguments;
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& text = args[i];
+        if (optionsEnded || !text.starts_with("-") || text.size() == 1) {
+            Argument path;
+            path.path = text;
+            arguments.push_back(std::move(path));
+            continue;
+        }
+        if (text == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        Argument a;
+        a.option = text;
+        const auto equals = text.find('=');
+        if (text.starts_with("--") && equals != std::string::npos) {
+            a.option = text.substr(0, equals);
+            a.value = text.substr(equals + 1);
+        }
+        const auto takes = takesValue(a.option);
+        a.unknown = !takes;
+        a.needsValue = takes.value_or(false);
+        if (a.needsValue && !a.value && i + 1 < args.size()) {
+            a.value = args[++i];
+        }
+        arguments.push_back(std::move(a));
+    }
+    return arguments;
+}
 
 [[noreturn]] void usageError(const std::string& message) {
     throw Error(message + " (see quorlen-cli --help)");
@@ -188,73 +251,76 @@ std::span<const RunOption> runOptions() {
 ComposeRequest parseComposeArguments(const std::vector<std::string>& args, int processors) {
     ComposeRequest request;
     request.jobs = processors;
-    std::size_t end = args.size();
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (args[i] == "--") {
-            end = i;
-            break;
+    const std::vector<Argument> arguments = readArguments(args);
+    // A settings file comes first, so that the options given beside it win. It is found by the
+    // same reading as every other option, so that an option's value is never taken for it.
+    for (const Argument& a : arguments) {
+        if (a.unknown) {
+            break;  // the options are refused there, before any file is read
         }
-    }
-    // A settings file comes first, so that the options given beside it win.
-    for (std::size_t i = 0; i + 1 < end; ++i) {
-        if (args[i] == "--settings") {
-            request.settingsFile = args[i + 1];
+        if (a.option == "--settings" && a.value) {
+            request.settingsFile = *a.value;
             request.unknownSettings.clear();
             request.settings = readPresetSettings(request.settingsFile, commandLineDefaults(),
                                                   &request.unknownSettings);
-            ++i;
         }
     }
-    for (std::size_t i = 0; i < end; ++i) {
-        const std::string& option = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= end) {
-                usageError(option + " needs a value");
-            }
-            return args[++i];
-        };
+    for (const Argument& a : arguments) {
+        const std::string& option = a.option;
+        if (option.empty()) {
+            request.paths.push_back(a.path);
+            continue;
+        }
+        if (a.unknown) {
+            usageError("unknown option " + option +
+                       " (a photograph whose name begins with \"-\" goes after \"--\")");
+        }
+        if (a.needsValue && !a.value) {
+            usageError(option + " needs a value");
+        }
+        if (!a.needsValue && a.value) {
+            usageError(option + " takes no value, not \"" + *a.value + "\"");
+        }
+        const std::string& value = a.value ? *a.value : kNoValue;
         if (const SettingRow* row = findSettingByOption(option)) {
             applyRow(*row, option, request.settings,
-                     row->metavar.empty() ? row->flagValue : std::string_view(value()));
+                     row->metavar.empty() ? row->flagValue : std::string_view(value));
         } else if (const Shorthand* shorthand = findShorthand(option)) {
-            applyShorthand(*shorthand, request.settings, value());
+            applyShorthand(*shorthand, request.settings, value);
         } else if (option == "-o" || option == "--output") {
-            request.output = value();
+            request.output = value;
         } else if (option == "--settings") {
-            value();  // read before the other options
+            // read before the other options
         } else if (option == "--map") {
             request.map = true;
         } else if (option == "--sort") {
-            const std::string& order = value();
-            const auto* it = std::find(kSortNames.begin(), kSortNames.end(), order);
+            const auto* it = std::find(kSortNames.begin(), kSortNames.end(), value);
             if (it == kSortNames.end()) {
-                usageError(takes(option, "name, date, mtime or rating", order));
+                usageError(takes(option, "name, date, mtime or rating", value));
             }
             request.sort =
                 std::array{SortOrder::Name, SortOrder::DateTaken, SortOrder::FileDate,
                            SortOrder::Rating}[static_cast<std::size_t>(it - kSortNames.begin())];
         } else if (option == "--min-rating") {
-            request.picks.minRating = number(option, value(), 0, 5);
+            request.picks.minRating = number(option, value, 0, 5);
         } else if (option == "--colour-label" || option == "--color-label") {
-            const std::string& names = value();
-            const auto labels = colourLabelList(names);
+            const auto labels = colourLabelList(value);
             if (!labels) {
                 usageError(
-                    takes(option, "red, yellow, green, blue or purple, joined by commas", names));
+                    takes(option, "red, yellow, green, blue or purple, joined by commas", value));
             }
             request.picks.colourLabels = *labels;
         } else if (option == "--keyword") {
-            const std::string& word = value();
-            if (word.empty()) {
+            if (value.empty()) {
                 usageError("--keyword needs a word");
             }
-            request.picks.keywords.push_back(word);
+            request.picks.keywords.push_back(value);
         } else if (option == "--reverse") {
             request.reverse = true;
         } else if (option == "--jobs") {
-            request.jobs = jobCount(value(), processors, request.jobsNote);
+            request.jobs = jobCount(value, processors, request.jobsNote);
         } else if (option == "--pages") {
-            request.pageRange = value();
+            request.pageRange = value;
         } else if (option == "--page-count") {
             request.countOnly = true;
         } else if (option == "--quiet") {
@@ -262,15 +328,7 @@ ComposeRequest parseComposeArguments(const std::vector<std::string>& args, int p
         } else if (option == "--help" || option == "-h") {
             request.help = true;
             return request;
-        } else if (option.starts_with("-") && option.size() > 1) {
-            usageError("unknown option " + option +
-                       " (a photograph whose name begins with \"-\" goes after \"--\")");
-        } else {
-            request.paths.push_back(option);
         }
-    }
-    for (std::size_t i = end + 1; i < args.size(); ++i) {
-        request.paths.push_back(args[i]);
     }
     if (request.paths.empty()) {
         usageError("no photographs given");
@@ -334,6 +392,8 @@ std::string usageText() {
         "compose takes photographs (JPEG, HEIC/HEIF, AVIF, WebP, JPEG XL, camera raw)\n"
         "and folders of them (one level deep) and writes every page of the run as\n"
         "OUT-1.EXT, OUT-2.EXT, ...; after \"--\" every argument is a photograph or folder.\n"
+        "An option's value is the argument after it, whatever it begins with, or is\n"
+        "joined to a long option by \"=\" (--caption=TEXT).\n"
         "\n"
         "Options of the run:\n";
     for (const RunOption& o : kRunOptions) {

@@ -21,6 +21,7 @@
 #include "raster/geometry.h"
 #include "raster/processors.h"
 #include "raster/resample.h"
+#include "raster/terminaltext.h"
 #include "strip/settings.h"
 
 namespace quorlen::cli {
@@ -98,6 +99,7 @@ PageDone composeOne(const PageRun& run, int page, int photoJobs) {
         if (message.ends_with(" failed to load") && reason < composed->failures.size()) {
             message += ": " + composed->failures[reason++];
         }
+        message = messageOnOneLine(std::move(message), run.look.tileFile);
     }
     // A damaged photograph is on the page, but not all of it: the run says so in its status.
     done.failed = composed->failedPhotos + composed->damagedPhotos;
@@ -192,16 +194,13 @@ public:
           m_start(std::chrono::steady_clock::now()) {}
     ~Progress() {
         if (m_shown) {
-            std::fputs("\r\033[K", m_out);
+            printText(m_out, kClearLine, "", "");
         }
     }
 
-    // One line each: a message naming a file above its text ("FILE\nTEXT") reads "FILE: TEXT".
-    void message(std::string text) {
-        for (auto at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) {
-            text.replace(at, 1, ": ");
-        }
-        std::fprintf(m_out, "%squorlen-cli: %s\n", m_shown ? "\r\033[K" : "", text.c_str());
+    // One line each, whatever the text holds.
+    void message(const std::string& text) {
+        printText(m_out, m_shown ? kClearLine : "", "quorlen-cli: " + text, "\n");
         m_shown = false;
         if (m_terminal) {
             show();  // the progress line again, under the message
@@ -214,6 +213,9 @@ public:
     }
 
 private:
+    // Back to the start of the line, and the line cleared.
+    static constexpr std::string_view kClearLine = "\r\033[K";
+
     // On a terminal the one line, redrawn in place; elsewhere a line of its own.
     void show() {
         if (m_quiet || m_pagesDone == 0) {
@@ -223,9 +225,12 @@ private:
             std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
         const double rate = seconds > 0 ? static_cast<double>(m_photosDone) / seconds : 0;
         const double left = rate > 0 ? static_cast<double>(m_photos - m_photosDone) / rate : 0;
-        std::fprintf(m_out, "%squorlen-cli: %d/%d pages, %.1f photographs/s, %s left%s",
-                     m_terminal ? "\r\033[K" : "", m_pagesDone, m_pages, rate,
-                     duration(left).c_str(), m_terminal ? "" : "\n");
+        char rateText[32];
+        std::snprintf(rateText, sizeof rateText, "%.1f", rate);
+        printText(m_out, m_terminal ? kClearLine : "",
+                  "quorlen-cli: " + std::to_string(m_pagesDone) + "/" + std::to_string(m_pages) +
+                      " pages, " + rateText + " photographs/s, " + duration(left) + " left",
+                  m_terminal ? "" : "\n");
         std::fflush(m_out);
         m_shown = m_terminal;
     }
@@ -260,6 +265,14 @@ std::string pageRanges(const std::vector<int>& pages) {
 
 }  // namespace
 
+std::string messageOnOneLine(std::string message, std::string_view fileName) {
+    if (!fileName.empty() && message.starts_with(fileName) &&
+        message.compare(fileName.size(), 1, "\n") == 0) {
+        message.replace(fileName.size(), 1, ": ");
+    }
+    return message;
+}
+
 std::string chooseRunIndex(const std::string& stem, std::FILE* messages) {
     const std::filesystem::path shared =
         std::filesystem::path(stem).parent_path() / kSharedIndexName;
@@ -277,9 +290,8 @@ std::string chooseRunIndex(const std::string& stem, std::FILE* messages) {
         throw Error(shared.string() + " and " + own +
                     " are not a run's index and are left alone: -o needs another name or folder");
     }
-    std::fprintf(messages,
-                 "quorlen-cli: %s is not a run's index and is left alone; the run's index is %s\n",
-                 shared.c_str(), own.c_str());
+    printText(messages, "quorlen-cli: " + shared.string() +
+                            " is not a run's index and is left alone; the run's index is " + own);
     return own;
 }
 
@@ -350,7 +362,7 @@ int composePages(const PageRun& run, std::FILE* messages) {
             if (pdf && notWritten.empty()) {
                 addSheet(*pdf, done.sheet, paperPoints(run.look));
             } else if (!pdf) {
-                std::printf("%s\n", done.name.c_str());
+                printText(stdout, done.name);
                 std::fflush(stdout);
             }
             progress.pageDone(photosOn(run, page));
@@ -370,7 +382,7 @@ int composePages(const PageRun& run, std::FILE* messages) {
     }
     if (pdf) {
         pdf->finish();
-        std::printf("%s\n", (run.stem + run.extension).c_str());
+        printText(stdout, run.stem + run.extension);
     } else if (run.map) {
         writeIndex(run);
     }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "compose/composer.h"
@@ -43,6 +44,10 @@ struct PageRun {
     // The photographs' metadata as choosing and sorting the run read it, for the labels.
     std::shared_ptr<MetadataCache> metadata = std::make_shared<MetadataCache>();
 };
+
+// A message that names a file above its text ("FILE\nTEXT", as messageNamingFile makes it) on
+// one line, "FILE: TEXT"; any other message as it is.
+std::string messageOnOneLine(std::string message, std::string_view fileName);
 
 // Where the index of a run whose pages are stem-N.EXT goes: index.html beside them, unless a
 // file of that name is there that no run wrote (a gallery page of one's own). That one is left

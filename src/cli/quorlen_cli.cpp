@@ -38,6 +38,7 @@
 #include "picturefiles/save2file.h"
 #include "raster/error.h"
 #include "raster/processors.h"
+#include "raster/terminaltext.h"
 #include "raster/text.h"
 #include "sourcelist/filelist.h"
 #include "sourcelist/sorting.h"
@@ -82,11 +83,18 @@ int convert(const std::string& in, const std::string& out) {
     try {
         picture = quorlen::readPictureAsShown(in, &damage);
     } catch (const quorlen::Error& e) {
-        throw quorlen::Error(quorlen::messageNamingFile(in, e.what()));
+        const std::string message = quorlen::messageNamingFile(in, e.what());
+        if (!message.starts_with(in + "\n")) {
+            throw quorlen::Error(message);
+        }
+        // The file's name on a line of its own, the reader's reason under it.
+        quorlen::printText(g_err, "quorlen-cli: " + in);
+        quorlen::printText(g_err, message.substr(in.size() + 1));
+        return 1;
     }
     quorlen::savePictureKeepingAlpha(out, *picture);
     if (!damage.empty()) {
-        std::fprintf(g_err, "quorlen-cli: %s is damaged: %s\n", in.c_str(), damage.c_str());
+        quorlen::printText(g_err, "quorlen-cli: " + in + " is damaged: " + damage);
         return 3;
     }
     return 0;
@@ -101,7 +109,7 @@ void prepareOutputFolder(const std::string& firstPage) {
     int problem = 0;
     if (!std::filesystem::exists(std::filesystem::symlink_status(where, error))) {
         if (std::filesystem::create_directories(where, error)) {
-            std::fprintf(g_err, "quorlen-cli: created the folder \"%s\"\n", where.c_str());
+            quorlen::printText(g_err, "quorlen-cli: created the folder \"" + where + "\"");
         } else if (error) {
             problem = error.value();
         }
@@ -125,9 +133,9 @@ void warnMissingFaces(const quorlen::StripSettings& settings) {
         }
         const quorlen::DrawnFace drawn = quorlen::drawnFace(font->face);
         if (drawn.missing && told.insert(font->face).second) {
-            std::fprintf(g_err,
-                         "quorlen-cli: the font \"%s\" is not installed: \"%s\" is drawn instead\n",
-                         font->face.c_str(), drawn.face.c_str());
+            quorlen::printText(g_err, "quorlen-cli: the font \"" + font->face +
+                                          "\" is not installed: \"" + drawn.face +
+                                          "\" is drawn instead");
         }
     }
 }
@@ -136,15 +144,15 @@ int compose(const std::vector<std::string>& args) {
     using namespace quorlen;
     cli::ComposeRequest request = cli::parseComposeArguments(args, availableProcessors());
     if (request.help) {
-        std::fputs(cli::usageText().c_str(), stdout);
+        printLines(stdout, cli::usageText());
         return 0;
     }
     if (!request.jobsNote.empty()) {
-        std::fprintf(g_err, "quorlen-cli: %s\n", request.jobsNote.c_str());
+        printText(g_err, "quorlen-cli: " + request.jobsNote);
     }
     for (const std::string& name : request.unknownSettings) {
-        std::fprintf(g_err, "quorlen-cli: unknown setting \"%s\" in %s ignored\n", name.c_str(),
-                     request.settingsFile.c_str());
+        printText(g_err, "quorlen-cli: unknown setting \"" + name + "\" in " +
+                             request.settingsFile + " ignored");
     }
     StripSettings& settings = request.settings;
     const std::string& output = request.output;
@@ -168,7 +176,7 @@ int compose(const std::vector<std::string>& args) {
         // Read once for the picks, the sort and the labels; their warnings are told here.
         ChosenPicks chosen = choosePicks(list, metadata->getAll(list, jobs), request.picks);
         for (const std::string& warning : chosen.warnings) {
-            std::fprintf(g_err, "quorlen-cli: %s\n", warning.c_str());
+            printText(g_err, "quorlen-cli: " + warning);
         }
         list = std::move(chosen.kept);
         if (list.empty()) {
@@ -199,14 +207,14 @@ int compose(const std::vector<std::string>& args) {
     const LayoutResult result = SpinEdit1Change(
         withStartingCell(settings.layoutInput(static_cast<std::int32_t>(list.size()), screen)));
     for (const std::string& message : result.messages) {
-        std::fprintf(g_err, "quorlen-cli: %s\n", message.c_str());
+        printText(g_err, "quorlen-cli: " + message);
     }
     if (!result.derived.usable) {
         return 1;
     }
     const int pages = runPageCount(result.derived, list.size());
     if (request.countOnly) {
-        std::printf("%d\n", pages);
+        printText(stdout, std::to_string(pages));
         return 0;
     }
     const std::string watermark =
@@ -257,8 +265,9 @@ int compose(const std::vector<std::string>& args) {
     const int failed = cli::composePages(run, g_err);
     if (run.files.size() < found) {
         // Not failures: the run was asked for its picks.
-        std::fprintf(g_err, "quorlen-cli: %zu of %zu photographs left out by %s\n",
-                     found - run.files.size(), found, request.picks.described().c_str());
+        printText(g_err, "quorlen-cli: " + std::to_string(found - run.files.size()) + " of " +
+                             std::to_string(found) + " photographs left out by " +
+                             request.picks.described());
     }
     return failed > 0 || inputs.refused > 0 ? 3 : 0;
 }
@@ -270,7 +279,9 @@ int formats() {
     std::set<std::string> listed;
     for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
         if (listed.insert(it->extension).second) {
-            std::printf("%-5s %s\n", it->extension.c_str(), it->description.c_str());
+            std::string extension = it->extension;
+            extension.resize(std::max<std::size_t>(extension.size(), 5), ' ');
+            quorlen::printText(stdout, extension + " " + it->description);
         }
     }
     return 0;
@@ -302,25 +313,26 @@ int main(int argc, char** argv) {
             return compose(std::vector<std::string>(argv + 2, argv + argc));
         }
         if (command == "--help" || command == "-h") {
-            std::fputs(quorlen::cli::usageText().c_str(), stdout);
+            quorlen::printLines(stdout, quorlen::cli::usageText());
             return 0;
         }
         if (command == "--version" && argc == 2) {
-            std::printf("quorlen-cli %s\n", quorlen::kVersion);
+            quorlen::printText(stdout, std::string("quorlen-cli ") + quorlen::kVersion);
             return 0;
         }
     } catch (const std::exception& error) {
-        std::fprintf(g_err, "quorlen-cli: %s\n", error.what());
+        quorlen::printText(g_err, std::string("quorlen-cli: ") + error.what());
         return 1;
     }
     // A known command with the wrong arguments shows how each is called.
     if (command.empty() || command == "convert" || command == "formats" || command == "--version") {
-        std::fputs(quorlen::cli::usageText().c_str(), g_err);
+        quorlen::printLines(g_err, quorlen::cli::usageText());
     } else {
         const std::string closest = quorlen::cli::closestCommand(command);
-        std::fprintf(g_err, "quorlen-cli: unknown command \"%s\"%s (see quorlen-cli --help)\n",
-                     std::string(command).c_str(),
-                     closest.empty() ? "" : ("; did you mean \"" + closest + "\"?").c_str());
+        quorlen::printText(g_err,
+                           "quorlen-cli: unknown command \"" + std::string(command) + "\"" +
+                               (closest.empty() ? "" : "; did you mean \"" + closest + "\"?") +
+                               " (see quorlen-cli --help)");
     }
     return 2;
 }

@@ -411,7 +411,8 @@ std::optional<RasterFont> readStoredFont(std::string_view text, RasterFont font)
         }
         text.remove_prefix(comma + 2);
     }
-    if (pieces.size() != 4 || pieces[0].empty()) {
+    // A face with a colon could not be written back in the newer form.
+    if (pieces.size() != 4 || pieces[0].empty() || pieces[0].find(':') != std::string_view::npos) {
         return std::nullopt;
     }
     const auto points = fontPoints(pieces[1]);

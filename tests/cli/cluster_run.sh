@@ -3,9 +3,11 @@
 # array on a one-node cluster started here (munged, slurmctld and slurmd from Debian's packages,
 # as root, configured in a scratch folder) and its GNU parallel command on this machine. Each
 # must leave the same pages, maps, thumbnails and index as one quorlen-cli run on one machine.
-# Only the paths are changed in the examples (and parallel's machines, to this one; on a machine
-# of fewer than 4 processors, also the processors a task asks for). Every daemon started here is
-# stopped when the script ends, however it ends.
+# Only the paths are changed in the examples, each to a variable that holds this machine's path
+# (and parallel's machines, to this one; on a machine of fewer than 4 processors, also the
+# processors a task asks for). Both run over the archive and again over folders whose names a
+# shell would split or run (a blank, quotes, a line break, "$(...)", ";"). Every daemon started
+# here is stopped when the script ends, however it ends.
 # usage: cluster_run.sh QUORLEN_CLI DATA_DIR ARCHIVES_MD
 # Exits 77 (skipped) only where the daemons cannot be run at all: not root, or not installed.
 source "$(dirname "$0")/common.sh"
@@ -28,9 +30,10 @@ chmod 755 "$scratch"
 mkdir -p "$scratch/munge" "$scratch/slurm/state" "$scratch/slurm/spool" "$scratch/bin" \
     "$scratch/jobs" "$scratch/archive"
 daemons=()
-waited=""
+waited=""  # long commands under way, ended at once by a signal rather than waited for
 stop_all() {
-    [ -n "$waited" ] && kill "$waited" 2>/dev/null
+    # The process ids, one a word.
+    [ -n "$waited" ] && kill $waited 2>/dev/null
     # The job steps end with their jobs: give them a moment before their daemon goes, while the
     # controller answers.
     if [ ${#daemons[@]} -gt 2 ] && kill -0 "${daemons[1]}" 2>/dev/null; then
@@ -57,10 +60,11 @@ trap 'exit 1' INT TERM HUP
 # Runs a command that may take long in the background, so that a signal ends the script at once.
 run_waited() {  # COMMAND...
     "$@" &
-    waited=$!
-    wait "$waited"
+    local pid=$! before=$waited
+    waited="$waited $pid"
+    wait "$pid"
     local result=$?
-    waited=""
+    waited=$before
     return $result
 }
 
@@ -164,61 +168,117 @@ example() {  # HEADING: the first sh block under that heading of the page
         inside && /^```$/ { exit }
         inside { print }' "$doc"
 }
-# Runs the one-machine run with the options of SCRIPT (its `options=(...)` line, with the
-# sheets written to FOLDER instead), and says whether FOLDER and SHARED hold the same files.
-same_as_one_run() {  # SCRIPT SHARED FOLDER LABEL
-    local script=$1 shared=$2 folder=$3 label=$4 options
-    # The line may name the folders by the script's own variables, and the task's processors
-    # by Slurm's: on one machine they are all of its own.
-    local photos=$scratch/archive sheets=$folder SLURM_CPUS_PER_TASK
+# Runs the one-machine run over PHOTOS with the options of SCRIPT (its `options=(...)` line,
+# with the sheets written to FOLDER instead, beside SHARED so that relative links read the
+# same), and says whether FOLDER and SHARED hold the same files, of at least PAGES pages.
+same_as_one_run() {  # SCRIPT SHARED FOLDER LABEL PHOTOS PAGES
+    local script=$1 shared=$2 folder=$3 label=$4 photos=$5 least=$6 options
+    # The line names the folders by the script's own variables, and the task's processors by
+    # Slurm's: on one machine they are all of its own.
+    local sheets=$folder SLURM_CPUS_PER_TASK
     SLURM_CPUS_PER_TASK=$(nproc)
     mkdir -p "$folder"
-    eval "$(grep '^options=(' "$script" | sed "s|$shared/|$folder/|")"
+    eval "$(grep '^options=(' "$script")"
     [[ " ${options[*]} " == *" -o $folder/"* ]] || fail "$label: no -o option into the sheets folder"
-    quorlen-cli compose "${options[@]}" --quiet "$scratch/archive" >/dev/null ||
+    quorlen-cli compose "${options[@]}" --quiet "$photos" >/dev/null ||
         fail "$label: the one-machine run failed"
     local maps=("$folder"/sheet-*.html)
-    [ "${#maps[@]}" -ge 10 ] || fail "$label: the one-machine run made ${#maps[@]} pages, not 10 or more"
+    [ "${#maps[@]}" -ge "$least" ] ||
+        fail "$label: the one-machine run made ${#maps[@]} pages, not $least or more"
     diff -r "$folder" "$shared" >&2 || {
         echo "$label: the shared run's files differ from the one-machine run's" >&2
         status=1
     }
 }
 
-# The Slurm job array, with the paths of this machine.
+# The examples name their folders by these, whatever the folders' names hold: the page's own
+# paths are replaced by them, never by the names themselves.
+export PHOTOS SHEETS
+
+# The Slurm job array over PHOTOS into SHEETS, submitted from the folder JOBS: slurm_submit
+# starts it in the background, slurm_check waits for it and holds it to a one-machine run.
 fewer_processors=()
 ((cpus < 4)) &&
     fewer_processors=(-e "s|^#SBATCH --cpus-per-task=4\$|#SBATCH --cpus-per-task=$cpus|")
-example "### A Slurm job array" |
-    sed -e "s|/scratch/archive|$scratch/archive|g" -e "s|/scratch/sheets|$scratch/sheets|g" \
-        "${fewer_processors[@]}" >"$scratch/jobs/sheets.sh"
-grep -q '^#SBATCH --array=' "$scratch/jobs/sheets.sh" || fail "no job array found in $doc"
-! grep -q '/scratch/' "$scratch/jobs/sheets.sh" || fail "the job script names other paths"
-cd "$scratch/jobs" || fail "no folder for the jobs"
-run_waited timeout 240 sbatch --wait sheets.sh >"$scratch/jobs/sbatch.out" 2>&1
-result=$?
-if [ $result -ne 0 ]; then
-    cat "$scratch/jobs/sbatch.out" "$scratch"/jobs/slurm-*.out >&2
-    fail "the job array ended with status $result"
-fi
-# Every task ran.
-outputs=("$scratch"/jobs/slurm-*_*.out)
-tasks=$(sed -nE 's/^#SBATCH --array=1-//p' "$scratch/jobs/sheets.sh")
-[ "${#outputs[@]}" = "$tasks" ] ||
-    { echo "${#outputs[@]} of $tasks array tasks left their output" >&2; status=1; }
-same_as_one_run "$scratch/jobs/sheets.sh" "$scratch/sheets" "$scratch/whole-slurm" "Slurm job array"
-
-# GNU parallel, on this machine (":" is its name for the local one) with four tasks.
-example "### GNU parallel over ssh" |
-    sed -e "s|/srv/archive/2019|$scratch/archive|g" -e "s|/srv/sheets/2019|$scratch/parallel|g" \
-        -e "s|--sshlogin [^ ]*|--sshlogin 4/:|" >"$scratch/jobs/parallel.sh"
-grep -q -- '--sshlogin 4/:' "$scratch/jobs/parallel.sh" || fail "no parallel command found in $doc"
-! grep -q '/srv/' "$scratch/jobs/parallel.sh" || fail "the parallel example names other paths"
-run_waited timeout 240 bash -euo pipefail "$scratch/jobs/parallel.sh" >"$scratch/jobs/parallel.out" 2>&1 || {
-    cat "$scratch/jobs/parallel.out" >&2
-    fail "the parallel example failed"
+declare -A submitted=()
+slurm_submit() {  # PHOTOS SHEETS JOBS
+    PHOTOS=$1 SHEETS=$2
+    local jobs=$3
+    mkdir -p "$jobs"
+    example "### A Slurm job array" |
+        sed -e 's|/scratch/archive|"$PHOTOS"|g' -e 's|/scratch/sheets|"$SHEETS"|g' \
+            "${fewer_processors[@]}" >"$jobs/sheets.sh"
+    grep -q '^#SBATCH --array=' "$jobs/sheets.sh" || fail "no job array found in $doc"
+    ! grep -q '/scratch/' "$jobs/sheets.sh" || fail "the job script names other paths"
+    cd "$jobs" || fail "no folder for the jobs"
+    timeout 240 sbatch --wait sheets.sh >"$jobs/sbatch.out" 2>&1 &
+    submitted[$jobs]=$!
+    waited="$waited $!"
 }
-same_as_one_run "$scratch/jobs/parallel.sh" "$scratch/parallel" "$scratch/whole-parallel" "GNU parallel"
+slurm_check() {  # PHOTOS SHEETS JOBS LABEL PAGES
+    local photos=$1 sheets=$2 jobs=$3 label=$4 least=$5
+    wait "${submitted[$jobs]}"
+    local result=$?
+    waited=${waited/ ${submitted[$jobs]}/}
+    if [ $result -ne 0 ]; then
+        cat "$jobs/sbatch.out" "$jobs"/slurm-*.out >&2
+        fail "$label: the job array ended with status $result"
+    fi
+    # Every task ran.
+    local outputs=("$jobs"/slurm-*_*.out) tasks
+    tasks=$(sed -nE 's/^#SBATCH --array=1-//p' "$jobs/sheets.sh")
+    [ "${#outputs[@]}" = "$tasks" ] ||
+        { echo "$label: ${#outputs[@]} of $tasks array tasks left their output" >&2; status=1; }
+    same_as_one_run "$jobs/sheets.sh" "$sheets" "$sheets one machine" "$label" "$photos" "$least"
+}
+
+# GNU parallel on this machine (":" is its name for the local one) with four tasks.
+parallel_example() {  # PHOTOS SHEETS JOBS LABEL PAGES
+    PHOTOS=$1 SHEETS=$2
+    local jobs=$3 label=$4 least=$5
+    mkdir -p "$jobs"
+    example "### GNU parallel over ssh" |
+        sed -e 's|/srv/archive/2019|"$PHOTOS"|g' -e 's|/srv/sheets/2019|"$SHEETS"|g' \
+            -e "s|--sshlogin [^ ]*|--sshlogin 4/:|" >"$jobs/parallel.sh"
+    grep -q -- '--sshlogin 4/:' "$jobs/parallel.sh" || fail "no parallel command found in $doc"
+    ! grep -q '/srv/' "$jobs/parallel.sh" || fail "the parallel example names other paths"
+    cd "$jobs" || fail "no folder for the jobs"
+    run_waited timeout 240 bash -euo pipefail "$jobs/parallel.sh" >"$jobs/parallel.out" 2>&1 || {
+        cat "$jobs/parallel.out" >&2
+        fail "$label: the parallel example failed"
+    }
+    same_as_one_run "$jobs/parallel.sh" "$SHEETS" "$SHEETS one machine" "$label" "$PHOTOS" \
+        "$least"
+}
+
+# Over the archive, and over folders whose names a shell would split or run: both examples must
+# make their pages, and nothing the names say may run (it would make a file named INJECTED...
+# where it ran). The job arrays share the node, all at once.
+slurm_submit "$scratch/archive" "$scratch/sheets" "$scratch/jobs/slurm"
+hostile=("with a blank" "it's \"quoted\"" $'a new\nline' '$(touch INJECTED_1)' ';touch INJECTED_2;')
+for i in "${!hostile[@]}"; do
+    photos=$scratch/named/$i/${hostile[i]}
+    mkdir -p "$photos"
+    for ((j = 1; j <= 60; j++)); do
+        cp "${fixtures[(j * 7) % ${#fixtures[@]}]}" "$photos/$(printf 'IMG_%04d.jpg' "$j")"
+    done
+    slurm_submit "$photos" "$photos sheets" "$scratch/jobs/slurm-$i"
+done
+parallel_example "$scratch/archive" "$scratch/parallel" "$scratch/jobs/parallel" "GNU parallel" 10
+for i in "${!hostile[@]}"; do
+    photos=$scratch/named/$i/${hostile[i]}
+    parallel_example "$photos" "$photos parallel" "$scratch/jobs/parallel-$i" \
+        "parallel over \"${hostile[i]}\"" 3
+done
+slurm_check "$scratch/archive" "$scratch/sheets" "$scratch/jobs/slurm" "Slurm job array" 10
+for i in "${!hostile[@]}"; do
+    photos=$scratch/named/$i/${hostile[i]}
+    slurm_check "$photos" "$photos sheets" "$scratch/jobs/slurm-$i" \
+        "Slurm over \"${hostile[i]}\"" 3
+done
+cd "$scratch" || fail "the scratch folder is gone"
+injected=$(find "$scratch" -name 'INJECTED_*'; find "$HOME" -maxdepth 1 -name 'INJECTED_*')
+[ -z "$injected" ] || { echo "a folder's name ran as shell code: $injected" >&2; status=1; }
 
 [ $status -eq 0 ] || logs
 exit $status

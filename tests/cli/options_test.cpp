@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -12,6 +15,7 @@
 #include "raster/error.h"
 #include "strip/papers.h"
 #include "strip/settingstable.h"
+#include "temp_folder.h"
 
 namespace quorlen::cli {
 namespace {
@@ -76,6 +80,130 @@ TEST(ComposeOptions, ABadValueNamesTheOptionAndWhatItTakes) {
         {{"--caption", "x", "--", "--sharpen-later"}, "taken"},
     };
     for (const auto& c : cases) {
+        const std::string message = refusal(c.args);
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    }
+}
+
+// Every option that takes a value, given one that looks like another option, takes it as its
+// value or refuses it by its own grammar, naming itself and the value; the other option is
+// never read. Built from the tables, so a new option is held to it too.
+TEST(ComposeOptions, AValueIsNeverTakenForAnotherOption) {
+    using Read = std::function<std::optional<std::string>(const ComposeRequest&)>;
+    const std::map<std::string, Read> runValues = {
+        {"-o", [](const ComposeRequest& r) { return r.output; }},
+        {"--output", [](const ComposeRequest& r) { return r.output; }},
+        {"--pages", [](const ComposeRequest& r) { return r.pageRange; }},
+        {"--keyword",
+         [](const ComposeRequest& r) {
+             return r.picks.keywords.size() == 1 ? std::optional(r.picks.keywords[0])
+                                                 : std::nullopt;
+         }},
+    };
+    struct Valued {
+        std::string option;
+        const SettingRow* row = nullptr;  // for a setting's option
+    };
+    std::vector<Valued> options;
+    for (const SettingRow& row : settingRows()) {
+        for (const std::string_view o : {row.option, row.alias}) {
+            if (!o.empty() && !row.metavar.empty()) {
+                options.push_back({std::string(o), &row});
+            }
+        }
+    }
+    for (const Shorthand& s : shorthands()) {
+        options.push_back({std::string(s.option)});
+    }
+    for (const RunOption& o : runOptions()) {
+        for (const std::string_view name : {o.option, o.alias}) {
+            if (!name.empty() && !o.metavar.empty()) {
+                options.push_back({std::string(name)});
+            }
+        }
+    }
+    ASSERT_GT(options.size(), 20u);
+    for (const Valued& v : options) {
+        for (const std::string lookalike :
+             {"--settings", "-o", "--help", "-h", "--", "--page-count", "--caption=x"}) {
+            for (const bool joined : {false, true}) {
+                if (joined && !v.option.starts_with("--")) {
+                    continue;  // "=" joins a value to a long option only
+                }
+                const auto args =
+                    joined ? std::vector<std::string>{v.option + "=" + lookalike, "a.jpg"}
+                           : std::vector<std::string>{v.option, lookalike, "a.jpg"};
+                const std::string what = args[0] + (joined ? "" : " " + lookalike);
+                ComposeRequest r;
+                try {
+                    r = parse(args);
+                } catch (const Error& e) {
+                    const std::string message = e.what();
+                    // Its own refusal (a settings file that cannot be read names the file).
+                    if (v.option != "--settings") {
+                        EXPECT_TRUE(message.starts_with(v.option)) << what << ": " << message;
+                    }
+                    EXPECT_NE(message.find("\"" + lookalike + "\""), std::string::npos)
+                        << what << ": " << message;
+                    continue;
+                }
+                EXPECT_FALSE(r.help) << what;
+                EXPECT_FALSE(r.countOnly) << what;
+                EXPECT_EQ(r.paths, std::vector<std::string>{"a.jpg"}) << what;
+                if (v.row != nullptr) {
+                    StripSettings expected = commandLineDefaults();
+                    ASSERT_TRUE(setSetting(*v.row, expected, lookalike)) << what;
+                    EXPECT_EQ(settingText(*v.row, r.settings), settingText(*v.row, expected))
+                        << what;
+                } else if (const auto read = runValues.find(v.option); read != runValues.end()) {
+                    EXPECT_EQ(read->second(r), lookalike) << what;
+                } else {
+                    ADD_FAILURE() << what << " was taken, by no rule this test knows";
+                }
+                if (v.option != "-o" && v.option != "--output") {
+                    EXPECT_EQ(r.output, "strip.jpg") << what;
+                }
+            }
+        }
+    }
+}
+
+// The settings file is found by the same reading as the other options: after an option that
+// takes a value, in "--settings=FILE", never after "--".
+TEST(ComposeOptions, TheSettingsFileIsFoundAsTheOptionsAreRead) {
+    const testing_support::TempFolder folder;
+    const std::string preset = folder.file("p.quorlen");
+    std::ofstream(preset) << "[Quorlen]\ncolumns=5\nspacer=9\n";
+
+    ComposeRequest r = parse({"--caption", "--settings", "--columns", "3", "a.jpg"});
+    EXPECT_EQ(r.settings.caption, "--settings");
+    EXPECT_EQ(r.settings.columnsText, "3");
+    EXPECT_EQ(r.settingsFile, "");
+
+    r = parse({"--keyword", "--settings", "-o", "x.jpg", "a.jpg"});
+    EXPECT_EQ(r.picks.keywords, std::vector<std::string>{"--settings"});
+    EXPECT_EQ(r.output, "x.jpg");
+
+    r = parse({"--columns=3", "--settings=" + preset, "a.jpg"});
+    EXPECT_EQ(r.settingsFile, preset);
+    EXPECT_EQ(r.settings.columnsText, "3");  // given beside the file, so it wins
+    EXPECT_EQ(r.settings.spacer, 9);
+
+    r = parse({"--caption", "--", "--", "--settings", "missing.quorlen"});
+    EXPECT_EQ(r.settings.caption, "--");
+    EXPECT_EQ(r.paths, (std::vector<std::string>{"--settings", "missing.quorlen"}));
+
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } refused[] = {
+        {{"--map=yes", "a.jpg"}, "--map takes no value, not \"yes\""},
+        {{"--bogus=1", "a.jpg"}, "unknown option --bogus "},
+        {{"--caption"}, "--caption needs a value"},
+        // Nothing is read beyond an option that is refused.
+        {{"--bogus", "--settings", "missing.quorlen", "a.jpg"}, "unknown option --bogus "},
+    };
+    for (const auto& c : refused) {
         const std::string message = refusal(c.args);
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
     }
@@ -147,6 +275,29 @@ std::set<std::string> everyOption() {
         options.emplace(o.option);
         if (!o.alias.empty()) {
             options.emplace(o.alias);
+        }
+    }
+    return options;
+}
+
+// The options that take a value.
+std::set<std::string> valueOptions() {
+    std::set<std::string> options;
+    for (const SettingRow& row : settingRows()) {
+        for (const std::string_view o : {row.option, row.alias}) {
+            if (!o.empty() && !row.metavar.empty()) {
+                options.emplace(o);
+            }
+        }
+    }
+    for (const Shorthand& s : shorthands()) {
+        options.emplace(s.option);
+    }
+    for (const RunOption& o : runOptions()) {
+        for (const std::string_view name : {o.option, o.alias}) {
+            if (!name.empty() && !o.metavar.empty()) {
+                options.emplace(name);
+            }
         }
     }
     return options;
@@ -248,6 +399,11 @@ TEST(ComposeOptions, TheCompletionOffersEveryOptionAndItsValues) {
         matches(script, std::regex(R"((^|[\s'|(])(--?[a-z][a-z-]*))"), 2);
     offered.erase("--version");  // the program's own, beside the commands
     expectSameOptions(offered, everyOption(), "the completion");
+    // The options it reads a value after are those that take one.
+    std::smatch valued;
+    ASSERT_TRUE(std::regex_search(script, valued, std::regex(R"(local valued='([^']*)')")));
+    expectSameOptions(matches(valued[1].str(), std::regex(R"(\S+)")), valueOptions(),
+                      "the completion's options with a value");
     for (const auto& [option, values] : namedValues()) {
         const std::regex caseLine(option + R"(\)\n\s*COMPREPLY=\(\$\(compgen -W '([^']*)')");
         std::smatch m;

@@ -55,6 +55,7 @@ TEST(Presets, BadValuesAreNamedOrFallBackAndUnknownNamesAreListed) {
         {"text-font", "Arial, 0, , clRed", "FACE[:POINTS][:STYLE][:COLOUR]"},
         {"text-font", ":9", "FACE[:POINTS][:STYLE][:COLOUR]"},
         {"caption-font", "A, 9, wavy, clRed", "FACE[:POINTS][:STYLE][:COLOUR]"},
+        {"caption-font", "Serif:14, 9, bold, clRed", "FACE[:POINTS][:STYLE][:COLOUR]"},
         {"caption-font", "A:9:wavy", "FACE[:POINTS][:STYLE][:COLOUR]"},
         {"filter", "lanczos",
          "Box, Triangle, Hermite, Bell, BSpline, Lanczos3, Mitchell or "
