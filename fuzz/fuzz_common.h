@@ -297,6 +297,10 @@ inline int fuzzOne(const std::uint8_t* data, std::size_t size, JpegSegments) {
         if (changed > 2) {
             std::abort();
         }
+    }
+    return 0;
+}
+
 // Label and caption templates, filled in from facts the input gives too: the first
 // kTemplateFactBytes say the kind (label or caption), the rating, the date, its offset and the
 // exposure values; the rest is the template's text.
