@@ -79,10 +79,14 @@ void keepStandardErrorForOurMessages() {
 int convert(const std::string& in, const std::string& out) {
     std::unique_ptr<quorlen::Picture> picture;
     std::string damage;
+    std::string warning;
     try {
-        picture = quorlen::readPictureAsShown(in, &damage);
+        picture = quorlen::readPictureAsShown(in, &damage, &warning);
     } catch (const quorlen::Error& e) {
         throw quorlen::Error(quorlen::messageNamingFile(in, e.what()));
+    }
+    if (!warning.empty()) {
+        std::fprintf(g_err, "quorlen-cli: %s\n", warning.c_str());
     }
     quorlen::savePictureKeepingAlpha(out, *picture);
     if (!damage.empty()) {
