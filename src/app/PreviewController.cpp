@@ -116,13 +116,19 @@ void PreviewController::showPage(std::optional<ComposedPage> page, bool copyToCl
 std::unique_ptr<Raster> PreviewController::loadPhotograph(const std::string& path, bool upright) {
     // Names pasted from another copy of the program may be pictures of any readable format.
     std::string damage;
+    std::string warning;
     auto picture = namingFile(path, [&] {
         return acceptsPhotograph(path)
-                   ? readPhotograph(path, {.minSide = 0, .upright = upright, .damage = &damage})
+                   ? readPhotograph(
+                         path,
+                         {.minSide = 0, .upright = upright, .damage = &damage, .warning = &warning})
                    : LoadPictureAsBitmap(path);
     });
     if (!damage.empty()) {
         emit photoDamaged(QString::fromStdString(path + " is damaged: " + damage));
+    }
+    if (!warning.empty()) {
+        emit photoWarning(QString::fromStdString(warning));
     }
     return picture;
 }

@@ -76,6 +76,8 @@ signals:
     void doubleClicked();
     // The photograph shown could be decoded only as far as its damaged data went.
     void photoDamaged(const QString& message);
+    // A photograph read by another reader than its extension names, and what it really is.
+    void photoWarning(const QString& message);
 
 protected:
     // The picture follows the panel's size; a double click on it is announced.

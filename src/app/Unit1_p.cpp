@@ -160,6 +160,8 @@ void TForm1::Private::connectControls() {
                      [this](const FileListController::KeptPicks& kept) { tellKept(kept); });
     QObject::connect(&preview, &PreviewController::photoDamaged, &wiring,
                      [this](const QString& message) { note(message); });
+    QObject::connect(&preview, &PreviewController::photoWarning, &wiring,
+                     [this](const QString& message) { note(message); });
     QObject::connect(&preview, &PreviewController::changed, &wiring,
                      [this] { commands.refresh(); });
     QObject::connect(ui.options.Upright, &QCheckBox::toggled, &wiring,

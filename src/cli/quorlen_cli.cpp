@@ -80,8 +80,9 @@ void keepStandardErrorForOurMessages() {
 int convert(const std::string& in, const std::string& out) {
     std::unique_ptr<quorlen::Picture> picture;
     std::string damage;
+    std::string warning;
     try {
-        picture = quorlen::readPictureAsShown(in, &damage);
+        picture = quorlen::readPictureAsShown(in, &damage, &warning);
     } catch (const quorlen::Error& e) {
         const std::string message = quorlen::messageNamingFile(in, e.what());
         if (!message.starts_with(in + "\n")) {
@@ -91,6 +92,9 @@ int convert(const std::string& in, const std::string& out) {
         quorlen::printText(g_err, "quorlen-cli: " + in);
         quorlen::printText(g_err, message.substr(in.size() + 1));
         return 1;
+    }
+    if (!warning.empty()) {
+        std::fprintf(g_err, "quorlen-cli: %s\n", warning.c_str());
     }
     quorlen::savePictureKeepingAlpha(out, *picture);
     if (!damage.empty()) {

@@ -51,6 +51,7 @@ struct PreparedPhoto {
     bool failed = false;
     std::string failure;  // the reader's reason, when it failed
     std::string damage;   // what was wrong with data decoded as far as it went
+    std::string warning;  // what a photograph whose extension lies really is
 };
 
 // How each photograph of a page is read and fitted.
@@ -88,6 +89,7 @@ PreparedPhoto prepare(const std::string& path, const PhotoRecipe& recipe) {
         auto decoded = readPhotograph(path, {.minSide = recipe.cell,
                                              .upright = recipe.upright,
                                              .damage = &photo.damage,
+                                             .warning = &photo.warning,
                                              .alpha = &alpha,
                                              .memory = &memory});
         const SizePair fit = fitToEdge(decoded->width(), decoded->height(), recipe.edge);
@@ -109,6 +111,7 @@ PreparedPhoto prepare(const std::string& path, const PhotoRecipe& recipe) {
         photo.failed = true;
         photo.failure = e.what();
         photo.damage.clear();
+        photo.warning.clear();
     }
     return photo;
 }
@@ -703,6 +706,9 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
             if (!photo.damage.empty()) {
                 ++result.damagedPhotos;
                 observer.noteDamage(named + " is damaged: " + photo.damage);
+            }
+            if (!photo.warning.empty()) {
+                observer.noteWarning(photo.warning);
             }
             if (photo.metadata && photo.firstRead) {
                 for (const std::string& warning : photo.metadata->warnings) {

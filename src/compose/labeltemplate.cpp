@@ -15,10 +15,10 @@
 namespace quorlen {
 namespace {
 
-constexpr std::array<std::string_view, 19> kLabelFields{
-    "name",        "stem",     "folder", "serial",   "date",  "camera", "lens",
-    "exposure",    "aperture", "iso",    "focal",    "width", "height", "title",
-    "description", "rating",   "colour", "keywords", "color"};
+constexpr std::array<std::string_view, 20> kLabelFields{
+    "name",     "stem",        "folder", "serial", "date",     "camera", "lens",
+    "exposure", "aperture",    "iso",    "focal",  "width",    "height", "frames",
+    "title",    "description", "rating", "colour", "keywords", "color"};
 // "color" is accepted as a spelling of "colour" but not listed.
 constexpr std::size_t kListedLabelFields = kLabelFields.size() - 1;
 constexpr std::array<std::string_view, 6> kCaptionFields{"folder",    "count", "first-date",
@@ -519,6 +519,9 @@ std::string photoFieldValue(const TextTemplate::Part& field, const PhotoFacts& f
             return {};
         }
         return std::to_string(name == "width" ? m.size->width : m.size->height);
+    }
+    if (name == "frames") {
+        return std::to_string(m.frames);
     }
     if (name == "title") {
         return m.title;

@@ -10,6 +10,7 @@
 #include "picturefiles/jpegpicture.h"
 #include "picturefiles/photograph.h"
 #include "picturefiles/registry.h"
+#include "picturefiles/rgbapicture.h"
 #include "raster/BitmapStuff.h"
 #include "raster/error.h"
 #include "raster/limits.h"
@@ -203,6 +204,133 @@ std::string messageNamingFile(std::string_view fileName, std::string_view messag
     return std::string(fileName) + "\n" + std::string(message);
 }
 
+namespace {
+
+// A photograph format as its first bytes show it.
+struct SniffedFormat {
+    std::string_view name;       // as the warning names it
+    std::string_view extension;  // whose reader reads it
+};
+
+bool startsWith(std::span<const std::uint8_t> bytes, std::string_view magic) {
+    return bytes.size() >= magic.size() &&
+           std::equal(magic.begin(), magic.end(), bytes.begin(),
+                      [](char m, std::uint8_t b) { return static_cast<std::uint8_t>(m) == b; });
+}
+
+// The brands of an ISO base media file's leading 'ftyp' box: HEIF or AVIF, else nothing.
+std::optional<SniffedFormat> sniffedBrands(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < 16 || !std::equal(bytes.begin() + 4, bytes.begin() + 8, "ftyp")) {
+        return std::nullopt;
+    }
+    const std::size_t size = (std::size_t{bytes[0]} << 24) | (std::size_t{bytes[1]} << 16) |
+                             (std::size_t{bytes[2]} << 8) | bytes[3];
+    if (size < 16 || size > bytes.size()) {
+        return std::nullopt;
+    }
+    static constexpr std::string_view kAvif[] = {"avif", "avis"};
+    static constexpr std::string_view kHeif[] = {"heic", "heix", "hevc", "hevx", "heim",
+                                                 "heis", "hevm", "hevs", "mif1", "msf1"};
+    bool heif = false;
+    // The major brand, then the compatible ones after the minor version.
+    for (std::size_t at = 8; at + 4 <= size; at += at == 8 ? 8 : 4) {
+        const std::string_view brand(reinterpret_cast<const char*>(bytes.data()) + at, 4);
+        if (std::ranges::find(kAvif, brand) != std::end(kAvif)) {
+            return SniffedFormat{"AVIF", "avif"};
+        }
+        heif = heif || std::ranges::find(kHeif, brand) != std::end(kHeif);
+    }
+    return heif ? std::optional(SniffedFormat{"HEIF", "heic"}) : std::nullopt;
+}
+
+std::optional<SniffedFormat> sniffedFormat(std::span<const std::uint8_t> bytes) {
+    using namespace std::string_view_literals;
+    if (startsWith(bytes, "\xFF\xD8\xFF"sv)) {
+        return SniffedFormat{"JPEG", "jpg"};
+    }
+    if (startsWith(bytes, "\x89PNG\r\n\x1A\n"sv)) {
+        return SniffedFormat{"PNG", "png"};
+    }
+    if (startsWith(bytes, "II*\0"sv) || startsWith(bytes, "MM\0*"sv)) {
+        return SniffedFormat{"TIFF", "tif"};
+    }
+    if (startsWith(bytes, "RIFF"sv) && bytes.size() >= 12 &&
+        std::equal(bytes.begin() + 8, bytes.begin() + 12, "WEBP")) {
+        return SniffedFormat{"WebP", "webp"};
+    }
+    if (startsWith(bytes, "\xFF\x0A"sv) || startsWith(bytes, "\0\0\0\x0CJXL \r\n\x87\n"sv)) {
+        return SniffedFormat{"JPEG XL", "jxl"};
+    }
+    return sniffedBrands(bytes);
+}
+
+// A format's reader that decodes no reduced size gives the whole picture, its alpha apart.
+DecodedPhoto decodedWith(const PictureCodec& codec, std::span<const std::uint8_t> bytes,
+                         std::int32_t minSide) {
+    if (codec.readPhoto != nullptr) {
+        return codec.readPhoto(bytes, minSide);
+    }
+    std::unique_ptr<Picture> picture = codec.read(bytes);
+    if (auto* raster = dynamic_cast<Raster*>(picture.get()); raster && !raster->transparent()) {
+        picture.release();
+        return DecodedPhoto(std::unique_ptr<Raster>(raster), 1);
+    }
+    if (const auto* rgba = dynamic_cast<const RgbaPicture*>(picture.get())) {
+        auto colour = std::make_unique<Raster>(rgba->width(), rgba->height());
+        auto alpha = std::make_unique<Raster>(rgba->width(), rgba->height());
+        for (std::int32_t y = 0; y < rgba->height(); ++y) {
+            const std::uint8_t* from = rgba->row(y);
+            std::uint8_t* to = colour->scanLine(y);
+            std::uint8_t* opacity = alpha->scanLine(y);
+            for (std::int32_t x = 0; x < rgba->width(); ++x) {
+                std::copy_n(from + 4 * x, 3, to + 3 * x);
+                std::fill_n(opacity + 3 * x, 3, from[4 * x + 3]);
+            }
+        }
+        DecodedPhoto photo(std::move(colour), 1);
+        if (hasTransparency(*alpha)) {
+            photo.alpha = std::move(alpha);
+        }
+        return photo;
+    }
+    return DecodedPhoto(GraphicToBitmap(picture.get()), 1);
+}
+
+// The photograph read by the reader its name gives, else, when that refuses it, by the one its
+// first bytes point to, with `warning` told what it really is. The refusal of the named reader
+// stands when the bytes point to no other or that one refuses it too.
+DecodedPhoto decodePhotograph(std::string_view fileName, const PictureCodec& named,
+                              std::span<const std::uint8_t> bytes, std::int32_t minSide,
+                              std::string* warning) {
+    try {
+        return named.readPhoto(bytes, minSide);
+    } catch (const Error&) {
+        const std::optional<SniffedFormat> sniffed = sniffedFormat(bytes);
+        const PictureFormat* format =
+            sniffed ? pictureFormats().FindPictureReader(sniffed->extension) : nullptr;
+        // Raw files are TIFF files themselves: their refusal is no sign of another format.
+        const bool rawAsTiff = named.name == "RAW" && sniffed && sniffed->name == "TIFF";
+        if (format == nullptr || format->codec == &named || rawAsTiff) {
+            throw;
+        }
+        try {
+            DecodedPhoto photo = decodedWith(*format->codec, bytes, minSide);
+            if (warning != nullptr) {
+                const bool vowel =
+                    std::string_view("AEIOU").find(sniffed->name[0]) != std::string_view::npos;
+                *warning = std::string(fileName) + " is " + (vowel ? "an " : "a ") +
+                           std::string(sniffed->name) + " picture named " +
+                           fileExtension(fileName) + "; read as " + std::string(sniffed->name);
+            }
+            return photo;
+        } catch (const Error&) {
+        }
+        throw;
+    }
+}
+
+}  // namespace
+
 std::unique_ptr<Raster> readPhotograph(std::string_view fileName, const PhotoOptions& options) {
     const std::string extension = fileExtension(fileName);
     const PictureFormat* format =
@@ -211,7 +339,8 @@ std::unique_ptr<Raster> readPhotograph(std::string_view fileName, const PhotoOpt
                                     ? format->codec
                                     : pictureFormats().FindPictureReader("jpg")->codec;
     const std::vector<std::uint8_t> bytes = readPictureData(fileName);
-    DecodedPhoto photo = codec->readPhoto(bytes, options.minSide);
+    DecodedPhoto photo =
+        decodePhotograph(fileName, *codec, bytes, options.minSide, options.warning);
     if (options.damage != nullptr && !photo.damage.empty()) {
         *options.damage = std::move(photo.damage);
     }
@@ -235,7 +364,8 @@ std::unique_ptr<Raster> readPhotograph(std::string_view fileName, const PhotoOpt
     return colour;
 }
 
-std::unique_ptr<Picture> readPictureAsShown(std::string_view fileName, std::string* damage) {
+std::unique_ptr<Picture> readPictureAsShown(std::string_view fileName, std::string* damage,
+                                            std::string* warning) {
     const std::string extension = fileExtension(fileName);
     const PictureFormat* format =
         extension.empty() ? nullptr : pictureFormats().FindPictureReader(extension.substr(1));
@@ -244,8 +374,9 @@ std::unique_ptr<Picture> readPictureAsShown(std::string_view fileName, std::stri
     }
     std::unique_ptr<Raster> alpha;
     DecodedPhoto photo(
-        readPhotograph(fileName,
-                       {.minSide = 0, .upright = true, .damage = damage, .alpha = &alpha}),
+        readPhotograph(
+            fileName,
+            {.minSide = 0, .upright = true, .damage = damage, .warning = warning, .alpha = &alpha}),
         1);
     photo.alpha = std::move(alpha);
     return pictureWithAlpha(std::move(photo));

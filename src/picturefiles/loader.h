@@ -26,6 +26,9 @@ struct PhotoOptions {
     // Told what was wrong with a photograph decoded only as far as its data went; left alone
     // when nothing was.
     std::string* damage = nullptr;
+    // Told what a photograph whose name's reader refused it really is, when the reader its
+    // first bytes point to read it instead; left alone otherwise.
+    std::string* warning = nullptr;
     // Given the opacity of a photograph with alpha, turned with it, while the photograph's
     // colour stays as it is; without it such a photograph comes out over white.
     std::unique_ptr<Raster>* alpha = nullptr;
@@ -35,14 +38,18 @@ struct PhotoOptions {
 };
 
 // Reads a photograph of the file list with the reader its extension names; a name whose format
-// holds no photographs is read as JPEG, as the list's own entries are.
+// holds no photographs is read as JPEG, as the list's own entries are. When that reader refuses
+// it, the photograph reader its first bytes point to (JPEG, PNG, TIFF, HEIF, AVIF, WebP, JPEG
+// XL) has one try, and `options.warning` is told.
 std::unique_ptr<Raster> readPhotograph(std::string_view fileName, const PhotoOptions& options);
 
 // A picture file as a viewer shows it: a photograph turned upright by its orientation (as the
 // preview shows it), a picture with an alpha channel with it. `damage`, where given, is told
-// what was wrong with a photograph decoded only as far as its data went.
+// what was wrong with a photograph decoded only as far as its data went, `warning` what one
+// whose extension lies really is.
 std::unique_ptr<Picture> readPictureAsShown(std::string_view fileName,
-                                            std::string* damage = nullptr);
+                                            std::string* damage = nullptr,
+                                            std::string* warning = nullptr);
 
 // A picture file's bytes; throws Error "Cannot open file "%s". %s" when it cannot be read.
 std::vector<std::uint8_t> readPictureFile(std::string_view fileName);

@@ -487,6 +487,7 @@ struct Embedded {
     std::uint64_t xmpBytesLeft() const { return limits().maxXmpBytes - xmpBudget.bytes; }
 
     std::optional<SizePair> storedSize;  // before the EXIF orientation is applied
+    std::int32_t frames = 1;             // of an animation or image sequence
     bool upright = false;                // the container's size is already as shown
     // Where the container's own orientation replaces the EXIF one (JPEG XL).
     std::optional<int> orientation;
@@ -784,7 +785,8 @@ void readWebp(RegularFile& file, Embedded& found) {
         features.width > 0 && features.height > 0) {
         found.storedSize = SizePair{features.width, features.height};
     }
-    constexpr int kMostChunks = 4096;
+    constexpr int kMostChunks = 4096;  // an animation of more frames is counted this far
+    int animationFrames = 0;
     const std::uint64_t end =
         std::min<std::uint64_t>(file.size(), std::uint64_t{le32(&head[4])} + 8);
     std::uint64_t at = 12;
@@ -803,6 +805,8 @@ void readWebp(RegularFile& file, Embedded& found) {
             found.exif = std::move(*bytes);
         } else if (type == "XMP " && !takeXmp(file, at + 8, size, found)) {
             return;
+        } else if (type == "ANMF") {
+            found.frames = ++animationFrames;
         }
         at += 8 + size + (size & 1);
     }
@@ -904,6 +908,7 @@ void readHeif(RegularFile& file, Embedded& found) {
         found.storedSize = SizePair{header.width, header.height};
         found.upright = true;  // libheif gives the size with the file's turns applied
     }
+    found.frames = static_cast<std::int32_t>(std::min<std::uint32_t>(header.frames, INT32_MAX));
 }
 
 // The kinds of file Exiv2 reads here: TIFF and the camera raw formats, whose layouts it knows.
@@ -1284,6 +1289,7 @@ PhotoMetadata readPhotoMetadata(const std::string& path) {
             }
             result.size = size;
         }
+        result.frames = found.frames;
     } catch (const Error&) {
         return PhotoMetadata{};  // no such file, or not a regular one: nothing recorded
     } catch (...) {

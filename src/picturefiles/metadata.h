@@ -42,6 +42,8 @@ struct PhotoMetadata {
     std::optional<std::int32_t> focal35Mm;  // FocalLengthIn35mmFilm
     // The photograph's size as it is shown (turned upright by its orientation), from its header.
     std::optional<SizePair> size;
+    // The pictures an animation or image sequence holds; 1 for a still.
+    std::int32_t frames = 1;
 
     // One line naming the file for each block or sidecar that was ignored ("IMG_1.xmp: the XMP
     // data is malformed, ignored").

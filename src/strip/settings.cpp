@@ -69,7 +69,7 @@ constexpr std::array<ControlInfo, 43> kValueControls{{
      QT_TRANSLATE_NOOP("TForm1",
                        "Fields in braces: {name} {stem} {folder} {serial} {date} {date:%d %b %Y} "
                        "{camera} {lens} {exposure} {aperture} {iso} {focal} {width} {height} "
-                       "{title} {description} {rating} {colour} {keywords}; \\n starts a "
+                       "{frames} {title} {description} {rating} {colour} {keywords}; \\n starts a "
                        "second line")},
     {"ShowRating", "off", QT_TRANSLATE_NOOP("TForm1", "Show rating"),
      QT_TRANSLATE_NOOP("TForm1",

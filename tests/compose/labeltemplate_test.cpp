@@ -147,14 +147,14 @@ TEST(TextTemplate, PhotographFieldsComeFromItsFileAndMetadata) {
                            .metadata = &m};
     const TextTemplate t(
         "{name}|{stem}|{folder}|{serial}|{date:%Y-%m-%d %H:%M %z}|{camera}|{lens}\\n"
-        "{rating}|{colour}|{title}|{keywords}|{width}x{height}|{exposure}|{iso}",
+        "{rating}|{colour}|{title}|{keywords}|{width}x{height}|{exposure}|{iso}|{frames}",
         TemplateKind::Label);
     const auto lines =
         t.fill([&facts](const TextTemplate::Part& f) { return photoFieldValue(f, facts); });
     ASSERT_EQ(lines.size(), 2u);
     // 1 700 000 000 s is 22:13:20 UTC on 14 November 2023; the camera's clock read an hour on.
     EXPECT_EQ(lines[0], "IMG_0042.CR3|IMG_0042|day 1|7|2023-11-14 23:13 +0100|Canon EOS R5");
-    EXPECT_EQ(lines[1], "★★★★|Red, Blue|Harbour at dawn|sea, boats|6000x4000|1/250 s|ISO 400");
+    EXPECT_EQ(lines[1], "★★★★|Red, Blue|Harbour at dawn|sea, boats|6000x4000|1/250 s|ISO 400|1");
 
     // Without metadata only the file's own fields are filled in.
     const PhotoFacts bare{.path = "/a/b.jpg", .serial = 1, .date = {}, .metadata = nullptr};

@@ -980,6 +980,75 @@ def layered_avif(samples):
         write(name, bytes(cut))
 
 
+def top_boxes(data, start=0, end=None):
+    """(offset, type, size) of the boxes from `start` to `end`."""
+    end = len(data) if end is None else end
+    found = []
+    while start + 8 <= end:
+        size, kind = struct.unpack(">I4s", data[start:start + 8])
+        found.append((start, kind, size))
+        start += size
+    return found
+
+
+def box_at(data, *path):
+    """The offset and size of the box at `path` (types), descending from the file's top."""
+    start, end = 0, len(data)
+    for depth, kind in enumerate(path):
+        for at, found, size in top_boxes(data, start, end):
+            if found == kind:
+                break
+        else:
+            raise ValueError("no %s box" % kind)
+        # stsd's entries follow its version, flags and count; an av01 entry's boxes its 78 bytes.
+        skip = {b"stsd": 16, b"av01": 86, b"meta": 12}.get(kind, 8)
+        start, end = at + skip, at + size
+    return at, size
+
+
+def lying_names_and_animations(scratch):
+    """Photographs whose extension names another format, an animated WebP and an AVIF image
+    sequence without a still picture, each animation's first frame the pattern; and sequences
+    whose sample tables point past the file, for tests/data/corrupt."""
+    from PIL import Image
+
+    copy("fixture.jpg", "jpeg-named.nef", "jpeg-named.heic")
+    copy("fixture.png", "png-named.jpg")
+    frames = [os.path.join(scratch, "anim%d.png" % i) for i in range(3)]
+    pattern().save(frames[0])
+    Image.new("RGB", (W, H), (240, 220, 20)).save(frames[1])
+    Image.new("RGB", (W, H), (20, 20, 20)).save(frames[2])
+    run("img2webp", "-lossless", "-d", "100", *frames, "-o", out("animated.webp"))
+    sequence = os.path.join(scratch, "sequence.avif")
+    run("avifenc", "--fps", "10", "-s", "8", "--min", "0", "--max", "0", "--yuv", "444",
+        *frames, sequence)
+    with open(sequence, "rb") as f:
+        data = bytearray(f.read())
+    # Only the track: the still picture's item table becomes a free box, and the brands no
+    # longer name a still picture.
+    meta, _ = box_at(data, b"meta")
+    data[meta + 4:meta + 8] = b"free"
+    ftyp = struct.unpack(">I", data[:4])[0]
+    data[:ftyp] = data[:ftyp].replace(b"avif", b"avis").replace(b"mif1", b"msf1")
+    write("sequence-frames.avif", bytes(data))
+    stbl = (b"moov", b"trak", b"mdia", b"minf", b"stbl")
+    corrupt = os.path.join("tests", "data", "corrupt")
+    stco, _ = box_at(data, *stbl, b"stco")
+    past = bytearray(data)
+    past[stco + 16:stco + 20] = struct.pack(">I", 0x7FFFFF00)
+    stsz, _ = box_at(data, *stbl, b"stsz")
+    huge = bytearray(data)
+    huge[stsz + 20:stsz + 24] = struct.pack(">I", 0xFFFFFFF0)
+    entry, _ = box_at(data, *stbl, b"stsd", b"av01")
+    wide = bytearray(data)
+    wide[entry + 32:entry + 36] = struct.pack(">HH", 65535, 65535)
+    for name, content in (("avis_sample_offset_past_the_file.avif", past),
+                          ("avis_huge_sample_size.avif", huge),
+                          ("avis_sample_entry_over_picture_limits.avif", wide)):
+        with open(os.path.join(corrupt, name), "wb") as f:
+            f.write(bytes(content))
+
+
 def write(name, data):
     with open(out(name), "wb") as f:
         f.write(data)
@@ -989,7 +1058,8 @@ def main():
     os.makedirs(OUT, exist_ok=True)
     # "profiles" makes the colour-profile fixtures alone, "metadata" those of tests/data/metadata;
     # "raw-previews DIR" the cut raw files from exiftool's sample images in DIR; "limited-alpha
-    # DIR" copies Link-U's samples in DIR; "layered DIR" cuts Xiph's layered sample in DIR.
+    # DIR" copies Link-U's samples in DIR; "layered DIR" cuts Xiph's layered sample in DIR;
+    # "animations" the photographs with lying names and the animations.
     if len(sys.argv) > 1:
         with tempfile.TemporaryDirectory() as scratch:
             if sys.argv[1] == "profiles":
@@ -1002,9 +1072,11 @@ def main():
                 limited_alpha(sys.argv[2])
             elif sys.argv[1] == "layered" and len(sys.argv) == 3:
                 layered_avif(sys.argv[2])
+            elif sys.argv[1] == "animations":
+                lying_names_and_animations(scratch)
             else:
                 sys.exit("usage: make_fixtures.py [profiles | metadata | raw-previews EXIFTOOL_IMAGES |"
-                         " limited-alpha LINK_U_SAMPLES | layered XIPH_SAMPLES]")
+                         " limited-alpha LINK_U_SAMPLES | layered XIPH_SAMPLES | animations]")
         return
     with tempfile.TemporaryDirectory() as scratch:
         with_tools(scratch)
@@ -1034,6 +1106,7 @@ def main():
     with tempfile.TemporaryDirectory() as scratch:
         grey_and_transparent(scratch)
         reduced_av1(scratch)
+        lying_names_and_animations(scratch)
 
 
 if __name__ == "__main__":

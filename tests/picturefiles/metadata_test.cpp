@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "picturefiles/hostile_xmp.h"
@@ -550,6 +551,20 @@ TEST(Metadata, FilesWithoutMetadataOrOfOtherKindsGiveOnlyTheirSize) {
         expectNoRecordedValues(found);
         EXPECT_EQ(found.size, size) << name;
         EXPECT_TRUE(found.warnings.empty()) << name;
+    }
+}
+
+// Animations count their frames from their chunks or sample tables; stills are one.
+TEST(Metadata, FramesOfAnimationsAndStills) {
+    const std::tuple<const char*, std::int32_t, SizePair> cases[] = {
+        {"formats/animated.webp", 3, {32, 20}},      {"formats/sequence-frames.avif", 3, {32, 20}},
+        {"formats/sequence-only.avif", 2, {16, 16}}, {"formats/fixture.webp", 1, {32, 20}},
+        {"formats/fixture.avif", 1, {32, 20}},       {"formats/fixture.jpg", 1, {32, 20}},
+    };
+    for (const auto& [name, frames, size] : cases) {
+        const PhotoMetadata found = readPhotoMetadata(dataPath(name).string());
+        EXPECT_EQ(found.frames, frames) << name;
+        EXPECT_EQ(found.size, size) << name;
     }
 }
 

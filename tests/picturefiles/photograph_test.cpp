@@ -235,15 +235,108 @@ TEST(Photographs, ThreadedDecodingGivesThePixelsOfOneThread) {
     }
 }
 
-// A file the reader cannot show says why, not only that its format is unexpected.
-TEST(Photographs, ASequenceWithoutAStillIsRefusedSayingSo) {
-    try {
-        readPhotograph(fixture("sequence-only.avif"), {});
-        ADD_FAILURE() << "read";
-    } catch (const Error& e) {
-        EXPECT_NE(std::string(e.what()).find("a sequence of pictures without a still picture"),
-                  std::string::npos)
-            << e.what();
+// Animations show their first frame (the pattern; the frames after it are flat colours), at
+// full size and for a cell; a sequence without a still picture is decoded from its track.
+TEST(Photographs, AnimationsShowTheirFirstFrame) {
+    const struct {
+        const char* file;
+        int tolerance;
+    } cases[] = {{"animated.webp", 0}, {"sequence-frames.avif", 3}};
+    for (const auto& c : cases) {
+        expectUprightPattern(*readPhotograph(fixture(c.file), {}), c.tolerance, c.file);
+        expectUprightPattern(*readPhotograph(fixture(c.file), {.minSide = 20}), c.tolerance,
+                             std::string(c.file) + " for a cell");
+        expectUprightPattern(*LoadPictureAsBitmap(fixture(c.file)), c.tolerance,
+                             std::string(c.file) + " as a picture");
+    }
+    // Brands that name no still picture over an item table libheif would read: the track's
+    // first frame, red, at its 16 x 16.
+    const auto red = readPhotograph(fixture("sequence-only.avif"), {});
+    ASSERT_EQ(red->width(), 16);
+    ASSERT_EQ(red->height(), 16);
+    expectNear(red->pixel(8, 8), kRed, 3, "sequence-only.avif");
+}
+
+// A photograph whose extension's reader refuses it is read by the reader its first bytes point
+// to, and says so; one that no reader reads keeps the refusal of its extension's.
+TEST(Photographs, AnExtensionThatLiesIsToldAndReadPast) {
+    const struct {
+        const char* file;
+        const char* warning;  // empty: read by its own reader, without a warning
+    } cases[] = {
+        {"jpeg-named.nef", "jpeg-named.nef is a JPEG picture named .nef; read as JPEG"},
+        {"jpeg-named.heic", "jpeg-named.heic is a JPEG picture named .heic; read as JPEG"},
+        {"png-named.jpg", "png-named.jpg is a PNG picture named .jpg; read as PNG"},
+        {"fixture.jpg", ""},
+        {"fixture.heic", ""},
+    };
+    for (const auto& c : cases) {
+        std::string warning;
+        const auto photo = readPhotograph(fixture(c.file), {.minSide = 0, .warning = &warning});
+        expectUprightPattern(*photo, 4, c.file);
+        if (*c.warning == '\0') {
+            EXPECT_EQ(warning, "") << c.file;
+        } else {
+            EXPECT_TRUE(warning.ends_with(c.warning)) << c.file << ": " << warning;
+        }
+        std::string shown;
+        readPictureAsShown(fixture(c.file), nullptr, &shown);
+        EXPECT_EQ(shown, warning) << c.file;
+    }
+
+    testing_support::TempFolder folder;
+    const auto named = [&folder](const std::string& name, const std::vector<std::uint8_t>& b) {
+        const std::string path = (folder.path() / name).string();
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+        return path;
+    };
+    const std::vector<std::uint8_t> jpeg = readPictureFile(fixture("fixture.jpg"));
+    // A JPEG cut after its header: the refusal of the reader its name gives stands.
+    const std::vector<std::uint8_t> cut(jpeg.begin(), jpeg.begin() + 200);
+    const std::vector<std::uint8_t> tiff = readPictureFile(fixture("fixture.tif"));
+    const struct {
+        std::string path;
+        const char* refusal;
+    } refused[] = {
+        {named("cut.jpg", cut), "JPEG"},
+        {named("cut.heic", cut), "HEIF"},
+        // A raw file is a TIFF file: its refusal is not taken for another format's.
+        {named("tiff.nef", tiff), "RAW"},
+        {named("nothing.webp", {'n', 'o', 't', 'h', 'i', 'n', 'g', ' ', 'a', 't', ' ', 'a'}),
+         "WebP"},
+    };
+    for (const auto& c : refused) {
+        std::string warning;
+        try {
+            readPhotograph(c.path, {.minSide = 0, .warning = &warning});
+            ADD_FAILURE() << c.path << " read";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos)
+                << c.path << ": " << e.what();
+        }
+        EXPECT_EQ(warning, "") << c.path;
+    }
+}
+
+// Sequences whose sample tables point past the file or declare a picture over the limits.
+TEST(Photographs, HostileSequencesAreRefused) {
+    const struct {
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"avis_sample_offset_past_the_file.avif", "pictures lie outside the file"},
+        {"avis_huge_sample_size.avif", "pictures lie outside the file"},
+        {"avis_sample_entry_over_picture_limits.avif", "Picture size 65535 x 65535"},
+    };
+    for (const auto& c : cases) {
+        try {
+            readPhotograph(dataPath(std::string("corrupt/") + c.file).string(), {});
+            ADD_FAILURE() << c.file << " read";
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
+                << c.file << ": " << e.what();
+        }
     }
 }
 

@@ -338,6 +338,8 @@ struct Conversion {
 // The conversion for the item's colour description, else its coded stream's, as libheif takes
 // them; nullopt for the matrices it converts another way (identity, YCgCo, those derived from
 // the primaries).
+std::optional<Conversion> conversionForMatrix(int matrix, bool full);
+
 std::optional<Conversion> conversionFor(const heif_image_handle* handle,
                                         const Dav1dSequenceHeader& sequence) {
     int matrix = sequence.mtrx;
@@ -349,6 +351,10 @@ std::optional<Conversion> conversionFor(const heif_image_handle* handle,
         matrix = nclx->matrix_coefficients;
         full = nclx->full_range_flag != 0;
     }
+    return conversionForMatrix(matrix, full);
+}
+
+std::optional<Conversion> conversionForMatrix(int matrix, bool full) {
     if (matrix == 0 || matrix == 8 || matrix == 12 || matrix == 13) {
         return std::nullopt;
     }
@@ -583,6 +589,182 @@ bool isSequenceOnly(Bytes bytes) {
     return sequence && !still;
 }
 
+// True when the file has a top-level meta box, where a still picture's item table is.
+bool hasItemTable(Bytes bytes) {
+    for (std::size_t at = 0; at + 8 <= bytes.size();) {
+        std::uint64_t size = (std::uint64_t{bytes[at]} << 24) |
+                             (std::uint64_t{bytes[at + 1]} << 16) |
+                             (std::uint64_t{bytes[at + 2]} << 8) | bytes[at + 3];
+        if (std::equal(bytes.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(at + 8), "meta")) {
+            return true;
+        }
+        if (size == 1 && at + 16 <= bytes.size()) {
+            size = 0;
+            for (int i = 8; i < 16; ++i) {
+                size = (size << 8) | bytes[at + static_cast<std::size_t>(i)];
+            }
+        }
+        if (size < 8 || size > bytes.size() - at) {
+            return false;
+        }
+        at += static_cast<std::size_t>(size);
+    }
+    return false;
+}
+
+// The samples a sequence's first shown picture may need: a key frame may be held back for
+// frames shown before it.
+constexpr std::size_t kMostSamplesForFirstPicture = 16;
+
+[[noreturn]] void sequenceNotShown() {
+    throw Error(
+        "Cannot load image. The HEIF image sequence's first picture is coded in a way this "
+        "reader does not show.");
+}
+
+// The colour profile of a track's 'colr' box: its ICC profile, or one made from its colour
+// description; empty for sRGB. Sets the matrix and range where the box gives them.
+std::vector<std::uint8_t> trackColour(Bytes colr, int& matrix, bool& fullRange) {
+    if (colr.size() < 4) {
+        return {};
+    }
+    const std::string_view type(reinterpret_cast<const char*>(colr.data()), 4);
+    if (type == "prof" || type == "rICC") {
+        if (colr.size() - 4 > limits().maxColourProfileBytes) {
+            return {};
+        }
+        return {colr.begin() + 4, colr.end()};
+    }
+    if (type != "nclx" || colr.size() < 11) {
+        return {};
+    }
+    const auto u16 = [&colr](std::size_t at) {
+        return static_cast<std::uint16_t>((colr[at] << 8) | colr[at + 1]);
+    };
+    matrix = u16(8);
+    fullRange = (colr[10] & 0x80) != 0;
+    const std::unique_ptr<heif_color_profile_nclx, NclxFreer> nclx(heif_nclx_color_profile_alloc());
+    if (!nclx ||
+        heif_nclx_color_profile_set_color_primaries(nclx.get(), u16(4)).code != heif_error_Ok) {
+        return {};
+    }
+    const float primaries[6] = {nclx->color_primary_red_x,   nclx->color_primary_red_y,
+                                nclx->color_primary_green_x, nclx->color_primary_green_y,
+                                nclx->color_primary_blue_x,  nclx->color_primary_blue_y};
+    const float white[2] = {nclx->color_primary_white_x, nclx->color_primary_white_y};
+    const std::uint16_t transfer = u16(6);
+    const ToneCurve curve = transfer == heif_transfer_characteristic_linear ? ToneCurve::kLinear
+                            : transfer == heif_transfer_characteristic_ITU_R_BT_2100_0_PQ
+                                ? ToneCurve::kPq
+                                : ToneCurve::kSrgb;
+    return profileFromPrimaries(primaries, white, curve);
+}
+
+// The first picture an image sequence shows, which libheif 1.15 cannot read: its first AV1
+// samples decoded with dav1d until one is shown, at the size its track declares, reduced by
+// blocks as a plain AV1 picture is, in the colour its track or else its coded stream gives.
+DecodedPhoto decodeSequence(Bytes bytes, std::int32_t minSide, int threads) {
+    const std::optional<Av1Track> track = firstAv1Track(bytes, kMostSamplesForFirstPicture);
+    if (!track) {
+        throw Error(
+            "Cannot load image. The file is a sequence of pictures without a still "
+            "picture, in a coding this reader does not show.");
+    }
+    constexpr std::int64_t kBytesPerPixel = 6;  // dav1d's planes, then the raster
+    MemoryReservation memory(kBytesPerPixel * track->width * track->height);
+    Dav1dSettings settings;
+    dav1d_default_settings(&settings);
+    settings.n_threads = std::max(1, threads);
+    settings.max_frame_delay = 1;
+    settings.all_layers = 0;
+    // No coded picture may be larger than the track declares.
+    settings.frame_size_limit = static_cast<unsigned>(std::min<std::int64_t>(
+        std::int64_t{track->width} * track->height, std::numeric_limits<unsigned>::max()));
+    settings.logger.callback = nullptr;
+    Dav1dContext* raw = nullptr;
+    if (dav1d_open(&raw, &settings) < 0) {
+        invalidFormat("HEIF");
+    }
+    const std::unique_ptr<Dav1dContext, Dav1dCloser> context(raw);
+    Dav1dPicture picture{};
+    for (std::size_t i = 0; i < track->samples.size() && picture.data[0] == nullptr; ++i) {
+        // The configuration's sequence header goes before the first sample.
+        std::vector<std::uint8_t> coded;
+        if (i == 0) {
+            coded = track->configuration;
+        }
+        coded.insert(coded.end(), track->samples[i].begin(), track->samples[i].end());
+        if (coded.empty()) {
+            continue;
+        }
+        Dav1dData data{};
+        std::uint8_t* buffer = dav1d_data_create(&data, coded.size());
+        if (buffer == nullptr) {
+            invalidFormat("HEIF");
+        }
+        std::memcpy(buffer, coded.data(), coded.size());
+        bool failed = false;
+        for (;;) {
+            if (data.sz > 0) {
+                const int sent = dav1d_send_data(context.get(), &data);
+                if (sent < 0 && sent != DAV1D_ERR(EAGAIN)) {
+                    failed = true;
+                    break;
+                }
+            }
+            const int got = dav1d_get_picture(context.get(), &picture);
+            if (got == 0) {
+                break;
+            }
+            if (got != DAV1D_ERR(EAGAIN)) {
+                failed = true;
+                break;
+            }
+            if (data.sz == 0) {
+                break;  // this sample sent; the picture may need the next
+            }
+        }
+        if (data.sz > 0) {
+            dav1d_data_unref(&data);
+        }
+        if (failed) {
+            invalidFormat("HEIF");
+        }
+    }
+    if (picture.data[0] == nullptr) {
+        invalidFormat("HEIF");
+    }
+    const std::unique_ptr<Dav1dPicture, PictureUnref> held(&picture);
+    const Dav1dPixelLayout layout = picture.p.layout;
+    if (picture.p.w != track->width || picture.p.h != track->height) {
+        throw Error("Cannot load image. The HEIF image sequence declares " +
+                    std::to_string(track->width) + " x " + std::to_string(track->height) +
+                    " pixels for a picture it codes at " + std::to_string(picture.p.w) + " x " +
+                    std::to_string(picture.p.h) + ".");
+    }
+    if (picture.seq_hdr == nullptr ||
+        (layout != DAV1D_PIXEL_LAYOUT_I420 && layout != DAV1D_PIXEL_LAYOUT_I422 &&
+         layout != DAV1D_PIXEL_LAYOUT_I444) ||
+        picture.p.bpc < 8 || picture.p.bpc > 12) {
+        sequenceNotShown();
+    }
+    int matrix = picture.seq_hdr->mtrx;
+    bool fullRange = picture.seq_hdr->color_range != 0;
+    const std::vector<std::uint8_t> profile = trackColour(track->colour, matrix, fullRange);
+    const std::optional<Conversion> conversion = conversionForMatrix(matrix, fullRange);
+    if (!conversion) {
+        sequenceNotShown();
+    }
+    DecodedPhoto photo(
+        reducedPicture(picture, reductionFor(track->width, track->height, minSide), *conversion),
+        1);
+    convertToSrgb(*photo.raster, profile);
+    memory.shrinkTo(std::int64_t{3} * photo.raster->width() * photo.raster->height());
+    photo.memory = std::move(memory);
+    return photo;
+}
+
 }  // namespace
 
 namespace {
@@ -665,6 +847,11 @@ std::int64_t heldBytes(const DecodedPhoto& photo) {
 DecodedPhoto decodeHeifPhoto(Bytes bytes, std::int32_t minSide) {
     if (bytes.size() < 12) {
         invalidFormat("HEIF");
+    }
+    // A sequence without a still picture shows its first picture, which libheif cannot read.
+    if (isSequenceOnly(bytes) || !hasItemTable(bytes)) {
+        const DecodeThreads threads;
+        return decodeSequence(bytes, minSide, threads.count());
     }
     // The item table is checked before libheif reads it, the picture's work before it decodes.
     const HeifBounds bounds(bytes);
@@ -833,10 +1020,10 @@ heif_reader fileReader() {
 
 }  // namespace
 
-// The file's top-level meta box, where the item table is, read on its own, and where it starts:
-// empty when there is none, it is larger than any EXIF block could make it or the file ends
-// inside it.
-std::vector<std::uint8_t> metaBox(RegularFile& file, std::uint64_t& where) {
+// A top-level box of the file (the meta box, where the item table is; the movie box, where an
+// image sequence's tables are) read on its own, and where it starts: empty when there is none,
+// it is larger than any EXIF block could make it or the file ends inside it.
+std::vector<std::uint8_t> topBox(RegularFile& file, const char (&type)[5], std::uint64_t& where) {
     constexpr int kMostBoxes = 1024;  // a HEIF file has a handful at its top level
     std::uint64_t at = 0;
     for (int boxes = 0; boxes < kMostBoxes && at + 8 <= file.size(); ++boxes) {
@@ -861,7 +1048,7 @@ std::vector<std::uint8_t> metaBox(RegularFile& file, std::uint64_t& where) {
         if (size < 8 || size > file.size() - at) {
             return {};
         }
-        if (std::equal(header + 4, header + 8, "meta")) {
+        if (std::equal(header + 4, header + 8, type)) {
             if (size > limits().maxExifBytes) {
                 return {};
             }
@@ -884,7 +1071,20 @@ HeifHeader readHeifHeader(RegularFile& file) {
     std::uint64_t metaAt = 0;
     std::vector<std::uint8_t> meta;
     try {
-        meta = metaBox(file, metaAt);
+        std::uint64_t moovAt = 0;
+        const std::vector<std::uint8_t> moov = topBox(file, "moov", moovAt);
+        if (const auto track = moov.empty() ? std::nullopt : firstAv1Track(moov, 0)) {
+            header.frames = std::max<std::uint32_t>(1, track->sampleCount);
+            header.width = track->width;  // the still picture's, where there is one, wins
+            header.height = track->height;
+        }
+    } catch (const Error&) {
+        if (file.changed()) {
+            throw;
+        }
+    }
+    try {
+        meta = topBox(file, "meta", metaAt);
         if (meta.empty()) {
             return header;
         }

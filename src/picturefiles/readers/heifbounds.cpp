@@ -1244,3 +1244,150 @@ std::vector<int> HeifBounds::shownTurns(std::uint32_t id) const {
 }
 
 }  // namespace quorlen
+
+namespace quorlen {
+namespace {
+
+// The first child box of a type; nothing when there is none.
+std::optional<Bytes> childBox(Bytes bytes, std::uint32_t type) {
+    for (const Box& box : childBoxes(bytes)) {
+        if (box.type == type) {
+            return box.payload;
+        }
+    }
+    return std::nullopt;
+}
+
+[[noreturn]] void samplesOutside() {
+    throw Error("Cannot load image. The HEIF image sequence's pictures lie outside the file.");
+}
+
+// A sample table's entries: a full box with an entry count, then entries of `entryBytes` bytes,
+// which the box must hold.
+ByteReader tableEntries(Bytes payload, std::size_t entryBytes, std::uint32_t& count) {
+    ByteReader r(fullBoxBody(payload), "HEIF");
+    count = r.u32be();
+    if (std::uint64_t{count} * entryBytes > r.remaining()) {
+        fail();
+    }
+    return r;
+}
+
+}  // namespace
+
+std::optional<Av1Track> firstAv1Track(Bytes file, std::size_t mostSamples) {
+    const std::optional<Bytes> moov = childBox(file, fourcc("moov"));
+    if (!moov) {
+        return std::nullopt;
+    }
+    for (const Box& trak : childBoxes(*moov)) {
+        if (trak.type != fourcc("trak")) {
+            continue;
+        }
+        const std::optional<Bytes> mdia = childBox(trak.payload, fourcc("mdia"));
+        const std::optional<Bytes> hdlr = mdia ? childBox(*mdia, fourcc("hdlr")) : std::nullopt;
+        if (!hdlr || hdlr->size() < 12) {
+            continue;
+        }
+        ByteReader handler(hdlr->subspan(8), "HEIF");
+        const std::uint32_t kind = handler.u32be();
+        if (kind != fourcc("pict") && kind != fourcc("vide")) {
+            continue;  // an alpha or depth track, metadata, sound
+        }
+        const std::optional<Bytes> minf = childBox(*mdia, fourcc("minf"));
+        const std::optional<Bytes> stbl = minf ? childBox(*minf, fourcc("stbl")) : std::nullopt;
+        const std::optional<Bytes> stsd = stbl ? childBox(*stbl, fourcc("stsd")) : std::nullopt;
+        if (!stsd) {
+            fail();
+        }
+        // The first sample entry, which the first samples use.
+        ByteReader descriptions(fullBoxBody(*stsd), "HEIF");
+        if (descriptions.u32be() == 0) {
+            fail();
+        }
+        const std::vector<Box> entries = childBoxes(descriptions.take(descriptions.remaining()));
+        if (entries.empty() || entries.front().type != fourcc("av01")) {
+            return std::nullopt;  // HEVC sequences and others: no reader of ours
+        }
+        // A visual sample entry: 24 bytes, the size, then 50 more before its own boxes.
+        const Bytes entry = entries.front().payload;
+        if (entry.size() < 78) {
+            fail();
+        }
+        Av1Track track;
+        ByteReader size(entry.subspan(24, 4), "HEIF");
+        track.width = size.u16be();
+        track.height = size.u16be();
+        checkImageSize(track.width, track.height);
+        for (const Box& box : childBoxes(entry.subspan(78))) {
+            if (box.type == fourcc("av1C") && track.configuration.empty()) {
+                if (box.payload.size() < 4) {
+                    fail();
+                }
+                track.configuration.assign(box.payload.begin() + 4, box.payload.end());
+            } else if (box.type == fourcc("colr") && track.colour.empty()) {
+                track.colour = box.payload;
+            }
+        }
+
+        const std::optional<Bytes> stsz = childBox(*stbl, fourcc("stsz"));
+        const std::optional<Bytes> stsc = childBox(*stbl, fourcc("stsc"));
+        std::optional<Bytes> stco = childBox(*stbl, fourcc("stco"));
+        const bool wide = !stco;
+        if (wide) {
+            stco = childBox(*stbl, fourcc("co64"));
+        }
+        if (!stsz || !stsc || !stco) {
+            fail();
+        }
+        ByteReader sizes(fullBoxBody(*stsz), "HEIF");
+        const std::uint32_t fixedSize = sizes.u32be();
+        track.sampleCount = sizes.u32be();
+        if (fixedSize == 0 && std::uint64_t{track.sampleCount} * 4 > sizes.remaining()) {
+            fail();
+        }
+        if (mostSamples == 0) {
+            return track;  // the count alone, from the movie box read on its own
+        }
+        std::uint32_t chunkCount = 0;
+        ByteReader chunks = tableEntries(*stco, wide ? 8 : 4, chunkCount);
+        std::uint32_t runCount = 0;
+        ByteReader runs = tableEntries(*stsc, 12, runCount);
+        // Chunks hold their samples one after another; runs of chunks share a sample count.
+        std::uint32_t sample = 0;
+        std::uint32_t chunk = 1;  // numbered from 1, as the tables number them
+        std::uint32_t first = runCount > 0 ? runs.u32be() : 0;
+        for (std::uint32_t run = 0;
+             run < runCount && sample < track.sampleCount && track.samples.size() < mostSamples;
+             ++run) {
+            const std::uint32_t perChunk = runs.u32be();
+            runs.skip(4);
+            const std::uint32_t next = run + 1 < runCount ? runs.u32be() : chunkCount + 1;
+            if (first != chunk || next <= first || next > chunkCount + 1) {
+                fail();
+            }
+            for (; chunk < next && sample < track.sampleCount && track.samples.size() < mostSamples;
+                 ++chunk) {
+                std::uint64_t offset = wide ? readSized(chunks, 8) : chunks.u32be();
+                for (std::uint32_t i = 0; i < perChunk && sample < track.sampleCount &&
+                                          track.samples.size() < mostSamples;
+                     ++i, ++sample) {
+                    const std::uint64_t bytes = fixedSize != 0 ? fixedSize : sizes.u32be();
+                    if (offset > file.size() || bytes > file.size() - offset) {
+                        samplesOutside();
+                    }
+                    track.samples.push_back(file.subspan(offset, bytes));
+                    offset += bytes;
+                }
+            }
+            first = next;
+        }
+        if (track.samples.empty()) {
+            fail();
+        }
+        return track;
+    }
+    return std::nullopt;
+}
+
+}  // namespace quorlen

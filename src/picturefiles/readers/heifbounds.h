@@ -110,4 +110,20 @@ private:
     std::map<std::uint32_t, std::vector<std::uint32_t>> m_alphaPlanes;
 };
 
+// The start of a file's first picture track, an image sequence (an AVIF or HEIF animation),
+// which libheif 1.15 cannot read: its AV1 configuration and first samples, found through the
+// track's sample tables and each within the file.
+struct Av1Track {
+    std::int32_t width = 0;  // as its sample entry declares, within the picture limits
+    std::int32_t height = 0;
+    std::vector<std::uint8_t> configuration;  // the av1C's OBUs (its sequence header)
+    Bytes colour;                             // the sample entry's 'colr' payload; empty if none
+    std::vector<Bytes> samples;               // the first ones, at most as many as asked for
+    std::uint32_t sampleCount = 0;            // every sample the track declares
+};
+// Nothing when the file has no movie box or no AV1 picture track; with `mostSamples` 0, the
+// track without its samples (`file` may then be the movie box alone). Throws Error for a track
+// whose tables do not hold together or whose samples lie outside the file.
+std::optional<Av1Track> firstAv1Track(Bytes file, std::size_t mostSamples);
+
 }  // namespace quorlen

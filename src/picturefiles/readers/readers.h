@@ -56,6 +56,8 @@ struct HeifHeader {
     bool xmpTooLarge = false;
     std::int32_t width = 0;
     std::int32_t height = 0;
+    // The pictures of its image sequence (its first picture track's samples); 1 for a still.
+    std::uint32_t frames = 1;
 };
 HeifHeader readHeifHeader(RegularFile& file);
 // The same at full size, as pictures (orientation not applied), for backgrounds and convert.

@@ -1,12 +1,13 @@
 // WebP photographs with libwebp: decoded straight into the raster, scaled down by the decoder
 // when a reduced size is asked for; the EXIF orientation and colour profile come from the
-// container's chunks.
+// container's chunks. An animation shows its first frame, as viewers show it before it plays.
 #include <webp/decode.h>
 #include <webp/demux.h>
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "picturefiles/colourprofile.h"
@@ -32,18 +33,75 @@ std::vector<std::uint8_t> chunk(WebPDemuxer* demux, const char* kind) {
     return bytes;
 }
 
+struct AnimDecoderFreer {
+    void operator()(WebPAnimDecoder* d) const { WebPAnimDecoderDelete(d); }
+};
+
+// An animation's first frame as it is shown, on the canvas at its full size (libwebp's
+// animation decoder does not scale), its colour and opacity apart.
+std::pair<std::unique_ptr<Raster>, std::unique_ptr<Raster>> firstFrame(Bytes bytes) {
+    WebPAnimDecoderOptions options;
+    if (WebPAnimDecoderOptionsInit(&options) == 0) {
+        invalidFormat("WebP");
+    }
+    options.color_mode = MODE_BGRA;  // not premultiplied
+    options.use_threads = 0;
+    const WebPData data{bytes.data(), bytes.size()};
+    const std::unique_ptr<WebPAnimDecoder, AnimDecoderFreer> decoder(
+        WebPAnimDecoderNew(&data, &options));
+    WebPAnimInfo info{};
+    if (!decoder || WebPAnimDecoderGetInfo(decoder.get(), &info) == 0 || info.frame_count == 0) {
+        invalidFormat("WebP");
+    }
+    std::uint8_t* canvas = nullptr;
+    int timestamp = 0;
+    if (WebPAnimDecoderGetNext(decoder.get(), &canvas, &timestamp) == 0 || canvas == nullptr) {
+        invalidFormat("WebP");
+    }
+    const auto w = static_cast<std::int32_t>(info.canvas_width);
+    const auto h = static_cast<std::int32_t>(info.canvas_height);
+    auto colour = std::make_unique<Raster>(w, h);
+    auto alpha = std::make_unique<Raster>(w, h);
+    for (std::int32_t y = 0; y < h; ++y) {
+        const std::uint8_t* src = canvas + static_cast<std::size_t>(y) * 4 * w;
+        std::uint8_t* to = colour->scanLine(y);
+        std::uint8_t* opacity = alpha->scanLine(y);
+        for (std::int32_t x = 0; x < w; ++x) {
+            std::copy_n(src + 4 * x, 3, to + 3 * x);
+            std::fill_n(opacity + 3 * x, 3, src[4 * x + 3]);
+        }
+    }
+    if (!hasTransparency(*alpha)) {
+        alpha.reset();
+    }
+    return {std::move(colour), std::move(alpha)};
+}
+
 }  // namespace
 
 DecodedPhoto decodeWebpPhoto(Bytes bytes, std::int32_t minSide) {
     WebPDecoderConfig config;
     if (WebPInitDecoderConfig(&config) == 0 ||
-        WebPGetFeatures(bytes.data(), bytes.size(), &config.input) != VP8_STATUS_OK ||
-        config.input.has_animation != 0) {
+        WebPGetFeatures(bytes.data(), bytes.size(), &config.input) != VP8_STATUS_OK) {
         invalidFormat("WebP");
     }
     const std::int64_t w = config.input.width;
     const std::int64_t h = config.input.height;
+    // An animation's size is its canvas's, which every frame is drawn on.
     checkImageSize(w, h);
+    if (config.input.has_animation != 0) {
+        auto [colour, alpha] = firstFrame(bytes);
+        int orientation = 1;
+        const WebPData data{bytes.data(), bytes.size()};
+        const std::unique_ptr<WebPDemuxer, DemuxFreer> demux(WebPDemux(&data));
+        if (demux) {
+            convertToSrgb(*colour, chunk(demux.get(), "ICCP"));
+            orientation = exifOrientation(chunk(demux.get(), "EXIF"));
+        }
+        DecodedPhoto photo(std::move(colour), orientation);
+        photo.alpha = std::move(alpha);
+        return photo;
+    }
     std::int64_t outW = w, outH = h;
     const std::int64_t shorter = std::min(w, h);
     if (minSide > 0 && minSide < shorter) {
