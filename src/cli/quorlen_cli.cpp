@@ -94,7 +94,7 @@ int convert(const std::string& in, const std::string& out) {
         return 1;
     }
     if (!warning.empty()) {
-        std::fprintf(g_err, "quorlen-cli: %s\n", warning.c_str());
+        quorlen::printText(g_err, "quorlen-cli: " + warning);
     }
     quorlen::savePictureKeepingAlpha(out, *picture);
     if (!damage.empty()) {
