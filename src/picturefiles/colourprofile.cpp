@@ -1,6 +1,7 @@
 #include "picturefiles/colourprofile.h"
 
 #include <lcms2.h>
+#include <lcms2_plugin.h>  // its 3 x 3 matrices
 
 #include <algorithm>
 #include <array>
@@ -253,20 +254,6 @@ void CmykToSrgb::convertRow(const std::uint8_t* cmyk, std::uint8_t* bgr, std::in
     cmsDoTransform(m_conversion->transform, cmyk, bgr, static_cast<cmsUInt32Number>(width));
 }
 
-// PQ (SMPTE ST 2084): signal to light, as a table of 4096 entries.
-cmsToneCurve* pqCurve() {
-    constexpr int kEntries = 4096;
-    constexpr double m1 = 2610.0 / 16384, m2 = 2523.0 / 4096 * 128, c1 = 3424.0 / 4096,
-                     c2 = 2413.0 / 4096 * 32, c3 = 2392.0 / 4096 * 32;
-    std::vector<float> values(kEntries);
-    for (int i = 0; i < kEntries; ++i) {
-        const double e = std::pow(static_cast<double>(i) / (kEntries - 1), 1 / m2);
-        values[static_cast<std::size_t>(i)] =
-            static_cast<float>(std::pow(std::max(e - c1, 0.0) / (c2 - c3 * e), 1 / m1));
-    }
-    return cmsBuildTabulatedToneCurveFloat(nullptr, kEntries, values.data());
-}
-
 std::vector<std::uint8_t> profileFromPrimaries(const float primaries[6], const float white[2],
                                                ToneCurve tones) {
     constexpr float kSrgb[6] = {0.64f, 0.33f, 0.30f, 0.60f, 0.15f, 0.06f};
@@ -274,7 +261,8 @@ std::vector<std::uint8_t> profileFromPrimaries(const float primaries[6], const f
     for (int i = 0; i < 6; ++i) {
         srgb = srgb && std::abs(primaries[i] - kSrgb[i]) < 0.001f;
     }
-    if (srgb && tones == ToneCurve::kSrgb) {
+    if ((srgb && tones == ToneCurve::kSrgb) || tones == ToneCurve::kPq ||
+        tones == ToneCurve::kHlg) {
         return {};
     }
     const cmsCIExyY whitePoint{white[0], white[1], 1.0};
@@ -283,9 +271,8 @@ std::vector<std::uint8_t> profileFromPrimaries(const float primaries[6], const f
                                  {primaries[4], primaries[5], 1.0}};
     // The sRGB curve: IEC 61966-2-1 as a parametric curve of type 4.
     const cmsFloat64Number parameters[5] = {2.4, 1.0 / 1.055, 0.055 / 1.055, 1.0 / 12.92, 0.04045};
-    cmsToneCurve* curve = tones == ToneCurve::kLinear ? cmsBuildGamma(nullptr, 1.0)
-                          : tones == ToneCurve::kPq
-                              ? pqCurve()
+    cmsToneCurve* curve = tones == ToneCurve::kLinear
+                              ? cmsBuildGamma(nullptr, 1.0)
                               : cmsBuildParametricToneCurve(nullptr, 4, parameters);
     if (curve == nullptr) {
         return {};
@@ -303,6 +290,260 @@ std::vector<std::uint8_t> profileFromPrimaries(const float primaries[6], const f
     }
     bytes.resize(size);
     return bytes;
+}
+
+namespace {
+
+// ---- PQ and HLG pictures as an SDR display shows them ----
+
+constexpr double kReferenceWhite = 203;  // cd/m2 (BT.2408)
+// The light the SDR display's peak stands for: headroom above reference white for highlights.
+constexpr double kDisplayPeak = 300;
+constexpr double kMasterPeak = 1000;     // cd/m2: what PQ masters and HLG's nominal display reach
+constexpr double kHlgSystemGamma = 1.2;  // at a 1000 cd/m2 display
+// Chroma kept as it is up to this share of the way from grey to the gamut's edge.
+constexpr double kGamutKnee = 0.8;
+// Grid points of the rendering's table on each channel's signal; both signal and result are
+// near perceptual, so that interpolation stays within a level.
+constexpr cmsUInt32Number kGridPoints = 33;
+
+constexpr double kPqM1 = 2610.0 / 16384, kPqM2 = 2523.0 / 4096 * 128, kPqC1 = 3424.0 / 4096,
+                 kPqC2 = 2413.0 / 4096 * 32, kPqC3 = 2392.0 / 4096 * 32;
+
+double pqToLight(double signal) {
+    const double e = std::pow(std::clamp(signal, 0.0, 1.0), 1 / kPqM2);
+    return 10000 * std::pow(std::max(e - kPqC1, 0.0) / (kPqC2 - kPqC3 * e), 1 / kPqM1);
+}
+
+double lightToPq(double light) {
+    const double y = std::pow(std::clamp(light / 10000, 0.0, 1.0), kPqM1);
+    return std::pow((kPqC1 + kPqC2 * y) / (1 + kPqC3 * y), kPqM2);
+}
+
+// HLG's inverse OETF: signal to scene light, 1 at the signal's peak.
+double hlgToScene(double signal) {
+    constexpr double a = 0.17883277, b = 1 - 4 * a, c = 0.55991073;
+    const double e = std::clamp(signal, 0.0, 1.0);
+    return e <= 0.5 ? e * e / 3 : (std::exp((e - c) / a) + b) / 12;
+}
+
+struct HdrRendering {
+    bool hlg = false;
+    double toSrgb[3][3] = {};  // linear light of the picture's primaries to sRGB's
+    double luminance[3] = {};  // of the picture's primaries
+    // BT.2390's EETF from the master's range (in PQ) to the display's, as shares of the former.
+    double masterPq = lightToPq(kMasterPeak);
+    double displayTop = lightToPq(kDisplayPeak) / masterPq;
+    double kneeStart = 1.5 * displayTop - 0.5;
+
+    // Light (cd/m2) to the display's, with the knee's spline above kneeStart.
+    double eetf(double light) const {
+        const double e1 = lightToPq(std::min(light, kMasterPeak)) / masterPq;
+        if (e1 < kneeStart) {
+            return light;
+        }
+        const double t = (e1 - kneeStart) / (1 - kneeStart);
+        const double t2 = t * t, t3 = t2 * t;
+        const double e2 = (2 * t3 - 3 * t2 + 1) * kneeStart + (t3 - 2 * t2 + t) * (1 - kneeStart) +
+                          (-2 * t3 + 3 * t2) * displayTop;
+        return pqToLight(e2 * masterPq);
+    }
+};
+
+double srgbEncode(double v) {
+    v = std::clamp(v, 0.0, 1.0);
+    return v <= 0.0031308 ? 12.92 * v : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+}
+
+// Linear sRGB with channels outside [0, 1] moved towards the grey of the same luminance: kept
+// up to kGamutKnee of the way to the edge, the rest of the way compressed so that no colour
+// reaches past it.
+void intoGamut(double rgb[3]) {
+    const double y = std::clamp(0.2126 * rgb[0] + 0.7152 * rgb[1] + 0.0722 * rgb[2], 0.0, 1.0);
+    double reach = 0;  // how far the colour lies towards the edge, 1 on it
+    for (int c = 0; c < 3; ++c) {
+        const double d = rgb[c] - y;
+        if (d > 0) {
+            reach = std::max(reach, y < 1 ? d / (1 - y) : 2.0);
+        } else if (d < 0) {
+            reach = std::max(reach, y > 0 ? -d / y : 2.0);
+        }
+    }
+    if (reach <= kGamutKnee) {
+        return;
+    }
+    const double over = reach - kGamutKnee;
+    const double compressed = kGamutKnee + over / (1 + over / (1 - kGamutKnee));
+    for (int c = 0; c < 3; ++c) {
+        rgb[c] = y + (rgb[c] - y) * compressed / reach;
+    }
+}
+
+cmsInt32Number renderHdr(const cmsFloat32Number in[], cmsFloat32Number out[], void* cargo) {
+    const auto& r = *static_cast<const HdrRendering*>(cargo);
+    double light[3];
+    for (int c = 0; c < 3; ++c) {
+        light[c] = r.hlg ? hlgToScene(in[c]) : pqToLight(in[c]);
+    }
+    if (r.hlg) {
+        // The OOTF for the nominal display: 75% signal becomes 203 cd/m2.
+        const double scene =
+            r.luminance[0] * light[0] + r.luminance[1] * light[1] + r.luminance[2] * light[2];
+        const double gain = scene > 0 ? kMasterPeak * std::pow(scene, kHlgSystemGamma - 1) : 0;
+        for (double& l : light) {
+            l *= gain;
+        }
+    }
+    const double top = std::max({light[0], light[1], light[2]});
+    const double scale = top > 0 ? r.eetf(top) / top / kDisplayPeak : 0;
+    double rgb[3];
+    for (int row = 0; row < 3; ++row) {
+        rgb[row] = scale * (r.toSrgb[row][0] * light[0] + r.toSrgb[row][1] * light[1] +
+                            r.toSrgb[row][2] * light[2]);
+    }
+    intoGamut(rgb);
+    for (int c = 0; c < 3; ++c) {
+        out[c] = static_cast<cmsFloat32Number>(srgbEncode(rgb[c]));
+    }
+    return TRUE;
+}
+
+// The colorants of an RGB profile as the columns of a matrix to the PCS (adapted to D50).
+bool colorants(cmsHPROFILE profile, cmsMAT3& matrix) {
+    const cmsTagSignature tags[3] = {cmsSigRedColorantTag, cmsSigGreenColorantTag,
+                                     cmsSigBlueColorantTag};
+    for (int c = 0; c < 3; ++c) {
+        const auto* xyz = static_cast<const cmsCIEXYZ*>(cmsReadTag(profile, tags[c]));
+        if (xyz == nullptr) {
+            return false;
+        }
+        matrix.v[0].n[c] = xyz->X;
+        matrix.v[1].n[c] = xyz->Y;
+        matrix.v[2].n[c] = xyz->Z;
+    }
+    return true;
+}
+
+// The picture's linear light to sRGB's, white adapted to D65 by Little CMS (Bradford).
+bool matrixToSrgb(const ColourDescription& colour, double toSrgb[3][3]) {
+    for (const float v : colour.primaries) {
+        if (!std::isfinite(v) || v < 0 || v > 1) {
+            return false;
+        }
+    }
+    if (!std::isfinite(colour.white[0]) || !std::isfinite(colour.white[1]) ||
+        colour.white[1] <= 0.01f || colour.white[0] < 0 || colour.white[0] > 1) {
+        return false;
+    }
+    const cmsCIExyY white{colour.white[0], colour.white[1], 1.0};
+    const cmsCIExyYTRIPLE points{{colour.primaries[0], colour.primaries[1], 1.0},
+                                 {colour.primaries[2], colour.primaries[3], 1.0},
+                                 {colour.primaries[4], colour.primaries[5], 1.0}};
+    cmsToneCurve* linear = cmsBuildGamma(nullptr, 1.0);
+    if (linear == nullptr) {
+        return false;
+    }
+    cmsToneCurve* curves[3] = {linear, linear, linear};
+    const Profile source(cmsCreateRGBProfile(&white, &points, curves));
+    cmsFreeToneCurve(linear);
+    const Profile srgb(cmsCreate_sRGBProfile());
+    cmsMAT3 fromSource, fromSrgb, toSrgbPcs, product;
+    if (!source || !srgb || !colorants(source.get(), fromSource) ||
+        !colorants(srgb.get(), fromSrgb) || !_cmsMAT3inverse(&fromSrgb, &toSrgbPcs)) {
+        return false;
+    }
+    _cmsMAT3per(&product, &toSrgbPcs, &fromSource);
+    for (int row = 0; row < 3; ++row) {
+        for (int c = 0; c < 3; ++c) {
+            toSrgb[row][c] = product.v[row].n[c];
+            if (!std::isfinite(toSrgb[row][c])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+Conversion hdrConversion(const ColourDescription& colour) {
+    HdrRendering rendering;
+    rendering.hlg = colour.curve == ToneCurve::kHlg;
+    if (!matrixToSrgb(colour, rendering.toSrgb)) {
+        return nullptr;
+    }
+    // Luminance is sRGB's of the same light, as the matrix keeps white.
+    constexpr double kSrgbLuminance[3] = {0.2126, 0.7152, 0.0722};
+    for (int c = 0; c < 3; ++c) {
+        for (int row = 0; row < 3; ++row) {
+            rendering.luminance[c] += kSrgbLuminance[row] * rendering.toSrgb[row][c];
+        }
+    }
+    // A device link holding the rendering as a table, for Little CMS to apply to 8-bit pixels.
+    const Profile link(cmsCreateProfilePlaceholder(nullptr));
+    cmsPipeline* pipeline = cmsPipelineAlloc(nullptr, 3, 3);
+    cmsStage* table = cmsStageAllocCLutFloat(nullptr, kGridPoints, 3, 3, nullptr);
+    bool built = link && pipeline != nullptr && table != nullptr &&
+                 cmsStageSampleCLutFloat(table, renderHdr, &rendering, 0) &&
+                 cmsPipelineInsertStage(pipeline, cmsAT_BEGIN, table);
+    if (!built && table != nullptr) {
+        cmsStageFree(table);
+    }
+    if (built) {
+        cmsSetProfileVersion(link.get(), 4.3);
+        cmsSetDeviceClass(link.get(), cmsSigLinkClass);
+        cmsSetColorSpace(link.get(), cmsSigRgbData);
+        cmsSetPCS(link.get(), cmsSigRgbData);
+        built = cmsWriteTag(link.get(), cmsSigAToB0Tag, pipeline);
+    }
+    if (pipeline != nullptr) {
+        cmsPipelineFree(pipeline);
+    }
+    if (!built) {
+        return nullptr;
+    }
+    auto conversion = std::make_shared<ColourConversion>();
+    conversion->transform = cmsCreateTransform(link.get(), TYPE_BGR_8, nullptr, TYPE_BGR_8,
+                                               INTENT_PERCEPTUAL, cmsFLAGS_NOCACHE);
+    return conversion->transform != nullptr ? Conversion(std::move(conversion)) : nullptr;
+}
+
+// As conversionFor: one per colour description, made on first use.
+Conversion cachedHdrConversion(const ColourDescription& colour) {
+    constexpr std::size_t kMostDescriptions = 16;
+    static std::mutex guard;
+    static std::map<std::string, Conversion> cache;
+    std::string key(reinterpret_cast<const char*>(colour.primaries), sizeof colour.primaries);
+    key.append(reinterpret_cast<const char*>(colour.white), sizeof colour.white);
+    key.push_back(static_cast<char>(colour.curve));
+    const std::lock_guard lock(guard);
+    if (const auto found = cache.find(key); found != cache.end()) {
+        return found->second;
+    }
+    if (cache.size() >= kMostDescriptions) {
+        cache.clear();
+    }
+    Conversion conversion = hdrConversion(colour);
+    return cache.emplace(std::move(key), std::move(conversion)).first->second;
+}
+
+}  // namespace
+
+void convertToSrgb(Raster& raster, const ColourDescription& colour) {
+    if (colour.curve != ToneCurve::kPq && colour.curve != ToneCurve::kHlg) {
+        convertToSrgb(raster, profileFromPrimaries(colour.primaries, colour.white, colour.curve));
+        return;
+    }
+    if (raster.empty()) {
+        return;
+    }
+    const Conversion conversion = cachedHdrConversion(colour);
+    if (!conversion) {
+        return;
+    }
+    for (std::int32_t y = 0; y < raster.height(); ++y) {
+        std::uint8_t* row = raster.scanLine(y);
+        cmsDoTransform(conversion->transform, row, row,
+                       static_cast<cmsUInt32Number>(raster.width()));
+    }
 }
 
 }  // namespace quorlen

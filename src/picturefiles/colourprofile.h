@@ -41,14 +41,32 @@ private:
     std::shared_ptr<const ColourConversion> m_conversion;
 };
 
-// The tone curves a colour description (HEIF's nclx) may name; the curves of television
-// (BT.709 and its kin) are taken as the sRGB curve, as displays show them.
-enum class ToneCurve { kSrgb, kLinear, kPq };
+// The tone curves a colour description (HEIF's nclx, a JPEG XL colour encoding) may name; the
+// curves of television (BT.709 and its kin) are taken as the sRGB curve, as displays show them.
+// PQ (SMPTE ST 2084) and HLG are the curves of BT.2100's high dynamic range.
+enum class ToneCurve { kSrgb, kLinear, kPq, kHlg };
 
-// An RGB profile from CIE xy chromaticities of the primaries and white and a tone curve: what
-// HEIF's colour description (nclx) gives instead of a profile. Empty when it describes sRGB.
-// PQ's 10000 cd/m2 is the profile's white.
+// CIE xy chromaticities of the primaries (red, green, blue) and white, with a tone curve.
+struct ColourDescription {
+    float primaries[6] = {};
+    float white[2] = {};
+    ToneCurve curve = ToneCurve::kSrgb;
+};
+
+// An RGB profile from a colour description of sRGB's, the linear or the sRGB curve: what HEIF's
+// colour description (nclx) gives instead of a profile. Empty when it describes sRGB, and for PQ
+// and HLG, which no profile of Little CMS renders as convertToSrgb does.
 std::vector<std::uint8_t> profileFromPrimaries(const float primaries[6], const float white[2],
                                                ToneCurve curve = ToneCurve::kSrgb);
+
+// Pixels of a colour description become sRGB: as profileFromPrimaries' profile would take them,
+// and PQ and HLG pictures as an SDR display shows them. HLG is seen first on its nominal 1000
+// cd/m2 display (system gamma 1.2), where 75% is reference white's 203 cd/m2 (BT.2408). Light
+// from a 1000 cd/m2 master is rolled off by BT.2390's EETF, on each pixel's largest channel so
+// that its hue and the ratios of its channels stay, onto a display whose peak stands for 300
+// cd/m2: light up to about 160 cd/m2 keeps its level, reference white lands at 212 of 255 and
+// only the master's peak reaches 255. Colours outside sRGB's gamut are then moved towards the
+// grey of their luminance, those beyond 80% of the way to its edge softly, so that hues stay.
+void convertToSrgb(Raster& raster, const ColourDescription& colour);
 
 }  // namespace quorlen

@@ -1049,6 +1049,47 @@ def lying_names_and_animations(scratch):
             f.write(bytes(content))
 
 
+# Levels of the HDR fixtures' top row, one a column of 4 pixels: PQ in cd/m2, HLG as signal.
+PQ_STEPS = (0, 10, 50, 100, 203, 400, 1000, 4000)
+HLG_STEPS = (0, 0.25, 0.5, 0.6, 0.75, 0.85, 0.95, 1.0)
+
+
+def pq_signal(light):
+    m1, m2 = 2610 / 16384, 2523 / 4096 * 128
+    c1, c2, c3 = 3424 / 4096, 2413 / 4096 * 32, 2392 / 4096 * 32
+    y = (light / 10000) ** m1
+    return ((c1 + c2 * y) / (1 + c3 * y)) ** m2
+
+
+def png16(rows):
+    """A 16-bit RGB PNG of rows of (r, g, b) signals from 0 to 1."""
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data +
+                struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+    raw = b"".join(b"\0" + b"".join(struct.pack(">3H", *(round(v * 65535) for v in pixel))
+                                     for pixel in row) for row in rows)
+    header = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 16, 2, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw)) +
+            chunk(b"IEND", b""))
+
+
+def hdr_pictures(scratch):
+    """PQ and HLG pictures of BT.2020 primaries, 32 x 8: the top half grey steps (PQ_STEPS,
+    HLG_STEPS), the bottom half BT.2020's red, green and blue at reference white (203 cd/m2, 75%
+    HLG), then that grey. heif-enc 1.15 writes no colour box for HEVC, so these are AVIF only."""
+    for name, steps, white, cicp in (("pq", [pq_signal(v) for v in PQ_STEPS], pq_signal(203),
+                                      "9/16/9"),
+                                     ("hlg", HLG_STEPS, 0.75, "9/18/9")):
+        top = [(v, v, v) for v in steps for _ in range(4)]
+        patches = [(white, 0, 0), (0, white, 0), (0, 0, white)] + [(white,) * 3] * 5
+        bottom = [p for p in patches for _ in range(4)]
+        source = os.path.join(scratch, name + ".png")
+        with open(source, "wb") as f:
+            f.write(png16([top] * 4 + [bottom] * 4))
+        run("avifenc", "--depth", "10", "--yuv", "444", "--range", "full", "--cicp", cicp,
+            "--min", "0", "--max", "0", source, out("hdr-%s.avif" % name))
+
+
 def write(name, data):
     with open(out(name), "wb") as f:
         f.write(data)
@@ -1056,7 +1097,8 @@ def write(name, data):
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    # "profiles" makes the colour-profile fixtures alone, "metadata" those of tests/data/metadata;
+    # "profiles" makes the colour-profile fixtures alone, "metadata" those of tests/data/metadata,
+    # "hdr" the PQ and HLG pictures;
     # "raw-previews DIR" the cut raw files from exiftool's sample images in DIR; "limited-alpha
     # DIR" copies Link-U's samples in DIR; "layered DIR" cuts Xiph's layered sample in DIR;
     # "animations" the photographs with lying names and the animations.
@@ -1066,6 +1108,8 @@ def main():
                 colour_profiles(scratch)
             elif sys.argv[1] == "metadata":
                 metadata_fixtures(scratch)
+            elif sys.argv[1] == "hdr":
+                hdr_pictures(scratch)
             elif sys.argv[1] == "raw-previews" and len(sys.argv) == 3:
                 cut_raw_previews(scratch, sys.argv[2])
             elif sys.argv[1] == "limited-alpha" and len(sys.argv) == 3:
@@ -1075,8 +1119,9 @@ def main():
             elif sys.argv[1] == "animations":
                 lying_names_and_animations(scratch)
             else:
-                sys.exit("usage: make_fixtures.py [profiles | metadata | raw-previews EXIFTOOL_IMAGES |"
-                         " limited-alpha LINK_U_SAMPLES | layered XIPH_SAMPLES | animations]")
+                sys.exit("usage: make_fixtures.py [profiles | metadata | hdr | raw-previews"
+                         " EXIFTOOL_IMAGES | limited-alpha LINK_U_SAMPLES | layered XIPH_SAMPLES |"
+                         " animations]")
         return
     with tempfile.TemporaryDirectory() as scratch:
         with_tools(scratch)
@@ -1107,6 +1152,9 @@ def main():
         grey_and_transparent(scratch)
         reduced_av1(scratch)
         lying_names_and_animations(scratch)
+
+
+        hdr_pictures(scratch)
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -143,9 +144,9 @@ TEST(ColourProfiles, GreyProfilesAreConvertedInEveryReader) {
                  {"grey-linear.webp", 1, false}, {"grey-linear.heic", 1, false},
                  {"grey-pq.jxl", 2, true},       {"grey-linear.avif", 1, false},
                  {"grey-pq.avif", 2, true}};
-    // What libjxl's decoder with Little CMS's transform makes of the PQ ramp, every 7th column:
-    // 10000 cd/m2 is sRGB's white.
-    const int pq[] = {0, 0, 1, 4, 15, 33, 60, 99, 158, 255};
+    // The PQ ramp, every 7th column, as an SDR display shows it: 203 cd/m2 at 212, a 1000
+    // cd/m2 master's peak at white.
+    const int pq[] = {0, 5, 27, 63, 115, 191, 249, 255, 255, 255};
     for (const auto& c : cases) {
         const auto raster = LoadPictureAsBitmap(fixture(c.file));
         ASSERT_EQ(raster->width(), 64) << c.file;
@@ -155,6 +156,87 @@ TEST(ColourProfiles, GreyProfilesAreConvertedInEveryReader) {
             expectColour(raster->pixel(x, 8), {level, level, level}, c.tolerance,
                          std::string(c.file) + " column " + std::to_string(x));
         }
+    }
+}
+
+// The fixtures' top row: grey steps of 4 columns each, PQ at 0, 10, 50, 100, 203, 400, 1000 and
+// 4000 cd/m2, HLG at 0, 25, 50, 60, 75, 85, 95 and 100%; below them BT.2020's red, green and
+// blue at reference white (203 cd/m2, 75% HLG).
+TEST(ColourProfiles, HdrPicturesAreShownAsAnSdrDisplayWould) {
+    constexpr int kReferenceWhite = 212;  // the display's peak is kept for highlights
+    const struct {
+        const char* file;
+        int mid;        // the step below reference white: 100 cd/m2, 60% HLG
+        int highlight;  // the step above: 400 cd/m2, 85% HLG
+    } cases[] = {{"hdr-pq.avif", 158, 247}, {"hdr-hlg.avif", 145, 244}};
+    for (const auto& c : cases) {
+        const auto raster = LoadPictureAsBitmap(fixture(c.file));
+        ASSERT_EQ(raster->width(), 32) << c.file;
+        int previous = -1;
+        for (int step = 0; step < 8; ++step) {
+            const Rgb grey = raster->pixel(4 * step + 1, 1);
+            const std::string what = std::string(c.file) + " step " + std::to_string(step);
+            EXPECT_NEAR(grey.r, grey.g, 1) << what << ": grey stays grey";
+            EXPECT_NEAR(grey.b, grey.g, 1) << what << ": grey stays grey";
+            // Rising up to the master's peak, where it reaches white and stays.
+            EXPECT_TRUE(grey.g > previous || (step >= 6 && grey.g == 255)) << what;
+            previous = grey.g;
+        }
+        EXPECT_NEAR(raster->pixel(13, 1).g, c.mid, 3) << c.file;
+        EXPECT_NEAR(raster->pixel(17, 1).g, kReferenceWhite, 3) << c.file;
+        EXPECT_NEAR(raster->pixel(21, 1).g, c.highlight, 3) << c.file;
+        EXPECT_LT(raster->pixel(21, 1).g, 252)
+            << c.file << ": a highlight below peak is not clipped";
+        EXPECT_GE(raster->pixel(25, 1).g, 254) << c.file;
+        // Primaries beyond sRGB's keep their hue, brought in towards grey rather than clipped
+        // channel by channel: the other channels are lifted off zero.
+        const Rgb red = raster->pixel(1, 6), green = raster->pixel(5, 6),
+                  blue = raster->pixel(9, 6);
+        EXPECT_TRUE(red.r > 3 * red.g && red.r > 3 * red.b && red.g > 0 && red.b > 0) << c.file;
+        EXPECT_TRUE(2 * green.g > 3 * green.r && 2 * green.g > 3 * green.b && green.r > 0 &&
+                    green.b > 0)
+            << c.file;
+        EXPECT_TRUE(blue.b > 3 * blue.r && blue.b > 3 * blue.g && blue.g > 0) << c.file;
+    }
+}
+
+// A PQ picture of the AV1 image format's test files beside its own SDR grade: shown at about the
+// same level, where 10000 cd/m2 as white left it at a seventh of it.
+TEST(ColourProfiles, PqPictureComesNearItsSdrGrade) {
+    const std::filesystem::path folder =
+        std::filesystem::path(QUORLEN_TEST_DATA) / "../../../shared/fixtures/public";
+    const auto hdr = folder / "hdr_cosmos07296_cicp9-16-9_yuv420_limited_qp40.avif";
+    const auto sdr = folder / "sdr_cosmos07296_cicp1-13-6_yuv420_limited_qp40.avif";
+    if (!std::filesystem::exists(hdr) || !std::filesystem::exists(sdr)) {
+        GTEST_SKIP() << "the public sample files are absent: " << folder;
+    }
+    const auto mean = [](const Raster& raster) {
+        double sum = 0;
+        for (std::int32_t y = 0; y < raster.height(); ++y) {
+            for (std::int32_t x = 0; x < raster.width(); ++x) {
+                const Rgb p = raster.pixel(x, y);
+                sum += p.r + p.g + p.b;
+            }
+        }
+        return sum / (3.0 * raster.width() * raster.height());
+    };
+    const double shown = mean(*LoadPictureAsBitmap(hdr.string()));
+    const double graded = mean(*LoadPictureAsBitmap(sdr.string()));
+    EXPECT_NEAR(shown / graded, 1.0, 0.25) << shown << " against " << graded;
+}
+
+// A colour description no matrix can be made from leaves the pixels as decoded.
+TEST(ColourProfiles, UnusableHdrDescriptionsLeaveThePixelsAlone) {
+    const float nan = std::nanf("");
+    const ColourDescription cases[] = {
+        {{0, 0, 0, 0, 0, 0}, {0.3127f, 0.329f}, ToneCurve::kPq},
+        {{0.708f, 0.292f, 0.17f, 0.797f, 0.131f, 0.046f}, {0.3127f, 0}, ToneCurve::kHlg},
+        {{nan, 0.292f, 0.17f, 0.797f, 0.131f, 0.046f}, {0.3127f, 0.329f}, ToneCurve::kPq},
+        {{0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.5f}, {0.3127f, 0.329f}, ToneCurve::kHlg}};
+    for (const auto& colour : cases) {
+        Raster raster = flat(3, {200, 30, 40});
+        convertToSrgb(raster, colour);
+        expectColour(raster.pixel(2, 0), {200, 30, 40}, 0, "unusable description");
     }
 }
 

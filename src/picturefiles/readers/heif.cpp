@@ -57,36 +57,38 @@ void check(const heif_error& error) {
     }
 }
 
-// The colour profile the decoded pixels are in; empty for sRGB.
-std::vector<std::uint8_t> colourProfile(const heif_image_handle* handle) {
+// The decoded pixels taken to sRGB from the colour profile or colour description they are in.
+void convertColour(Raster& raster, const heif_image_handle* handle) {
     const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
     if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
         const std::size_t size = heif_image_handle_get_raw_color_profile_size(handle);
         if (size == 0 || size > limits().maxColourProfileBytes) {
-            return {};
+            return;
         }
         std::vector<std::uint8_t> profile(size);
         if (heif_image_handle_get_raw_color_profile(handle, profile.data()).code != heif_error_Ok) {
-            return {};
+            return;
         }
-        return profile;
+        convertToSrgb(raster, profile);
+        return;
     }
     heif_color_profile_nclx* raw = nullptr;
     const heif_error error = heif_image_handle_get_nclx_color_profile(handle, &raw);
     const std::unique_ptr<heif_color_profile_nclx, NclxFreer> nclx(raw);  // even on an error
     if (error.code != heif_error_Ok || !nclx) {
-        return {};
+        return;
     }
-    const float primaries[6] = {nclx->color_primary_red_x,   nclx->color_primary_red_y,
-                                nclx->color_primary_green_x, nclx->color_primary_green_y,
-                                nclx->color_primary_blue_x,  nclx->color_primary_blue_y};
-    const float white[2] = {nclx->color_primary_white_x, nclx->color_primary_white_y};
-    const heif_transfer_characteristics transfer = nclx->transfer_characteristics;
-    const ToneCurve curve = transfer == heif_transfer_characteristic_linear ? ToneCurve::kLinear
-                            : transfer == heif_transfer_characteristic_ITU_R_BT_2100_0_PQ
-                                ? ToneCurve::kPq
-                                : ToneCurve::kSrgb;
-    return profileFromPrimaries(primaries, white, curve);
+    const ColourDescription colour{
+        {nclx->color_primary_red_x, nclx->color_primary_red_y, nclx->color_primary_green_x,
+         nclx->color_primary_green_y, nclx->color_primary_blue_x, nclx->color_primary_blue_y},
+        {nclx->color_primary_white_x, nclx->color_primary_white_y},
+        nclx->transfer_characteristics == heif_transfer_characteristic_linear ? ToneCurve::kLinear
+        : nclx->transfer_characteristics == heif_transfer_characteristic_ITU_R_BT_2100_0_PQ
+            ? ToneCurve::kPq
+        : nclx->transfer_characteristics == heif_transfer_characteristic_ITU_R_BT_2100_0_HLG
+            ? ToneCurve::kHlg
+            : ToneCurve::kSrgb};
+    convertToSrgb(raster, colour);
 }
 
 struct Thumbnail {
@@ -305,7 +307,7 @@ Decoded decodeHandle(const heif_image_handle* handle, const Ranges& ranges) {
     if (decoded.alpha && !hasTransparency(*decoded.alpha)) {
         decoded.alpha.reset();  // an opaque alpha plane changes nothing
     }
-    convertToSrgb(*decoded.raster, colourProfile(handle));
+    convertColour(*decoded.raster, handle);
     return decoded;
 }
 
@@ -563,7 +565,7 @@ std::optional<DecodedPhoto> decodeReducedAv1(const HeifBounds& bounds, heif_item
         shown = applyOrientation(std::move(shown), turn);
     }
     DecodedPhoto photo(std::move(shown), 1);
-    convertToSrgb(*photo.raster, colourProfile(handle));
+    convertColour(*photo.raster, handle);
     return photo;
 }
 

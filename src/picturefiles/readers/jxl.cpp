@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "picturefiles/colourprofile.h"
@@ -165,13 +166,41 @@ bool isSrgb(const JxlColorEncoding& c) {
            c.primaries == JXL_PRIMARIES_SRGB && c.transfer_function == JXL_TRANSFER_FUNCTION_SRGB;
 }
 
-// The profile of the decoded pixels; empty when they are sRGB.
-std::vector<std::uint8_t> dataProfile(const JxlDecoder* decoder, const JxlPixelFormat& format) {
+// What the decoded pixels are in: a profile (empty for sRGB), or the colour encoding of a PQ
+// or HLG picture, which no profile renders as an SDR display shows it.
+struct DataColour {
+    std::vector<std::uint8_t> profile;
+    std::optional<ColourDescription> hdr;
+};
+
+DataColour dataColour(const JxlDecoder* decoder, const JxlPixelFormat& format) {
     JxlColorEncoding encoding{};
     if (JxlDecoderGetColorAsEncodedProfile(decoder, &format, JXL_COLOR_PROFILE_TARGET_DATA,
-                                           &encoding) == JXL_DEC_SUCCESS &&
-        isSrgb(encoding)) {
-        return {};
+                                           &encoding) == JXL_DEC_SUCCESS) {
+        if (isSrgb(encoding)) {
+            return {};
+        }
+        const JxlTransferFunction transfer = encoding.transfer_function;
+        const bool grey = encoding.color_space == JXL_COLOR_SPACE_GRAY;
+        if ((grey || encoding.color_space == JXL_COLOR_SPACE_RGB) &&
+            (transfer == JXL_TRANSFER_FUNCTION_PQ || transfer == JXL_TRANSFER_FUNCTION_HLG)) {
+            // The numbers are filled in whichever primaries and white the enumerations name;
+            // grey, decoded as three equal channels, stays grey through any primaries.
+            const auto f = [](double v) { return static_cast<float>(v); };
+            ColourDescription hdr{
+                {0.64f, 0.33f, 0.30f, 0.60f, 0.15f, 0.06f},
+                {f(encoding.white_point_xy[0]), f(encoding.white_point_xy[1])},
+                transfer == JXL_TRANSFER_FUNCTION_PQ ? ToneCurve::kPq : ToneCurve::kHlg};
+            if (!grey) {
+                const double* xy[3] = {encoding.primaries_red_xy, encoding.primaries_green_xy,
+                                       encoding.primaries_blue_xy};
+                for (int c = 0; c < 3; ++c) {
+                    hdr.primaries[2 * c] = f(xy[c][0]);
+                    hdr.primaries[2 * c + 1] = f(xy[c][1]);
+                }
+            }
+            return {{}, hdr};
+        }
     }
     std::size_t size = 0;
     if (JxlDecoderGetICCProfileSize(decoder, &format, JXL_COLOR_PROFILE_TARGET_DATA, &size) !=
@@ -179,12 +208,13 @@ std::vector<std::uint8_t> dataProfile(const JxlDecoder* decoder, const JxlPixelF
         size == 0 || size > limits().maxColourProfileBytes) {
         return {};
     }
-    std::vector<std::uint8_t> profile(size);
+    DataColour colour;
+    colour.profile.resize(size);
     if (JxlDecoderGetColorAsICCProfile(decoder, &format, JXL_COLOR_PROFILE_TARGET_DATA,
-                                       profile.data(), size) != JXL_DEC_SUCCESS) {
+                                       colour.profile.data(), size) != JXL_DEC_SUCCESS) {
         return {};
     }
-    return profile;
+    return colour;
 }
 
 // The alpha channel, when the picture has one, decoded a byte a pixel beside the colour.
@@ -260,7 +290,7 @@ DecodedPhoto decodeJxlPhoto(Bytes bytes, std::int32_t /*minSide*/) {
     const JxlPixelFormat format{3, JXL_TYPE_UINT8, JXL_NATIVE_ENDIAN, 4};
     JxlBasicInfo info{};
     std::unique_ptr<Raster> raster;
-    std::vector<std::uint8_t> profile;
+    DataColour colour;
     std::vector<std::uint8_t> opacity;  // the alpha channel, a byte a pixel, when there is one
     for (;;) {
         const JxlDecoderStatus status = JxlDecoderProcessInput(decoder.get());
@@ -270,7 +300,7 @@ DecodedPhoto decodeJxlPhoto(Bytes bytes, std::int32_t /*minSide*/) {
             }
             checkImageSize(info.xsize, info.ysize);
         } else if (status == JXL_DEC_COLOR_ENCODING) {
-            profile = dataProfile(decoder.get(), format);
+            colour = dataColour(decoder.get(), format);
         } else if (status == JXL_DEC_NEED_IMAGE_OUT_BUFFER) {
             if (info.xsize == 0 || info.ysize == 0) {
                 invalidFormat("JPEG XL");
@@ -303,7 +333,11 @@ DecodedPhoto decodeJxlPhoto(Bytes bytes, std::int32_t /*minSide*/) {
         }
     }
     std::unique_ptr<Raster> alpha = alphaRaster(opacity, *raster, info.alpha_premultiplied != 0);
-    convertToSrgb(*raster, profile);
+    if (colour.hdr) {
+        convertToSrgb(*raster, *colour.hdr);
+    } else {
+        convertToSrgb(*raster, colour.profile);
+    }
     const int orientation = static_cast<int>(info.orientation);
     DecodedPhoto photo(std::move(raster), orientation >= 1 && orientation <= 8 ? orientation : 1);
     photo.alpha = std::move(alpha);
