@@ -33,6 +33,10 @@ std::string fixture(const std::string& name) {
     return dataPath("formats/" + name).string();
 }
 
+std::string publicFixture(const std::string& name) {
+    return (testing_support::publicFixtures() / name).string();
+}
+
 void expectNear(Rgb actual, Rgb expected, int tolerance, const std::string& what) {
     EXPECT_NEAR(actual.r, expected.r, tolerance) << what;
     EXPECT_NEAR(actual.g, expected.g, tolerance) << what;
@@ -124,12 +128,13 @@ TEST(Photographs, TransparencyComesWithTheColour) {
 // files alike: the clear corners come out clear, the flower opaque and every edge as in the
 // picture the files were encoded from.
 TEST(Photographs, LimitedRangeAlphaIsExpanded) {
-    const auto source = readPictureAsShown(fixture("alpha-limited-source.png"));
+    QUORLEN_NEED_PUBLIC_FIXTURES();
+    const auto source = readPictureAsShown(publicFixture("alpha-limited-source.png"));
     const auto* original = dynamic_cast<const RgbaPicture*>(source.get());
     ASSERT_NE(original, nullptr);
     for (const char* file : {"alpha-limited.avif", "alpha-limited-grey.avif"}) {
         std::unique_ptr<Raster> alpha;
-        readPhotograph(fixture(file), {.minSide = 0, .alpha = &alpha});
+        readPhotograph(publicFixture(file), {.minSide = 0, .alpha = &alpha});
         ASSERT_TRUE(alpha) << file;
         ASSERT_EQ(alpha->width(), original->width()) << file;
         ASSERT_EQ(alpha->height(), original->height()) << file;
@@ -151,7 +156,9 @@ TEST(Photographs, LimitedRangeAlphaIsExpanded) {
 // property that makes it layered, its larger layer is refused as any picture coding more than it
 // declares.
 TEST(Photographs, LayeredAvifShowsTheLayerItSelects) {
-    const auto base = decodeHeifPhoto(readPictureFile(fixture("layered-base.avif")), 0).raster;
+    QUORLEN_NEED_PUBLIC_FIXTURES();
+    const auto base =
+        decodeHeifPhoto(readPictureFile(publicFixture("layered-base.avif")), 0).raster;
     ASSERT_EQ(base->width(), 360);
     ASSERT_EQ(base->height(), 182);
     const auto sameAsBase = [&base](const Raster& raster) {
@@ -171,7 +178,7 @@ TEST(Photographs, LayeredAvifShowsTheLayerItSelects) {
         {{"a1op", "lsel"}, true, false},
     };
     for (const auto& c : cases) {
-        auto bytes = readPictureFile(fixture("layered.avif"));
+        auto bytes = readPictureFile(publicFixture("layered.avif"));
         std::string what = "hidden:";
         for (const std::string& name : c.hidden) {
             const auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
