@@ -492,7 +492,7 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Fields in braces: {name} {stem} {folder} {serial} {date} {date:%d %b %Y} {camera} {lens} {exposure} {aperture} {iso} {focal} {width} {height} {title} {description} {rating} {colour} {keywords}; \n starts a second line</source>
+        <source>Fields in braces: {name} {stem} {folder} {serial} {date} {date:%d %b %Y} {filedate} {camera} {lens} {exposure} {aperture} {iso} {focal} {width} {height} {title} {description} {rating} {colour} {keywords}; \n starts a second line</source>
         <translation type="unfinished"></translation>
     </message>
     <message>
