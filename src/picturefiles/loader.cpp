@@ -210,8 +210,16 @@ std::unique_ptr<Raster> readPhotograph(std::string_view fileName, const PhotoOpt
     const PictureCodec* codec = format != nullptr && format->codec->readPhoto != nullptr
                                     ? format->codec
                                     : pictureFormats().FindPictureReader("jpg")->codec;
-    const std::vector<std::uint8_t> bytes = readPictureData(fileName);
-    DecodedPhoto photo = codec->readPhoto(bytes, options.minSide);
+    DecodedPhoto photo = [&] {
+        if (codec->readPhotoFile == nullptr) {
+            return codec->readPhoto(readPictureData(fileName), options.minSide);
+        }
+        RegularFile file(fileName);
+        checkFileSize(file, fileName);
+        DecodedPhoto read = codec->readPhotoFile(file, options.minSide);
+        file.checkUnchanged();
+        return read;
+    }();
     if (options.damage != nullptr && !photo.damage.empty()) {
         *options.damage = std::move(photo.damage);
     }
