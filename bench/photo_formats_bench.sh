@@ -12,7 +12,8 @@ source "$(dirname "$0")/common.sh"
 
 cli=$build/src/quorlen-cli
 mkdir -p "$work/originals" "$work/out" "$work/thumbs"
-formats=(jpg heic heic-bare avif avif-thumb webp jxl dng)
+# The DNGs beside the JPEG files their previews are: a raw sheet should cost about as much.
+formats=(jpg dng heic heic-bare avif avif-thumb webp jxl)
 core=${QUORLEN_BENCH_CPU:-0}
 for format in "${formats[@]}"; do mkdir -p "$work/$format"; done
 

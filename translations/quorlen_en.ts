@@ -492,10 +492,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>Fields in braces: {name} {stem} {folder} {serial} {date} {date:%d %b %Y} {camera} {lens} {exposure} {aperture} {iso} {focal} {width} {height} {frames} {title} {description} {rating} {colour} {keywords}; \n starts a second line</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Show rating</source>
         <translation type="unfinished"></translation>
     </message>
@@ -701,6 +697,10 @@
     </message>
     <message>
         <source>%1 lines named no photograph or folder and were skipped: %2</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fields in braces: {name} {stem} {folder} {serial} {date} {date:%d %b %Y} {filedate} {camera} {lens} {exposure} {aperture} {iso} {focal} {width} {height} {frames} {title} {description} {rating} {colour} {keywords}; \n starts a second line</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

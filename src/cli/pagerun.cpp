@@ -143,12 +143,8 @@ void writeIndex(const PageRun& run) {
     const std::vector<DateTaken> taken = run.order == SortOrder::DateTaken
                                              ? run.sortDates
                                              : fileDates(run.files, SortOrder::DateTaken, run.jobs);
-    const auto [earliest, latest] = std::minmax_element(
-        taken.begin(), taken.end(),
-        [](const DateTaken& a, const DateTaken& b) { return a.micros < b.micros; });
-    if (earliest != taken.end()) {
-        index.dates = indexDateRange(*earliest, *latest, false);
-    }
+    // The days the photographs were taken: a file's time is no such day.
+    index.dates = dateRangeOf(taken, false);
     const SizePair shown =
         thumbnailSize(run.layout.PageWidthPx, run.layout.PageHeightPx, kThumbnailShownWidth);
     index.thumbnailWidth = shown.width;
@@ -158,8 +154,17 @@ void writeIndex(const PageRun& run) {
     for (int page = 1; page <= pages; ++page) {
         const auto first = static_cast<std::size_t>(firstPhotoOn(run, page));
         const auto last = static_cast<std::size_t>(first + photosOn(run, page) - 1);
-        std::string range = byDate ? indexDateRange(run.sortDates[first], run.sortDates[last], true)
-                                   : leaf(run.files[first]);
+        std::string range;
+        if (byDate) {
+            // Told by its capture times; a page with none by its files' times, marked as such.
+            const auto dates = std::span(run.sortDates).subspan(first, last + 1 - first);
+            range = dateRangeOf(dates, true);
+            if (range.empty()) {
+                range = dateRangeOf(dates, true, true) + " (file)";
+            }
+        } else {
+            range = leaf(run.files[first]);
+        }
         if (!byDate && last != first) {
             range += " \u2013 " + leaf(run.files[last]);
         }

@@ -34,7 +34,7 @@ struct PageRun {
     bool pdf = false;
     std::string title;  // the index's heading
     // How the run was sorted, and when by a date, the files' dates in the run's order: the index
-    // then tells the photographs on a page by their dates instead of their names.
+    // then tells the photographs on a page by their capture times instead of their names.
     std::optional<SortOrder> order;
     std::vector<DateTaken> sortDates;
     int jobs = 1;

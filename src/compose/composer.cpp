@@ -43,7 +43,8 @@ struct PreparedPhoto {
     std::unique_ptr<Raster> fitted;
     // The fitted photograph's opacity, its colour premultiplied by it; none when opaque.
     std::unique_ptr<Raster> alpha;
-    DateTaken date;  // when it was taken (else its file's date), when the label asks
+    DateTaken date;  // when it was taken (else its file's date, so marked), when the label asks
+    std::optional<DateTaken> fileDate;  // the file's own, when the label names it
     // What the photographer recorded, when the labels show any of it; `firstRead` when this
     // page read it, and so reports its warnings.
     std::shared_ptr<const PhotoMetadata> metadata;
@@ -61,6 +62,7 @@ struct PhotoRecipe {
     int filter;
     bool upright;
     bool date;                // read the date the photograph was taken
+    bool fileDate;            // read its file's modification time
     MetadataCache* metadata;  // read the photograph's metadata through it; null for none
 };
 
@@ -101,6 +103,9 @@ PreparedPhoto prepare(const std::string& path, const PhotoRecipe& recipe) {
         memory = MemoryReservation();
         if (recipe.date) {
             photo.date = photographDate(path);
+        }
+        if (recipe.fileDate) {
+            photo.fileDate = photo.date.fromFile ? photo.date : fileDate(path);
         }
         if (recipe.metadata != nullptr) {
             auto read = recipe.metadata->get(path);
@@ -408,6 +413,7 @@ struct PhotoMarks {
     bool swatches = false;
     bool metadata = false;  // any of these needs the photograph's metadata
     bool date = false;      // the label names the date taken
+    bool fileDate = false;  // the label names the file's modification time
 
     explicit PhotoMarks(const StripSettings& look) : label(labelTemplateOf(look)) {
         const bool ratingInLabel = label && label->uses("rating");
@@ -417,6 +423,7 @@ struct PhotoMarks {
         metadata =
             (label && label->usesRecordedFields()) || look.showRating || look.showColourLabel;
         date = look.label == PhotoLabel::DateTaken || (label && label->uses("date"));
+        fileDate = label && label->uses("filedate");
     }
 };
 
@@ -671,7 +678,8 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
                               : options.metadata != nullptr ? options.metadata
                                                             : &pageMetadata;
     PhotoQueue queue(files, first, last,
-                     {cell, edge, look.filter, look.upright, marks.date || captionDates, metadata},
+                     {cell, edge, look.filter, look.upright, marks.date || captionDates,
+                      marks.fileDate, metadata},
                      options);
     std::optional<DateTaken> firstDate, lastDate;
     // With photographs prepared on several threads the font is loaded when the first one is
@@ -739,7 +747,7 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
                 // others above it.
                 std::vector<std::string> lines;
                 if (marks.label) {
-                    const PhotoFacts facts{path, i + 1, photo.date, recorded};
+                    const PhotoFacts facts{path, i + 1, photo.date, recorded, photo.fileDate};
                     for (const std::string& line :
                          marks.label->fill([&facts](const TextTemplate::Part& field) {
                              return photoFieldValue(field, facts);
@@ -752,7 +760,7 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
                     lines.push_back(" " + (look.label == PhotoLabel::Serial ? std::to_string(i + 1)
                                            : look.label == PhotoLabel::FileName
                                                ? fileNamePart(path)
-                                               : dateLabel(photo.date)));
+                                               : dateTakenLabel(photo.date)));
                 }
                 const bool starLine = marks.stars && rating != 0;
                 const std::int32_t bottom = fitted.height() - labelHeight - px(5);
@@ -775,7 +783,8 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
                                  px(4), px(2));
                 }
                 page.draw(x, y, fitted);
-                if (captionDates) {
+                // The caption's dates span the capture times only.
+                if (captionDates && !photo.date.fromFile) {
                     if (!firstDate || photo.date.micros < firstDate->micros) {
                         firstDate = photo.date;
                     }

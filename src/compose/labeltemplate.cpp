@@ -15,10 +15,10 @@
 namespace quorlen {
 namespace {
 
-constexpr std::array<std::string_view, 20> kLabelFields{
-    "name",     "stem",        "folder", "serial", "date",     "camera", "lens",
-    "exposure", "aperture",    "iso",    "focal",  "width",    "height", "frames",
-    "title",    "description", "rating", "colour", "keywords", "color"};
+constexpr std::array<std::string_view, 21> kLabelFields{
+    "name",   "stem",     "folder",      "serial", "date",   "filedate", "camera",
+    "lens",   "exposure", "aperture",    "iso",    "focal",  "width",    "height",
+    "frames", "title",    "description", "rating", "colour", "keywords", "color"};
 // "color" is accepted as a spelling of "colour" but not listed.
 constexpr std::size_t kListedLabelFields = kLabelFields.size() - 1;
 constexpr std::array<std::string_view, 6> kCaptionFields{"folder",    "count", "first-date",
@@ -41,7 +41,7 @@ bool knownField(TemplateKind kind, std::string_view name) {
 }
 
 bool takesDateForm(std::string_view name) {
-    return name == "date" || name == "first-date" || name == "last-date";
+    return name == "date" || name == "filedate" || name == "first-date" || name == "last-date";
 }
 
 std::string_view whose(TemplateKind kind) {
@@ -269,7 +269,8 @@ bool TextTemplate::hasFields() const {
 
 bool TextTemplate::usesRecordedFields() const {
     // The fields photoFieldValue fills in before it looks at the metadata.
-    static constexpr std::string_view kFileFields[] = {"name", "stem", "folder", "serial", "date"};
+    static constexpr std::string_view kFileFields[] = {"name",   "stem", "folder",
+                                                       "serial", "date", "filedate"};
     return std::ranges::any_of(m_lines, [](const Line& line) {
         return std::ranges::any_of(line, [](const Part& p) {
             return p.field && std::ranges::find(kFileFields, p.text) == std::end(kFileFields);
@@ -348,7 +349,7 @@ std::string templateFieldList(TemplateKind kind) {
     for (const std::string_view name : fieldsOf(kind)) {
         list += (list.empty() ? "{" : ", {") + std::string(name) + "}";
     }
-    return list + (kind == TemplateKind::Label ? ", {date:FORMAT}"
+    return list + (kind == TemplateKind::Label ? ", {date:FORMAT}, {filedate:FORMAT}"
                                                : ", {first-date:FORMAT}, {last-date:FORMAT}");
 }
 
@@ -444,6 +445,10 @@ std::string colourLabelText(const PhotoMetadata& metadata) {
     return joined(names, ", ");
 }
 
+std::string dateTakenLabel(const DateTaken& date) {
+    return dateLabel(date) + (date.fromFile ? " (file)" : "");
+}
+
 std::string formattedDate(const DateTaken& date, const std::string& format) {
     const QDateTime when = QDateTime::fromMSecsSinceEpoch(
         date.micros / 1000 + std::int64_t{date.offsetSeconds} * 1000, QTimeZone::utc());
@@ -490,7 +495,12 @@ std::string photoFieldValue(const TextTemplate::Part& field, const PhotoFacts& f
         return std::to_string(facts.serial);
     }
     if (name == "date") {
-        return dateField(facts.date, field.format);
+        // A file's time is no capture time: without one the field is empty.
+        return facts.date.fromFile ? std::string() : dateField(facts.date, field.format);
+    }
+    if (name == "filedate") {
+        return dateField(facts.date.fromFile ? std::optional(facts.date) : facts.fileDate,
+                         field.format);
     }
     if (facts.metadata == nullptr) {
         return {};

@@ -58,8 +58,10 @@ std::string templateFieldList(TemplateKind kind);
 struct PhotoFacts {
     std::string path;
     std::int32_t serial = 0;  // its place in the list, from 1
-    DateTaken date;           // when it was taken, else its file's date
+    DateTaken date;           // when it was taken, else its file's date (marked `fromFile`)
     const PhotoMetadata* metadata = nullptr;
+    // The file's modification time, for {filedate} when `date` is a capture time.
+    std::optional<DateTaken> fileDate;
 };
 std::string photoFieldValue(const TextTemplate::Part& field, const PhotoFacts& facts);
 
@@ -67,7 +69,7 @@ std::string photoFieldValue(const TextTemplate::Part& field, const PhotoFacts& f
 struct CaptionFacts {
     std::string folder;  // the folder of the page's first photograph
     std::int32_t count = 0;
-    std::optional<DateTaken> firstDate, lastDate;
+    std::optional<DateTaken> firstDate, lastDate;  // of the capture times recorded
     std::int32_t page = 0, pages = 0;
 };
 std::string captionFieldValue(const TextTemplate::Part& field, const CaptionFacts& facts);
@@ -86,6 +88,9 @@ std::string apertureText(double fNumber);  // "f/5.6", "f/8"
 std::string focalText(std::optional<double> mm, std::optional<std::int32_t> equivalentMm);
 std::string ratingStars(int rating);  // "★★★" for 3, "✕ Rejected" for -1, "" for 0
 std::string colourLabelText(const PhotoMetadata& metadata);  // "Red", "Red, Blue", "To print"
+// The "Date taken" label's text: the date as dateLabel writes it, and for a file's time standing
+// in where no capture time is recorded, " (file)" after it.
+std::string dateTakenLabel(const DateTaken& date);
 // A date in a strftime-like form ("%Y-%m-%d %H:%M") at the clock time it was recorded in.
 std::string formattedDate(const DateTaken& date, const std::string& format);
 

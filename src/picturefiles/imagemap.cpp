@@ -204,6 +204,23 @@ std::string indexDateRange(const DateTaken& first, const DateTaken& last, bool w
     return from + " \u2013 " + to;
 }
 
+std::string dateRangeOf(std::span<const DateTaken> dates, bool withTime, bool fileTimes) {
+    const DateTaken* earliest = nullptr;
+    const DateTaken* latest = nullptr;
+    for (const DateTaken& date : dates) {
+        if (date.fromFile != fileTimes) {
+            continue;
+        }
+        if (earliest == nullptr || date.micros < earliest->micros) {
+            earliest = &date;
+        }
+        if (latest == nullptr || date.micros > latest->micros) {
+            latest = &date;
+        }
+    }
+    return earliest == nullptr ? std::string() : indexDateRange(*earliest, *latest, withTime);
+}
+
 namespace {
 
 std::string counted(std::int64_t count, std::string_view one, std::string_view many) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +58,11 @@ std::string indexDate(const DateTaken& date, bool withTime);
 // "FIRST – LAST" from two dates as indexDate writes them; the day only once when both fall on the
 // same one ("2019-06-14 15:02 – 16:40"), and one date when they read the same.
 std::string indexDateRange(const DateTaken& first, const DateTaken& last, bool withTime);
+
+// The span from the earliest to the latest of `dates` as indexDateRange writes it, counting the
+// capture times only, or with `fileTimes` only the file times that stand in for them; "" when
+// there is none of that kind.
+std::string dateRangeOf(std::span<const DateTaken> dates, bool withTime, bool fileTimes = false);
 
 // One page of a run as its index shows it: file names in the index's folder.
 struct IndexEntry {

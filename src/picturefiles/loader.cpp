@@ -299,31 +299,67 @@ DecodedPhoto decodedWith(const PictureCodec& codec, std::span<const std::uint8_t
 // The photograph read by the reader its name gives, else, when that refuses it, by the one its
 // first bytes point to, with `warning` told what it really is. The refusal of the named reader
 // stands when the bytes point to no other or that one refuses it too.
-DecodedPhoto decodePhotograph(std::string_view fileName, const PictureCodec& named,
-                              std::span<const std::uint8_t> bytes, std::int32_t minSide,
-                              std::string* warning) {
+// A photograph that its own reader refused, read as what its first bytes say it is, with a
+// warning naming that; nothing when they name no other reader, or one that refuses it too.
+std::optional<DecodedPhoto> readAsSniffed(std::string_view fileName, const PictureCodec& named,
+                                          std::span<const std::uint8_t> bytes, std::int32_t minSide,
+                                          std::string* warning) {
+    const std::optional<SniffedFormat> sniffed = sniffedFormat(bytes);
+    const PictureFormat* format =
+        sniffed ? pictureFormats().FindPictureReader(sniffed->extension) : nullptr;
+    // Raw files are TIFF files themselves: their refusal is no sign of another format.
+    const bool rawAsTiff = named.name == "RAW" && sniffed && sniffed->name == "TIFF";
+    if (format == nullptr || format->codec == &named || rawAsTiff) {
+        return std::nullopt;
+    }
     try {
-        return named.readPhoto(bytes, minSide);
+        DecodedPhoto photo = decodedWith(*format->codec, bytes, minSide);
+        if (warning != nullptr) {
+            const bool vowel =
+                std::string_view("AEIOU").find(sniffed->name[0]) != std::string_view::npos;
+            *warning = std::string(fileName) + " is " + (vowel ? "an " : "a ") +
+                       std::string(sniffed->name) + " picture named " + fileExtension(fileName) +
+                       "; read as " + std::string(sniffed->name);
+        }
+        return photo;
     } catch (const Error&) {
-        const std::optional<SniffedFormat> sniffed = sniffedFormat(bytes);
-        const PictureFormat* format =
-            sniffed ? pictureFormats().FindPictureReader(sniffed->extension) : nullptr;
-        // Raw files are TIFF files themselves: their refusal is no sign of another format.
-        const bool rawAsTiff = named.name == "RAW" && sniffed && sniffed->name == "TIFF";
-        if (format == nullptr || format->codec == &named || rawAsTiff) {
+        return std::nullopt;
+    }
+}
+
+DecodedPhoto decodePhotograph(std::string_view fileName, const PictureCodec& named,
+                              const PhotoOptions& options) {
+    if (named.readPhotoFile == nullptr) {
+        const std::vector<std::uint8_t> bytes = readPictureData(fileName);
+        try {
+            return named.readPhoto(bytes, options.minSide);
+        } catch (const Error&) {
+            if (auto photo =
+                    readAsSniffed(fileName, named, bytes, options.minSide, options.warning)) {
+                return std::move(*photo);
+            }
             throw;
         }
+    }
+    // A reader that reads only what it needs of the file (a raw file's preview).
+    RegularFile file(fileName);
+    checkFileSize(file, fileName);
+    try {
+        DecodedPhoto read = named.readPhotoFile(file, options.minSide);
+        file.checkUnchanged();
+        return read;
+    } catch (const Error&) {
+        if (file.changed()) {
+            throw;
+        }
+        std::optional<DecodedPhoto> photo;
         try {
-            DecodedPhoto photo = decodedWith(*format->codec, bytes, minSide);
-            if (warning != nullptr) {
-                const bool vowel =
-                    std::string_view("AEIOU").find(sniffed->name[0]) != std::string_view::npos;
-                *warning = std::string(fileName) + " is " + (vowel ? "an " : "a ") +
-                           std::string(sniffed->name) + " picture named " +
-                           fileExtension(fileName) + "; read as " + std::string(sniffed->name);
-            }
-            return photo;
+            photo = readAsSniffed(fileName, named, readPictureData(fileName), options.minSide,
+                                  options.warning);
         } catch (const Error&) {
+        }
+        if (photo) {
+            return std::move(*photo);
         }
         throw;
     }
@@ -338,9 +374,7 @@ std::unique_ptr<Raster> readPhotograph(std::string_view fileName, const PhotoOpt
     const PictureCodec* codec = format != nullptr && format->codec->readPhoto != nullptr
                                     ? format->codec
                                     : pictureFormats().FindPictureReader("jpg")->codec;
-    const std::vector<std::uint8_t> bytes = readPictureData(fileName);
-    DecodedPhoto photo =
-        decodePhotograph(fileName, *codec, bytes, options.minSide, options.warning);
+    DecodedPhoto photo = decodePhotograph(fileName, *codec, options);
     if (options.damage != nullptr && !photo.damage.empty()) {
         *options.damage = std::move(photo.damage);
     }

@@ -1305,13 +1305,17 @@ namespace quorlen::camera_module {
 // In raw.cpp.
 DecodedPhoto decodeRawPhoto(Bytes bytes, std::int32_t minSide);
 std::unique_ptr<Picture> readRaw(Bytes bytes);
+DecodedPhoto decodeRawPhotoFile(RegularFile& file, std::int32_t minSide);
 }  // namespace quorlen::camera_module
 
 // Raw files and metadata share the module, since both read with Exiv2, whose state it holds once.
 QUORLEN_MODULE_ENTRY const void* quorlen_camera_module() {
     using namespace quorlen;
-    static const CameraModule table{
-        QUORLEN_MODULE_HEADER(CameraModule), camera_module::decodeRawPhoto, camera_module::readRaw,
-        camera_module::readPhotoMetadata, camera_module::xmpPacketMetadata};
+    static const CameraModule table{QUORLEN_MODULE_HEADER(CameraModule),
+                                    camera_module::decodeRawPhoto,
+                                    camera_module::readRaw,
+                                    camera_module::readPhotoMetadata,
+                                    camera_module::xmpPacketMetadata,
+                                    camera_module::decodeRawPhotoFile};
     return &table;
 }

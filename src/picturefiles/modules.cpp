@@ -207,6 +207,9 @@ DecodedPhoto decodeRawPhoto(Bytes bytes, std::int32_t minSide) {
 std::unique_ptr<Picture> readRaw(Bytes bytes) {
     return cameraModule().readRaw(bytes);
 }
+DecodedPhoto decodeRawPhotoFile(RegularFile& file, std::int32_t minSide) {
+    return cameraModule().decodeRawPhotoFile(file, minSide);
+}
 // What a photograph records is never a reason to leave it out: without the module its fields
 // are empty, with the reason as a warning.
 PhotoMetadata readPhotoMetadata(const std::string& path) {

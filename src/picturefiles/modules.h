@@ -46,6 +46,7 @@ struct CameraModule {
     std::unique_ptr<Picture> (*readRaw)(Bytes bytes);
     PhotoMetadata (*readMetadata)(const std::string& path);
     PhotoMetadata (*xmpPacketMetadata)(std::string_view packet, std::string_view source);
+    DecodedPhoto (*decodeRawPhotoFile)(RegularFile& file, std::int32_t minSide);
 };
 
 struct MagickModule {

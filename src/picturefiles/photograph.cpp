@@ -260,8 +260,15 @@ std::int64_t fileModified(std::string_view fileName) {
            info.st_mtim.tv_nsec / 1000;
 }
 
+DateTaken fileDate(std::string_view fileName) {
+    return {.micros = fileModified(fileName), .offsetSeconds = 0, .fromFile = true};
+}
+
 DateTaken photographDate(std::string_view fileName) {
-    return photographDateTaken(fileName).value_or(DateTaken{fileModified(fileName), 0});
+    if (auto taken = photographDateTaken(fileName)) {
+        return *taken;
+    }
+    return fileDate(fileName);
 }
 
 std::string dateLabel(const DateTaken& date) {

@@ -63,10 +63,13 @@ std::optional<std::vector<std::uint8_t>> withExifOrientation(std::span<const std
                                                              int orientation);
 
 // When a photograph was taken: the moment in microseconds since 1970 (a time recorded without
-// an offset taken as it reads), and the offset east of UTC that its clock showed.
+// an offset taken as it reads), and the offset east of UTC that its clock showed. `fromFile`
+// marks a file's modification time standing in where no capture time is recorded: good for
+// ordering, never to be shown as the time the photograph was taken.
 struct DateTaken {
     std::int64_t micros = 0;
     std::int32_t offsetSeconds = 0;
+    bool fromFile = false;
 
     friend bool operator==(const DateTaken&, const DateTaken&) = default;
 };
@@ -80,7 +83,10 @@ std::optional<DateTaken> photographDateTaken(std::string_view fileName);
 
 // The file's modification time in microseconds since 1970; 0 when it cannot be read.
 std::int64_t fileModified(std::string_view fileName);
-// A photograph's date: when it was taken, else its file's date (at UTC).
+// The file's modification time as a date (at UTC, so that every machine writes it alike), marked
+// `fromFile`.
+DateTaken fileDate(std::string_view fileName);
+// A photograph's date: when it was taken, else its file's date (at UTC, marked `fromFile`).
 DateTaken photographDate(std::string_view fileName);
 // A date as the user's locale writes it in short form ("16/12/2026 10:00" in en_GB), in the
 // clock time it was recorded in.

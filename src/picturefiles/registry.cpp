@@ -66,7 +66,7 @@ const std::vector<PictureCodec>& codecTable() {
         {"HEIF", readHeif, nullptr, {}, {}, decodeHeifPhoto},
         {"WebP", readWebp, nullptr, {}, {}, decodeWebpPhoto},
         {"JPEG XL", readJxl, nullptr, {}, {}, decodeJxlPhoto},
-        {"RAW", readRaw, nullptr, {}, {}, decodeRawPhoto},
+        {"RAW", readRaw, nullptr, {}, {}, decodeRawPhoto, nullptr, decodeRawPhotoFile},
     };
     return codecs;
 }

@@ -25,6 +25,10 @@ struct WriteContext {
 // Decodes a whole file's bytes; throws Error for contents it cannot read.
 using PictureReadFn = std::function<std::unique_ptr<Picture>(std::span<const std::uint8_t>)>;
 class ByteSink;
+class RegularFile;
+// Decodes a photograph reading only the parts of its file it needs, at a reduced size where the
+// format allows; throws Error for contents it cannot read.
+using PhotoFileReadFn = DecodedPhoto (*)(RegularFile& file, std::int32_t minSide);
 // Encodes a picture as the bytes of a file, handed to the sink as they are made.
 using PictureWriteFn = void (*)(const Raster&, const WriteContext&, ByteSink&);
 
@@ -44,6 +48,9 @@ struct PictureCodec {
     // The limit on the pixels of a picture written in this format, where its encoder needs more
     // memory than the page limits allow for.
     std::int64_t Limits::*maxWritePixels = nullptr;
+    // Where set, photographs are read through this instead of readPhoto, from the file itself:
+    // a raw file's preview is a small part of it.
+    PhotoFileReadFn readPhotoFile = nullptr;
 };
 
 // Every codec, in the order the save dialog offers those it offers.

@@ -41,8 +41,8 @@ std::vector<DateTaken> fileDates(const std::vector<std::string>& files, SortOrde
     std::vector<DateTaken> dates(files.size());
     auto work = [&](std::size_t from, std::size_t to) {
         for (std::size_t i = from; i < to; ++i) {
-            dates[i] = order == SortOrder::DateTaken ? photographDate(files[i])
-                                                     : DateTaken{fileModified(files[i]), 0};
+            dates[i] =
+                order == SortOrder::DateTaken ? photographDate(files[i]) : fileDate(files[i]);
             if (done != nullptr) {
                 ++*done;
             }

@@ -27,7 +27,7 @@ std::vector<std::string> sortedFiles(std::vector<std::string> files, SortOrder o
                                      MetadataCache* cache = nullptr);
 
 // Each file's date as a sort by `order` (DateTaken or FileDate) compares them, read on `jobs`
-// threads; a file's date is at UTC.
+// threads; a file's date is at UTC and marked `fromFile`.
 std::vector<DateTaken> fileDates(const std::vector<std::string>& files, SortOrder order,
                                  int jobs = 1, std::atomic<std::size_t>* done = nullptr);
 

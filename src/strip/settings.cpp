@@ -66,11 +66,12 @@ constexpr std::array<ControlInfo, 43> kValueControls{{
     {"T5", "off", QT_TRANSLATE_NOOP("TForm1", "Template"),
      QT_TRANSLATE_NOOP("TForm1", "Label each photograph with the template's fields")},
     {"LabelTemplate", "{stem}\\n{exposure} · {aperture} · {iso}", "",
-     QT_TRANSLATE_NOOP("TForm1",
-                       "Fields in braces: {name} {stem} {folder} {serial} {date} {date:%d %b %Y} "
-                       "{camera} {lens} {exposure} {aperture} {iso} {focal} {width} {height} "
-                       "{frames} {title} {description} {rating} {colour} {keywords}; \\n starts a "
-                       "second line")},
+     QT_TRANSLATE_NOOP(
+         "TForm1",
+         "Fields in braces: {name} {stem} {folder} {serial} {date} {date:%d %b %Y} "
+         "{filedate} {camera} {lens} {exposure} {aperture} {iso} {focal} {width} {height} "
+         "{frames} {title} {description} {rating} {colour} {keywords}; \\n starts a "
+         "second line")},
     {"ShowRating", "off", QT_TRANSLATE_NOOP("TForm1", "Show rating"),
      QT_TRANSLATE_NOOP("TForm1",
                        "Stars for each photograph's rating under its label; rejected ones "

@@ -138,17 +138,19 @@ def check_index(run, heading, ranges):
     return index
 
 
-heading = "2023-07-01 \u2013 2023-07-04 \u00b7 3 sheets, 7 photographs"
+# The days taken leave out the undated photograph's file time.
+heading = "2023-07-01 \u2013 2023-07-03 \u00b7 3 sheets, 7 photographs"
 # By name: the file names, as they are where they are UTF-8.
 check_index("names", heading, [
     ("01 a&b.jpg \u2013 03 \"quoted\" 'single'.jpg", 3),
     ("04 K\u00f6ln.jpg \u2013 06 100%.jpg", 3),
     ("07 \ufffd latin1.jpg", 1)])
-# By date: the first and last clock times, the day said once.
+# By date: the first and last clock times, the day said once; the sheet that holds only the
+# undated photograph by its file's time, marked as such.
 check_index("dates", heading, [
     ("2023-07-01 09:15 \u2013 17:05", 3),
     ("2023-07-02 10:00 \u2013 2023-07-03 18:40", 3),
-    ("2023-07-04 08:00", 1)])
+    ("2023-07-04 08:00 (file)", 1)])
 # The wide sheets have more pixels than the thumbnails hold; the small ones have not.
 check(jpeg_size(os.path.join(scratch, "dates", f"{stem}-1.thumb.jpg"))[0] == 1120,
       "the wide sheets' thumbnails are not 1120 pixels wide")

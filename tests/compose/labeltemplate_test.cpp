@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
 #include <map>
 
 #include "raster/error.h"
@@ -82,7 +83,8 @@ TEST(TextTemplate, FaultsAreRefusedWithWhatToWrite) {
     const Case cases[] = {
         {"{stem} {shutter}", TemplateKind::Label,
          "names \"{shutter}\", which is not one of its fields"},
-        {"{stem} {shutter}", TemplateKind::Label, "{name}, {stem}, {folder}, {serial}, {date}"},
+        {"{stem} {shutter}", TemplateKind::Label,
+         "{name}, {stem}, {folder}, {serial}, {date}, {filedate}"},
         {"{stem", TemplateKind::Label, "has a \"{\" without its \"}\""},
         {"stem}", TemplateKind::Label, "has a \"}\" that closes no field"},
         {"a\\nb\\nc", TemplateKind::Label, "more than two lines"},
@@ -144,7 +146,8 @@ TEST(TextTemplate, PhotographFieldsComeFromItsFileAndMetadata) {
     const PhotoFacts facts{.path = "/shoot/day 1/IMG_0042.CR3",
                            .serial = 7,
                            .date = {.micros = 1'700'000'000'000'000, .offsetSeconds = 3600},
-                           .metadata = &m};
+                           .metadata = &m,
+                           .fileDate = std::nullopt};
     const TextTemplate t(
         "{name}|{stem}|{folder}|{serial}|{date:%Y-%m-%d %H:%M %z}|{camera}|{lens}\\n"
         "{rating}|{colour}|{title}|{keywords}|{width}x{height}|{exposure}|{iso}|{frames}",
@@ -157,13 +160,66 @@ TEST(TextTemplate, PhotographFieldsComeFromItsFileAndMetadata) {
     EXPECT_EQ(lines[1], "★★★★|Red, Blue|Harbour at dawn|sea, boats|6000x4000|1/250 s|ISO 400|1");
 
     // Without metadata only the file's own fields are filled in.
-    const PhotoFacts bare{.path = "/a/b.jpg", .serial = 1, .date = {}, .metadata = nullptr};
+    const PhotoFacts bare{
+        .path = "/a/b.jpg", .serial = 1, .date = {}, .metadata = nullptr, .fileDate = {}};
     const TextTemplate plain("{stem} · {camera} · {rating}", TemplateKind::Label);
     EXPECT_EQ(plain.fill([&bare](const TextTemplate::Part& f) { return photoFieldValue(f, bare); }),
               std::vector<std::string>{"b"});
     PhotoMetadata custom;
     custom.labelText = "To print";
     EXPECT_EQ(colourLabelText(custom), "To print");
+}
+
+// {date} is the capture time only; {filedate} the file's modification time, whether or not a
+// capture time is recorded; the "Date taken" label marks a file's time as such.
+TEST(TextTemplate, FileTimesAreNeverShownAsCaptureTimes) {
+    constexpr std::int64_t kTaken = 1'186'394'400'000'000;   // 2007-08-06 10:00 UTC
+    constexpr std::int64_t kCopied = 1'799'096'460'000'000;  // 2027-01-04 21:01 UTC
+    const DateTaken copied{.micros = kCopied, .offsetSeconds = 0, .fromFile = true};
+    const struct {
+        const char* what;
+        DateTaken date;
+        std::optional<DateTaken> fileDate;
+        const char* filled;
+        const char* label;
+    } cases[] = {
+        {"taken, file time asked",
+         {kTaken, 3600, false},
+         copied,
+         "IMG · 2007-08-06 11:00 · 2027-01-04 21:01",
+         "06/08/2007 11:00"},
+        {"taken, file time not read",
+         {kTaken, 3600, false},
+         std::nullopt,
+         "IMG · 2007-08-06 11:00",
+         "06/08/2007 11:00"},
+        {"no capture time", copied, std::nullopt, "IMG · 2027-01-04 21:01",
+         "04/01/2027 21:01 (file)"},
+    };
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    const TextTemplate t("{stem} · {date:%Y-%m-%d %H:%M} · {filedate:%Y-%m-%d %H:%M}",
+                         TemplateKind::Label);
+    const TextTemplate date("{date}", TemplateKind::Label), file("{filedate}", TemplateKind::Label);
+    for (const auto& c : cases) {
+        const PhotoFacts facts{.path = "/shoot/IMG.jpg",
+                               .serial = 1,
+                               .date = c.date,
+                               .metadata = nullptr,
+                               .fileDate = c.fileDate};
+        const auto value = [&facts](const TextTemplate::Part& f) {
+            return photoFieldValue(f, facts);
+        };
+        EXPECT_EQ(t.fill(value), std::vector<std::string>{c.filled}) << c.what;
+        EXPECT_EQ(dateTakenLabel(c.date), c.label) << c.what;
+        // Without a form, each field as the date label writes it, unmarked.
+        EXPECT_EQ(date.fill(value)[0], c.date.fromFile ? "" : dateLabel(c.date)) << c.what;
+        const std::optional<DateTaken> fileTime = c.date.fromFile ? c.date : c.fileDate;
+        EXPECT_EQ(file.fill(value)[0], fileTime ? dateLabel(*fileTime) : "") << c.what;
+    }
+    QLocale::setDefault(before);
+    EXPECT_FALSE(TextTemplate("{filedate:%Y}", TemplateKind::Label).usesRecordedFields());
+    EXPECT_THROW(TextTemplate("{filedate:%Q}", TemplateKind::Label), Error);
 }
 
 TEST(TextTemplate, CaptionFieldsComeFromThePage) {

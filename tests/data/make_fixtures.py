@@ -18,6 +18,8 @@ import tempfile
 import zlib
 
 OUT = os.path.join("tests", "data", "formats")
+# Files cut from public collections are kept beside the checkout, never committed.
+PUBLIC = os.path.join("..", "shared", "fixtures", "public")
 W, H = 32, 20
 RED, BLUE, GREEN = (200, 30, 40), (20, 60, 220), (30, 180, 60)
 
@@ -50,6 +52,11 @@ def textured_picture():
 
 def out(name):
     return os.path.join(OUT, name)
+
+
+def public_out(name):
+    os.makedirs(PUBLIC, exist_ok=True)
+    return os.path.join(PUBLIC, name)
 
 
 def run(*command):
@@ -935,20 +942,21 @@ def limited_alpha(samples):
     """AVIF whose alpha plane is coded in limited range (16 to 235 at 8 bits), which no Debian
     encoder writes: Link-U's plum-blossom samples (github.com/link-u/avif-sample-images, the
     picture by Ryo Hirafuji under CC-BY 4.0), in colour at 8 bits and in grey at 10, with the
-    picture they were encoded from."""
+    picture they were encoded from. Written to PUBLIC, not to the repository."""
     for source, name in (
             ("plum-blossom-small.profile0.8bpc.yuv420.alpha-limited.avif", "alpha-limited.avif"),
             ("plum-blossom-small.profile0.10bpc.yuv420.alpha-limited.monochrome.avif",
              "alpha-limited-grey.avif"),
             ("plum-blossom-small.png", "alpha-limited-source.png")):
-        shutil.copyfile(os.path.join(samples, source), out(name))
+        shutil.copyfile(os.path.join(samples, source), public_out(name))
 
 
 def layered_avif(samples):
     """A layered AVIF whose operating point selects its smallest layer: Xiph's
     quebec_3layer_op2.avif from the AV1 image format's test files (github.com/AOMediaCodec/av1-avif,
     testFiles/Xiph; the picture from Wikimedia Commons under CC BY-SA 3.0) with its top layer
-    cut off, and the same with only its base layer, which is the picture it selects."""
+    cut off, and the same with only its base layer, which is the picture it selects. Written to
+    PUBLIC, not to the repository."""
     with open(os.path.join(samples, "quebec_3layer_op2.avif"), "rb") as f:
         data = f.read()
     at = data.index(b"iloc") + 4
@@ -977,7 +985,8 @@ def layered_avif(samples):
         cut[length_at:length_at + 4] = struct.pack(">I", end - start)
         mdat = data.rindex(b"mdat", 0, start) - 4
         cut[mdat:mdat + 4] = struct.pack(">I", end - mdat)
-        write(name, bytes(cut))
+        with open(public_out(name), "wb") as f:
+            f.write(bytes(cut))
 
 
 def top_boxes(data, start=0, end=None):
@@ -1100,8 +1109,9 @@ def main():
     # "profiles" makes the colour-profile fixtures alone, "metadata" those of tests/data/metadata,
     # "hdr" the PQ and HLG pictures;
     # "raw-previews DIR" the cut raw files from exiftool's sample images in DIR; "limited-alpha
-    # DIR" copies Link-U's samples in DIR; "layered DIR" cuts Xiph's layered sample in DIR;
-    # "animations" the photographs with lying names and the animations.
+    # DIR" copies Link-U's samples in DIR and "layered DIR" cuts Xiph's layered sample in DIR, both
+    # into PUBLIC beside the checkout; "animations" the photographs with lying names and the
+    # animations.
     if len(sys.argv) > 1:
         with tempfile.TemporaryDirectory() as scratch:
             if sys.argv[1] == "profiles":

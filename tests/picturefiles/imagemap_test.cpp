@@ -126,5 +126,32 @@ TEST(RunIndex, DatesReadTheSameInEveryLocale) {
     EXPECT_EQ(indexDateRange(utc, nextDay, false), "2019-06-14 \u2013 2019-06-15");
 }
 
+// A run's span counts capture times only: a file's time (when it was copied, years later) is no
+// day a photograph was taken; with none recorded there is no span, unless file times are asked.
+TEST(RunIndex, DateSpansCountCaptureTimesOnly) {
+    constexpr std::int64_t kSecond = 1'000'000;
+    const DateTaken first{1'186'394'400 * kSecond, 0};                     // 2007-08-06 10:00
+    const DateTaken last{first.micros + 26 * 3600 * kSecond, 0};           // 2007-08-07 12:00
+    const DateTaken copied{1'799'096'460 * kSecond, 0, true};              // 2027-01-04 21:01
+    const DateTaken older{first.micros - 400 * 86400 * kSecond, 0, true};  // 2006-07-02
+    const struct {
+        std::vector<DateTaken> dates;
+        const char* captured;
+        const char* files;
+    } cases[] = {
+        {{last, copied, first}, "2007-08-06 \u2013 2007-08-07", "2027-01-04"},
+        {{older, first, copied}, "2007-08-06", "2006-07-02 \u2013 2027-01-04"},
+        {{copied}, "", "2027-01-04"},
+        {{first}, "2007-08-06", ""},
+        {{}, "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(dateRangeOf(c.dates, false), c.captured) << c.captured;
+        EXPECT_EQ(dateRangeOf(c.dates, false, true), c.files) << c.files;
+    }
+    EXPECT_EQ(dateRangeOf(std::vector{last, copied, first}, true),
+              "2007-08-06 10:00 \u2013 2007-08-07 12:00");
+}
+
 }  // namespace
 }  // namespace quorlen

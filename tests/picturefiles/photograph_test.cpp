@@ -33,6 +33,10 @@ std::string fixture(const std::string& name) {
     return dataPath("formats/" + name).string();
 }
 
+std::string publicFixture(const std::string& name) {
+    return (testing_support::publicFixtures() / name).string();
+}
+
 void expectNear(Rgb actual, Rgb expected, int tolerance, const std::string& what) {
     EXPECT_NEAR(actual.r, expected.r, tolerance) << what;
     EXPECT_NEAR(actual.g, expected.g, tolerance) << what;
@@ -124,12 +128,13 @@ TEST(Photographs, TransparencyComesWithTheColour) {
 // files alike: the clear corners come out clear, the flower opaque and every edge as in the
 // picture the files were encoded from.
 TEST(Photographs, LimitedRangeAlphaIsExpanded) {
-    const auto source = readPictureAsShown(fixture("alpha-limited-source.png"));
+    QUORLEN_NEED_PUBLIC_FIXTURES();
+    const auto source = readPictureAsShown(publicFixture("alpha-limited-source.png"));
     const auto* original = dynamic_cast<const RgbaPicture*>(source.get());
     ASSERT_NE(original, nullptr);
     for (const char* file : {"alpha-limited.avif", "alpha-limited-grey.avif"}) {
         std::unique_ptr<Raster> alpha;
-        readPhotograph(fixture(file), {.minSide = 0, .alpha = &alpha});
+        readPhotograph(publicFixture(file), {.minSide = 0, .alpha = &alpha});
         ASSERT_TRUE(alpha) << file;
         ASSERT_EQ(alpha->width(), original->width()) << file;
         ASSERT_EQ(alpha->height(), original->height()) << file;
@@ -151,7 +156,9 @@ TEST(Photographs, LimitedRangeAlphaIsExpanded) {
 // property that makes it layered, its larger layer is refused as any picture coding more than it
 // declares.
 TEST(Photographs, LayeredAvifShowsTheLayerItSelects) {
-    const auto base = decodeHeifPhoto(readPictureFile(fixture("layered-base.avif")), 0).raster;
+    QUORLEN_NEED_PUBLIC_FIXTURES();
+    const auto base =
+        decodeHeifPhoto(readPictureFile(publicFixture("layered-base.avif")), 0).raster;
     ASSERT_EQ(base->width(), 360);
     ASSERT_EQ(base->height(), 182);
     const auto sameAsBase = [&base](const Raster& raster) {
@@ -171,7 +178,7 @@ TEST(Photographs, LayeredAvifShowsTheLayerItSelects) {
         {{"a1op", "lsel"}, true, false},
     };
     for (const auto& c : cases) {
-        auto bytes = readPictureFile(fixture("layered.avif"));
+        auto bytes = readPictureFile(publicFixture("layered.avif"));
         std::string what = "hidden:";
         for (const std::string& name : c.hidden) {
             const auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
@@ -367,6 +374,94 @@ TEST(Photographs, ReducedSizesKeepTheShorterSideAsked) {
     EXPECT_GT(left.r, left.g + 50) << "red on the left";
     EXPECT_GT(top.b, top.r + 50) << "blue at the top right";
     EXPECT_GT(bottom.g, bottom.r + 50) << "green at the bottom right";
+}
+
+// The bytes this process has read from files so far (the kernel's count, every read and pread).
+std::uint64_t bytesReadSoFar() {
+    std::ifstream io("/proc/self/io");
+    std::string name;
+    std::uint64_t value = 0;
+    while (io >> name >> value) {
+        if (name == "rchar:") {
+            return value;
+        }
+    }
+    return 0;
+}
+
+// fixture.dng with its raw image (the file's last part) made `width` x `height` of 16-bit zeros.
+std::vector<std::uint8_t> dngWithRawOf(std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> dng = readPictureFile(fixture("fixture.dng"));
+    const auto u32 = [&dng](std::size_t at) {
+        return std::uint32_t{dng[at]} | std::uint32_t{dng[at + 1]} << 8 |
+               std::uint32_t{dng[at + 2]} << 16 | std::uint32_t{dng[at + 3]} << 24;
+    };
+    const auto setU32 = [&dng](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) {
+            dng[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+        }
+    };
+    // Each entry: tag, type, count, value; the raw image's in the sub-IFD that tag 330 names.
+    const auto entries = [&](std::size_t ifd, auto&& visit) {
+        const std::size_t count = dng[ifd] | dng[ifd + 1] << 8;
+        for (std::size_t e = ifd + 2; e < ifd + 2 + 12 * count; e += 12) {
+            visit(static_cast<std::uint16_t>(dng[e] | dng[e + 1] << 8), e + 8);
+        }
+    };
+    std::size_t sub = 0, rawAt = 0;
+    entries(u32(4), [&](std::uint16_t tag, std::size_t value) {
+        if (tag == 330) {
+            sub = u32(value);
+        }
+    });
+    entries(sub, [&](std::uint16_t tag, std::size_t value) {
+        if (tag == 256)
+            setU32(value, width);
+        if (tag == 257 || tag == 278)
+            setU32(value, height);
+        if (tag == 279)
+            setU32(value, 2 * width * height);
+        if (tag == 273)
+            rawAt = u32(value);
+    });
+    EXPECT_GT(rawAt, 0u);
+    dng.resize(rawAt + std::size_t{2} * width * height, 0);
+    return dng;
+}
+
+// A raw file whose preview serves the cell is read for its headers and preview alone, not for
+// its raw data; one whose preview is too small is decoded from the raw data, which is read.
+TEST(Photographs, RawPreviewsAreReadWithoutTheRawData) {
+    testing_support::TempFolder temp;
+    const std::string file = (temp.path() / "large-raw.dng").string();
+    {
+        const std::vector<std::uint8_t> dng = dngWithRawOf(2000, 1500);
+        std::ofstream(file, std::ios::binary)
+            .write(reinterpret_cast<const char*>(dng.data()), std::streamsize(dng.size()));
+    }
+    const std::uint64_t rawBytes = 2 * 2000 * 1500;
+    readPhotograph(file, {.minSide = 0});  // loads the module, which is read once
+    const struct {
+        std::int32_t minSide;
+        std::int32_t width;  // the preview's 32, or LibRaw's half size
+        bool rawRead;
+    } cases[] = {{0, 32, false}, {20, 32, false}, {100, 1000, true}};
+    for (const auto& c : cases) {
+        const std::uint64_t before = bytesReadSoFar();
+        const auto raster = readPhotograph(file, {.minSide = c.minSide});
+        const std::uint64_t read = bytesReadSoFar() - before;
+        EXPECT_EQ(raster->width(), c.width) << c.minSide;
+        if (c.rawRead) {
+            EXPECT_GE(read, rawBytes) << c.minSide;
+        } else {
+            // The headers and the preview, a window of the file at a time.
+            EXPECT_LT(read, 256u * 1024) << c.minSide;
+            expectNear(raster->pixel(4, 4), kRed, 8, "the preview");
+        }
+    }
+    // Raw files LibRaw cannot read still show their previews, read from the file as well.
+    const auto cut = readPhotograph(fixture("cut-raw-data.cr3"), {.minSide = 0});
+    EXPECT_EQ(cut->width(), 1620);
 }
 
 TEST(Photographs, RawFilesWhoseRawDataIsGoneShowTheirLargestPreview) {

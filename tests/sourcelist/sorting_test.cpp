@@ -85,17 +85,18 @@ TEST(Sorting, DatesTakenWithSubSecondsAndOffsetsThenFileDates) {
     EXPECT_EQ(sortedFiles({c, noDate, later}, SortOrder::FileDate),
               (std::vector<std::string>{noDate, later, c}));
     // The dates come in the files' new order: c's with the offset its clock showed, the
-    // undated photograph's from its file.
+    // undated photographs' from their files, marked so that none is shown as a capture time.
     const DatedFiles dated = sortedByDate(list, SortOrder::DateTaken, 3);
     EXPECT_EQ(dated.files, (std::vector<std::string>{noDate, c, b, a, a2, later}));
-    EXPECT_EQ(dated.dates, (std::vector<DateTaken>{{fileModified(noDate), 0},
-                                                   {1777624200'000'000LL, 2 * 3600},
-                                                   {1777629600'250'000LL, 0},
-                                                   {1777629600'500'000LL, 0},
-                                                   {1777629600'500'000LL, 0},
-                                                   {fileModified(later), 0}}));
-    EXPECT_EQ(sortedByDate({c, noDate}, SortOrder::FileDate).dates,
-              (std::vector<DateTaken>{{fileModified(noDate), 0}, {fileModified(c), 0}}));
+    EXPECT_EQ(dated.dates, (std::vector<DateTaken>{{fileModified(noDate), 0, true},
+                                                   {1777624200'000'000LL, 2 * 3600, false},
+                                                   {1777629600'250'000LL, 0, false},
+                                                   {1777629600'500'000LL, 0, false},
+                                                   {1777629600'500'000LL, 0, false},
+                                                   {fileModified(later), 0, true}}));
+    EXPECT_EQ(
+        sortedByDate({c, noDate}, SortOrder::FileDate).dates,
+        (std::vector<DateTaken>{{fileModified(noDate), 0, true}, {fileModified(c), 0, true}}));
 }
 
 }  // namespace

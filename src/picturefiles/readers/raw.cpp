@@ -3,9 +3,13 @@
 // for the size asked for; otherwise LibRaw's half-size decoding. The camera's flip gives the
 // orientation. Where LibRaw cannot read the raw data (a damaged file, a cut copy, a camera it
 // does not know), the largest preview that Exiv2 finds through the file's metadata stands in.
+// Read from a file, LibRaw reads only what it parses and the preview it is asked for: a preview
+// is a tenth of the file or less, and the raw data is read only where it is decoded.
 #include <libraw/libraw.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <exiv2/exiv2.hpp>
 #include <memory>
 #include <optional>
@@ -26,6 +30,145 @@ struct Closer {
 };
 struct ImageFreer {
     void operator()(libraw_processed_image_t* image) const { libraw_dcraw_clear_mem(image); }
+};
+
+// A RegularFile as LibRaw reads a file: through a window of the file for its many small reads
+// (two and four bytes at a time as it parses), straight into its buffer for large ones (the
+// preview, the raw data). A file cut while it is read gives LibRaw a short read and is reported
+// once LibRaw returns, so that no exception passes through its frames.
+class FileStream final : public LibRaw_abstract_datastream {
+public:
+    explicit FileStream(RegularFile& file) : m_file(file), m_size(file.size()) {}
+
+    // Throws the file's Error when a read found it changed.
+    void throwIfCut() const {
+        if (m_cut) {
+            m_file.shortenedWhileRead();
+        }
+    }
+
+    int valid() override { return m_cut ? 0 : 1; }
+    int read(void* into, size_t size, size_t count) override {
+        if (size == 0 || count == 0) {
+            return 0;
+        }
+        const std::uint64_t left = m_at < m_size ? m_size - m_at : 0;
+        // All that is asked for, or to the end of the file; count * size cannot overflow here.
+        const std::uint64_t wanted = count <= left / size ? std::uint64_t{count} * size : left;
+        auto* out = static_cast<std::uint8_t*>(into);
+        std::uint64_t done = 0;
+        if (wanted >= kWindow) {
+            done = fetch(m_at, out, static_cast<std::size_t>(wanted));
+        } else {
+            while (done < wanted) {
+                if (!windowHolds(m_at + done) && !fill(m_at + done)) {
+                    break;
+                }
+                const std::uint64_t from = m_at + done - m_windowAt;
+                const std::uint64_t n =
+                    std::min<std::uint64_t>(wanted - done, m_window.size() - from);
+                std::memcpy(out + done, m_window.data() + from, static_cast<std::size_t>(n));
+                done += n;
+            }
+        }
+        m_at += done;
+        return static_cast<int>(std::min<std::uint64_t>(done / size, INT32_MAX));
+    }
+    int seek(INT64 offset, int whence) override {
+        std::int64_t base = 0;
+        if (whence == SEEK_CUR) {
+            base = static_cast<std::int64_t>(m_at);
+        } else if (whence == SEEK_END) {
+            base = static_cast<std::int64_t>(m_size);
+        } else if (whence != SEEK_SET) {
+            return -1;
+        }
+        // Held within the file, as LibRaw's own buffer stream holds it.
+        const auto size = static_cast<std::int64_t>(m_size);
+        const std::int64_t to = offset < -base ? 0 : (offset > size - base ? size : base + offset);
+        m_at = static_cast<std::uint64_t>(to);
+        return 0;
+    }
+    INT64 tell() override { return static_cast<INT64>(m_at); }
+    INT64 size() override { return static_cast<INT64>(m_size); }
+    int get_char() override {
+        std::uint8_t c = 0;
+        return read(&c, 1, 1) == 1 ? c : -1;
+    }
+    char* gets(char* into, int most) override {
+        if (most <= 0 || m_at >= m_size) {
+            return nullptr;
+        }
+        int n = 0;
+        while (n + 1 < most) {
+            const int c = get_char();
+            if (c < 0) {
+                break;
+            }
+            into[n++] = static_cast<char>(c);
+            if (c == '\n') {
+                break;
+            }
+        }
+        into[n] = '\0';
+        return into;
+    }
+    int scanf_one(const char* format, void* value) override {
+        // One number in text: what LibRaw's buffer stream reads, from a copy that ends.
+        char text[25] = {};
+        const std::uint64_t at = m_at;
+        const int got = read(text, 1, sizeof text - 1);
+        m_at = at;
+        if (got <= 0) {
+            return -1;
+        }
+        const int result = std::sscanf(text, format, value);  // NOLINT(cert-err34-c)
+        if (result > 0) {
+            for (int n = 0; m_at < m_size;) {
+                ++m_at;
+                ++n;
+                const std::uint64_t i = m_at - at;
+                if (i >= static_cast<std::uint64_t>(got) || text[i] == 0 || text[i] == ' ' ||
+                    text[i] == '\t' || text[i] == '\n' || n > 24) {
+                    break;
+                }
+            }
+        }
+        return result;
+    }
+    int eof() override { return m_at >= m_size ? 1 : 0; }
+    void* make_jas_stream() override { return nullptr; }
+
+private:
+    static constexpr std::size_t kWindow = 64 * 1024;
+
+    bool windowHolds(std::uint64_t at) const {
+        return at >= m_windowAt && at - m_windowAt < m_window.size();
+    }
+    bool fill(std::uint64_t at) {
+        m_window.resize(kWindow);
+        m_windowAt = at;
+        m_window.resize(fetch(at, m_window.data(), kWindow));
+        return !m_window.empty();
+    }
+    std::size_t fetch(std::uint64_t at, std::uint8_t* into, std::size_t count) {
+        if (m_cut) {
+            return 0;
+        }
+        try {
+            return m_file.readAt(at, into, count);
+        } catch (const Error&) {
+            m_cut = true;  // told once LibRaw returns
+            return 0;
+        }
+    }
+
+    RegularFile& m_file;
+    std::uint64_t m_size;
+    std::uint64_t m_at = 0;
+    std::vector<std::uint8_t> m_window;
+    std::uint64_t m_windowAt = 0;
+    bool m_cut = false;
 };
 
 // LibRaw's flip (bit 0 mirrors across, bit 1 down, bit 2 swaps the axes) as an EXIF
@@ -193,7 +336,55 @@ DecodedPhoto previewInstead(Bytes bytes, std::int32_t minSide, const char* why, 
     return {std::move(found->raster), found->orientation};
 }
 
+// What LibRaw makes of a file it opened: its preview where it is large enough, its half-size
+// decoding, or its preview whatever its size; null when none will do.
+std::unique_ptr<Raster> fromLibRaw(libraw_data_t* raw, std::int32_t minSide) {
+    if (auto picture = preview(raw, minSide)) {
+        return picture;
+    }
+    if (auto picture = halfSize(raw)) {
+        return picture;
+    }
+    // LibRaw's own preview too small for the size asked for is still better than none.
+    return preview(raw, 0);
+}
+
 }  // namespace
+
+DecodedPhoto decodeRawPhotoFile(RegularFile& file, std::int32_t minSide) {
+    FileStream stream(file);  // outlives the processor, which reads through it
+    const auto processor = std::make_unique<LibRaw>(0);
+    libraw_data_t* raw = &processor->imgdata;
+    const auto whole = [&file] {
+        std::vector<std::uint8_t> bytes = file.read(file.size());
+        if (bytes.size() < file.size()) {
+            file.shortenedWhileRead();
+        }
+        return bytes;
+    };
+    if (file.size() == 0) {
+        invalidFormat("RAW");
+    }
+    const int opened = processor->open_datastream(&stream);
+    stream.throwIfCut();
+    if (opened != LIBRAW_SUCCESS) {
+        return previewInstead(whole(), minSide, "raw data cannot be opened", false);
+    }
+    checkImageSize(raw->sizes.raw_width, raw->sizes.raw_height);
+    // The file's own orientation is read only where LibRaw's flip leaves it open.
+    const std::vector<std::uint8_t> head = orientationOf(raw->sizes.flip) == 8
+                                               ? file.read(limits().dateHeadBytes)
+                                               : std::vector<std::uint8_t>();
+    const int orientation = orientationOf(*raw, head);
+    auto picture = fromLibRaw(raw, minSide);
+    stream.throwIfCut();
+    if (picture) {
+        return {std::move(picture), orientation};
+    }
+    DecodedPhoto photo = previewInstead(whole(), minSide, "raw data cannot be read", true);
+    photo.orientation = orientation;
+    return photo;
+}
 
 DecodedPhoto decodeRawPhoto(Bytes bytes, std::int32_t minSide) {
     const std::unique_ptr<libraw_data_t, Closer> raw(libraw_init(0));
@@ -206,14 +397,7 @@ DecodedPhoto decodeRawPhoto(Bytes bytes, std::int32_t minSide) {
     }
     checkImageSize(raw->sizes.raw_width, raw->sizes.raw_height);
     const int orientation = orientationOf(*raw, bytes);
-    if (auto picture = preview(raw.get(), minSide)) {
-        return {std::move(picture), orientation};
-    }
-    if (auto picture = halfSize(raw.get())) {
-        return {std::move(picture), orientation};
-    }
-    // LibRaw's own preview too small for the size asked for is still better than none.
-    if (auto picture = preview(raw.get(), 0)) {
+    if (auto picture = fromLibRaw(raw.get(), minSide)) {
         return {std::move(picture), orientation};
     }
     DecodedPhoto photo = previewInstead(bytes, minSide, "raw data cannot be read", true);

@@ -43,6 +43,9 @@ DecodedPhoto decodeHeifPhoto(Bytes bytes, std::int32_t minSide);
 DecodedPhoto decodeWebpPhoto(Bytes bytes, std::int32_t minSide);
 DecodedPhoto decodeJxlPhoto(Bytes bytes, std::int32_t minSide);
 DecodedPhoto decodeRawPhoto(Bytes bytes, std::int32_t minSide);
+// The same reading only what LibRaw asks for (the headers and the preview) where the preview
+// will do, and the whole file only where LibRaw cannot read it.
+DecodedPhoto decodeRawPhotoFile(RegularFile& file, std::int32_t minSide);
 // A HEIF file's EXIF item, from its TIFF header on, read without the picture data; empty when
 // it has none or it cannot be read.
 std::vector<std::uint8_t> heifExifBlock(RegularFile& file);
