@@ -1201,19 +1201,20 @@ bool sameNameAnyCase(std::string_view a, std::string_view b) {
 class SidecarNames {
 public:
     // Nothing for a folder of more entries than the limits allow, or none that can be read.
-    std::vector<std::string> of(const std::filesystem::path& folder) {
+    std::shared_ptr<const std::vector<std::string>> of(const std::filesystem::path& folder) {
         struct stat status {};
         if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
-            return {};
+            return std::make_shared<const std::vector<std::string>>();
         }
         const std::lock_guard lock(m_mutex);
         Listing& listing = m_folders[folder.string()];
         if (!listing.listed || listing.device != status.st_dev || listing.inode != status.st_ino ||
             listing.changed.tv_sec != status.st_mtim.tv_sec ||
             listing.changed.tv_nsec != status.st_mtim.tv_nsec) {
-            listing = Listing{true, status.st_dev, status.st_ino, status.st_mtim, list(folder)};
+            listing = Listing{true, status.st_dev, status.st_ino, status.st_mtim,
+                              std::make_shared<const std::vector<std::string>>(list(folder))};
         }
-        std::vector<std::string> names = listing.names;
+        std::shared_ptr<const std::vector<std::string>> names = listing.names;
         constexpr std::size_t kMostFolders = 64;  // runs over many folders keep the last few
         if (m_folders.size() > kMostFolders) {
             m_folders.clear();
@@ -1227,7 +1228,7 @@ private:
         dev_t device = 0;
         ino_t inode = 0;
         timespec changed{};
-        std::vector<std::string> names;
+        std::shared_ptr<const std::vector<std::string>> names;
     };
 
     struct CloseFolder {
@@ -1284,7 +1285,8 @@ std::optional<std::string> sidecarOf(const std::string& path) {
     static SidecarNames folders;
     const std::filesystem::path folder = photo.parent_path();
     const std::string file = photo.filename().string();
-    const std::vector<std::string> found = folders.of(folder.empty() ? "." : folder);
+    const auto listed = folders.of(folder.empty() ? "." : folder);
+    const std::vector<std::string>& found = *listed;
     const auto othersOwn = [&](const std::string& photograph) {
         return photograph != file && regularFile(folder / photograph);
     };
