@@ -1,10 +1,13 @@
 // Reading the recorded metadata (EXIF, embedded XMP and a darktable sidecar) of 1,000 JPEG
-// photographs, as a run with a template label does, against reading only their dates taken, as
-// the date label does. Reports photographs per second, on one thread and on every core.
+// photographs, as a run with a template label does, with the sidecars named as the photographs
+// and in another letter case, against reading only their dates taken, as the date label does.
+// Reports photographs per second, on one thread and on every core.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -21,16 +24,19 @@ namespace fs = std::filesystem;
 // when the program ends.
 class Photographs {
 public:
-    Photographs(const char* name, bool sidecar) {
+    // `sidecar` spells the sidecar's name from the photograph's ("IMG_7.JPG" to "IMG_7.JPG.xmp");
+    // none when empty.
+    Photographs(const char* name, std::string (*sidecar)(const std::string&), const char* tail) {
         m_folder = fs::temp_directory_path() /
                    ("quorlen-metadata-bench-" + std::to_string(::getpid()) + "-" + name);
         fs::create_directories(m_folder);
         const fs::path source = fs::path(QUORLEN_SOURCE_DIR) / "tests/data/metadata" / name;
         for (int i = 0; i < 1000; ++i) {
-            const fs::path to = m_folder / ("IMG_" + std::to_string(i) + ".jpg");
+            const std::string photo = "IMG_" + std::to_string(i) + tail;
+            const fs::path to = m_folder / photo;
             fs::copy_file(source, to, fs::copy_options::overwrite_existing);
-            if (sidecar) {
-                fs::copy_file(source.string() + ".xmp", to.string() + ".xmp",
+            if (sidecar != nullptr) {
+                fs::copy_file(source.string() + ".xmp", m_folder / sidecar(photo),
                               fs::copy_options::overwrite_existing);
             }
             m_files.push_back(to.string());
@@ -48,7 +54,22 @@ private:
 };
 
 const Photographs& withSidecars() {
-    static const Photographs photographs("darktable.jpg", true);
+    static const Photographs photographs(
+        "darktable.jpg", [](const std::string& photo) { return photo + ".xmp"; }, ".jpg");
+    return photographs;
+}
+
+// Cameras name files IMG_7.JPG and some editors write img_7.xmp: found in the folder's listing.
+const Photographs& withLowerCaseSidecars() {
+    static const Photographs photographs(
+        "darktable.jpg",
+        [](const std::string& photo) {
+            std::string name = photo.substr(0, photo.size() - 4) + ".xmp";
+            std::transform(name.begin(), name.end(), name.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            return name;
+        },
+        ".JPG");
     return photographs;
 }
 
@@ -78,6 +99,15 @@ void ReadMetadataWithSidecars(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(files.size()));
 }
 
+void ReadMetadataWithSidecarsInAnotherCase(benchmark::State& state) {
+    const auto& files = withLowerCaseSidecars().files();
+    for (auto _ : state) {
+        readAll(files, static_cast<int>(state.range(0)),
+                [](const std::string& name) { return quorlen::readPhotoMetadata(name); });
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(files.size()));
+}
+
 void ReadDateTakenOnly(benchmark::State& state) {
     const auto& files = withSidecars().files();
     for (auto _ : state) {
@@ -90,6 +120,11 @@ void ReadDateTakenOnly(benchmark::State& state) {
 const int kAllCores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
 BENCHMARK(ReadMetadataWithSidecars)
+    ->Arg(1)
+    ->Arg(kAllCores)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(ReadMetadataWithSidecarsInAnotherCase)
     ->Arg(1)
     ->Arg(kAllCores)
     ->Unit(benchmark::kMillisecond)

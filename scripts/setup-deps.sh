@@ -20,7 +20,7 @@ packages=(
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libgif-dev libtiff-dev libopenjp2-7-dev
   libgraphicsmagick1-dev
   libheif-dev libdav1d-dev libwebp-dev libjxl-dev libraw-dev libexif-dev liblcms2-dev libturbojpeg0-dev
-  libexiv2-dev libqpdf-dev
+  libexiv2-dev libexpat1-dev libqpdf-dev
   libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
   librsvg2-bin qt6-tools-dev qt6-l10n-tools

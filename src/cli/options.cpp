@@ -37,8 +37,9 @@ const std::array<RunOption, 13> kRunOptions{{
      "only the photographs with one of these colour labels (red, yellow, green, blue, purple; "
      "several joined by commas)"},
     {"--keyword", "", "WORD",
-     "only the photographs with this keyword (any letter case); given more than once, with "
-     "any of them"},
+     "only the photographs with this keyword (any letter case): a keyword or the last level of "
+     "a hierarchical one, or with | a hierarchical path and what lies under it "
+     "(People|Family); given more than once, with any of them"},
     {"--jobs", "", "N",
      "threads composing pages and decoding photographs, at most one a processor; more are "
      "taken as every processor (every processor)"},

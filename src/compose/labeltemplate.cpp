@@ -546,7 +546,7 @@ std::string photoFieldValue(const TextTemplate::Part& field, const PhotoFacts& f
         return colourLabelText(m);
     }
     if (name == "keywords") {
-        return joined(m.keywords, ", ");
+        return joined(shownKeywords(m), ", ");
     }
     return {};
 }

@@ -6,7 +6,9 @@
 // before any XML parser sees it.
 #include "picturefiles/metadata.h"
 
+#include <dirent.h>
 #include <jxl/decode.h>
+#include <sys/stat.h>
 #include <webp/decode.h>
 #include <zlib.h>
 
@@ -18,12 +20,15 @@
 #include <cstring>
 #include <exiv2/exiv2.hpp>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <span>
 
 #include "picturefiles/exiv2setup.h"
 #include "picturefiles/modules.h"
 #include "picturefiles/readers/readers.h"
+#include "picturefiles/xmprepeats.h"
 #include "raster/error.h"
 #include "raster/limits.h"
 #include "raster/regularfile.h"
@@ -192,6 +197,7 @@ constexpr std::string_view kDarktableNs = "http://darktable.sf.net/";
 constexpr std::string_view kDigikamNs = "http://www.digikam.org/ns/1.0/";
 constexpr std::string_view kAuxNs = "http://ns.adobe.com/exif/1.0/aux/";
 constexpr std::string_view kExifExNs = "http://cipa.jp/exif/1.0/";
+constexpr std::string_view kLightroomNs = "http://ns.adobe.com/lightroom/1.0/";
 
 // The items of an XMP value: each item of an array, the text of a simple one.
 std::vector<std::string> xmpItems(const Exiv2::Value& value) {
@@ -273,6 +279,12 @@ PhotoMetadata fromXmp(const Exiv2::XmpData& xmp) {
             for (const std::string& item : xmpItems(value)) {
                 if (std::string keyword = trimmedField(item); !keyword.empty()) {
                     found.keywords.push_back(std::move(keyword));
+                }
+            }
+        } else if (ns == kLightroomNs && name == "hierarchicalSubject") {
+            for (const std::string& item : xmpItems(value)) {
+                if (std::string path = trimmedField(item); !path.empty()) {
+                    found.hierarchicalKeywords.push_back(std::move(path));
                 }
             }
         } else if (ns == kAuxNs && name == "Lens") {
@@ -408,7 +420,15 @@ PhotoMetadata fromPacket(std::string_view packet, Refusal& refusal, XmpBudget& b
     PhotoMetadata found;
     try {
         Exiv2::XmpData xmp;
-        if (Exiv2::XmpParser::decode(xmp, std::string(packet)) != 0) {
+        int failed = Exiv2::XmpParser::decode(xmp, std::string(packet));
+        if (failed != 0) {
+            // The toolkit refuses a property given twice; exiftool takes the last, and so do we.
+            if (const auto once = withoutRepeatedProperties(packet)) {
+                xmp.clear();
+                failed = Exiv2::XmpParser::decode(xmp, *once);
+            }
+        }
+        if (failed != 0) {
             refusal = Refusal::Malformed;
         } else {
             found = fromXmp(xmp);
@@ -441,6 +461,9 @@ void overlay(PhotoMetadata& into, PhotoMetadata&& over) {
     text(into.description, over.description);
     if (!over.keywords.empty()) {
         into.keywords = std::move(over.keywords);
+    }
+    if (!over.hierarchicalKeywords.empty()) {
+        into.hierarchicalKeywords = std::move(over.hierarchicalKeywords);
     }
     text(into.camera, over.camera);
     text(into.lens, over.lens);
@@ -1171,7 +1194,86 @@ Embedded readContainer(const std::string& path, RegularFile& file, XmpBudget& bu
     return found;
 }
 
-// The sidecar beside a photograph: NAME.EXT.xmp, else NAME.xmp, in either letter case.
+// Letters A to Z in either case, as the file systems of cameras' cards compare names.
+bool sameNameAnyCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The names ending in ".xmp", in any letter case, of each folder whose photographs were read,
+// listed again when the folder changes: one listing serves all its photographs.
+class SidecarNames {
+public:
+    // Nothing for a folder of more entries than the limits allow, or none that can be read.
+    std::shared_ptr<const std::vector<std::string>> of(const std::filesystem::path& folder) {
+        struct stat status {};
+        if (::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+            return std::make_shared<const std::vector<std::string>>();
+        }
+        const std::lock_guard lock(m_mutex);
+        Listing& listing = m_folders[folder.string()];
+        if (!listing.listed || listing.device != status.st_dev || listing.inode != status.st_ino ||
+            listing.changed.tv_sec != status.st_mtim.tv_sec ||
+            listing.changed.tv_nsec != status.st_mtim.tv_nsec) {
+            listing = Listing{true, status.st_dev, status.st_ino, status.st_mtim,
+                              std::make_shared<const std::vector<std::string>>(list(folder))};
+        }
+        std::shared_ptr<const std::vector<std::string>> names = listing.names;
+        constexpr std::size_t kMostFolders = 64;  // runs over many folders keep the last few
+        if (m_folders.size() > kMostFolders) {
+            m_folders.clear();
+        }
+        return names;
+    }
+
+private:
+    struct Listing {
+        bool listed = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        timespec changed{};
+        std::shared_ptr<const std::vector<std::string>> names;
+    };
+
+    struct CloseFolder {
+        void operator()(DIR* folder) const { ::closedir(folder); }
+    };
+
+    static std::vector<std::string> list(const std::filesystem::path& folder) {
+        const std::unique_ptr<DIR, CloseFolder> entries(::opendir(folder.c_str()));
+        std::vector<std::string> names;
+        std::int64_t seen = 0;
+        while (entries) {
+            const dirent* entry = ::readdir(entries.get());
+            if (entry == nullptr) {
+                std::sort(names.begin(), names.end());  // the same choice whatever the order
+                return names;
+            }
+            if (++seen > limits().maxSidecarFolderEntries) {
+                return {};
+            }
+            const std::string_view name = entry->d_name;
+            if (name.size() > 4 && sameNameAnyCase(name.substr(name.size() - 4), ".xmp")) {
+                names.emplace_back(name);
+            }
+        }
+        return names;
+    }
+
+    std::mutex m_mutex;
+    std::map<std::string, Listing> m_folders;
+};
+
+bool regularFile(const std::filesystem::path& name) {
+    std::error_code error;
+    return std::filesystem::is_regular_file(name, error);
+}
+
+// The sidecar beside a photograph: NAME.EXT.xmp, else NAME.xmp. The usual spellings are tried
+// first; then, in the folder, the names that differ from them only in letter case (cameras name
+// files DSC_2004.JPG, editors write dsc_2004.xmp), but never one that names another photograph
+// beside it exactly.
 std::optional<std::string> sidecarOf(const std::string& path) {
     const std::filesystem::path photo(path);
     std::vector<std::string> names = {path + ".xmp", path + ".XMP"};
@@ -1181,9 +1283,33 @@ std::optional<std::string> sidecarOf(const std::string& path) {
         names.push_back(stem.replace_extension(".XMP").string());
     }
     for (const std::string& name : names) {
-        std::error_code error;
-        if (std::filesystem::is_regular_file(name, error)) {
+        if (regularFile(name)) {
             return name;
+        }
+    }
+    static SidecarNames folders;
+    const std::filesystem::path folder = photo.parent_path();
+    const std::string file = photo.filename().string();
+    const auto listed = folders.of(folder.empty() ? "." : folder);
+    const std::vector<std::string>& found = *listed;
+    const auto othersOwn = [&](const std::string& photograph) {
+        return photograph != file && regularFile(folder / photograph);
+    };
+    for (const std::string& name : found) {
+        if (sameNameAnyCase(name, file + ".xmp") && !othersOwn(name.substr(0, name.size() - 4)) &&
+            regularFile(folder / name)) {
+            return (folder / name).string();
+        }
+    }
+    if (photo.has_extension()) {
+        const std::string stem = photo.stem().string();
+        const std::string extension = photo.extension().string();
+        for (const std::string& name : found) {
+            if (sameNameAnyCase(name, stem + ".xmp") &&
+                !othersOwn(name.substr(0, name.size() - 4) + extension) &&
+                regularFile(folder / name)) {
+                return (folder / name).string();
+            }
         }
     }
     return std::nullopt;

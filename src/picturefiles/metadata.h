@@ -32,6 +32,9 @@ struct PhotoMetadata {
     std::string title;                  // dc:title (its default language)
     std::string description;            // dc:description, else the EXIF ImageDescription
     std::vector<std::string> keywords;  // dc:subject, in order
+    // Lightroom's hierarchical keywords (lr:hierarchicalSubject), each a path of levels joined
+    // by "|" as written ("People|Family|Anna"), in order.
+    std::vector<std::string> hierarchicalKeywords;
 
     std::string camera;  // EXIF Make and Model, the make left out where the model repeats it
     std::string lens;    // EXIF LensModel (or the XMP aux:Lens)
@@ -56,6 +59,15 @@ std::string cameraName(std::string_view make, std::string_view model);
 
 // A recorded text without the blanks and NULs that writers leave around it.
 std::string trimmedField(std::string_view text);
+
+// The keywords as a photograph's label shows them: the flat ones, then the last level of each
+// hierarchical one that is not among them already (letter case aside).
+std::vector<std::string> shownKeywords(const PhotoMetadata& metadata);
+// Whether a photograph has the keyword `wanted`, in any letter case: a word without "|" is one
+// of the flat keywords or the last level of a hierarchical one; a path ("People|Family") is a
+// hierarchical keyword or the levels it begins with, whole levels only ("People|" takes every
+// keyword under People).
+bool hasKeyword(const PhotoMetadata& metadata, std::string_view wanted);
 
 // Reads the metadata of a photograph file and of its sidecar (NAME.EXT.xmp first, else
 // NAME.xmp, each also as .XMP) without decoding its picture, within the limits table. Never throws:

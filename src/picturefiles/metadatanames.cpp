@@ -1,5 +1,6 @@
 // The names of what photographs record that the program uses without reading any file: colour
 // labels and cameras, and recorded text as it is compared.
+#include <QString>
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -34,7 +35,66 @@ bool companyWord(std::string word) {
            lower == "co.,ltd" || lower == "co,ltd";
 }
 
+// A hierarchical keyword's levels, each trimmed, the empty ones left out ("People| Anna|").
+std::vector<QString> keywordLevels(std::string_view path) {
+    std::vector<QString> levels;
+    while (true) {
+        const auto bar = path.find('|');
+        if (const std::string level = trimmedField(path.substr(0, bar)); !level.empty()) {
+            levels.push_back(QString::fromStdString(level));
+        }
+        if (bar == std::string_view::npos) {
+            return levels;
+        }
+        path.remove_prefix(bar + 1);
+    }
+}
+
+bool sameWords(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 }  // namespace
+
+std::vector<std::string> shownKeywords(const PhotoMetadata& metadata) {
+    std::vector<std::string> shown = metadata.keywords;
+    std::vector<QString> seen;
+    for (const std::string& keyword : shown) {
+        seen.push_back(QString::fromStdString(keyword));
+    }
+    for (const std::string& path : metadata.hierarchicalKeywords) {
+        const std::vector<QString> levels = keywordLevels(path);
+        if (levels.empty() || std::ranges::any_of(seen, [&](const QString& keyword) {
+                return sameWords(keyword, levels.back());
+            })) {
+            continue;
+        }
+        seen.push_back(levels.back());
+        shown.push_back(levels.back().toStdString());
+    }
+    return shown;
+}
+
+bool hasKeyword(const PhotoMetadata& metadata, std::string_view wanted) {
+    const std::vector<QString> path = keywordLevels(wanted);
+    if (path.empty()) {
+        return false;
+    }
+    const bool word = wanted.find('|') == std::string_view::npos;
+    if (word && std::ranges::any_of(metadata.keywords, [&](const std::string& keyword) {
+            return sameWords(QString::fromStdString(trimmedField(keyword)), path.front());
+        })) {
+        return true;
+    }
+    return std::ranges::any_of(metadata.hierarchicalKeywords, [&](const std::string& keyword) {
+        const std::vector<QString> levels = keywordLevels(keyword);
+        if (word) {
+            return !levels.empty() && sameWords(levels.back(), path.front());
+        }
+        return levels.size() >= path.size() &&
+               std::equal(path.begin(), path.end(), levels.begin(), sameWords);
+    });
+}
 
 std::string trimmedField(std::string_view text) {
     const auto blank = [](char c) {

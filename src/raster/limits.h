@@ -39,6 +39,9 @@ struct Limits {
     // at most this many packets: a file of many packets that each pass costs no more than one
     // packet at the limits. Real photographs have one or two, and a sidecar.
     std::int64_t maxXmpPackets = 64;
+    // The entries of a photograph's folder looked through for a sidecar named in another letter
+    // case; in a folder of more, only the usual spellings are found.
+    std::int64_t maxSidecarFolderEntries = 1 << 18;
     // A settings file: a real one is a few hundred bytes.
     std::uint64_t maxPresetBytes = 64 * 1024;
 

@@ -1,6 +1,5 @@
 #include "sourcelist/picks.h"
 
-#include <QString>
 #include <algorithm>
 #include <numeric>
 
@@ -19,10 +18,7 @@ bool PickFilter::keeps(const PhotoMetadata& metadata) const {
         return false;
     }
     if (!keywords.empty() && std::ranges::none_of(keywords, [&](const std::string& wanted) {
-            const QString word = QString::fromStdString(wanted);
-            return std::ranges::any_of(metadata.keywords, [&](const std::string& keyword) {
-                return QString::fromStdString(keyword).compare(word, Qt::CaseInsensitive) == 0;
-            });
+            return hasKeyword(metadata, wanted);
         })) {
         return false;
     }

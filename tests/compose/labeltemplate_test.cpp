@@ -138,6 +138,8 @@ TEST(TextTemplate, PhotographFieldsComeFromItsFileAndMetadata) {
     m.colourLabels = {ColourLabel::Red, ColourLabel::Blue};
     m.title = "Harbour at dawn";
     m.keywords = {"sea", "boats"};
+    // Leaves the flat list lacks are added once; one it holds in another case is not.
+    m.hierarchicalKeywords = {"Places|Coast|Sea", "People|Family|Anna", "Friends|Anna"};
     m.camera = "Canon EOS R5";
     m.exposureSeconds = 1.0 / 250;
     m.fNumber = 5.6;
@@ -157,7 +159,8 @@ TEST(TextTemplate, PhotographFieldsComeFromItsFileAndMetadata) {
     ASSERT_EQ(lines.size(), 2u);
     // 1 700 000 000 s is 22:13:20 UTC on 14 November 2023; the camera's clock read an hour on.
     EXPECT_EQ(lines[0], "IMG_0042.CR3|IMG_0042|day 1|7|2023-11-14 23:13 +0100|Canon EOS R5");
-    EXPECT_EQ(lines[1], "★★★★|Red, Blue|Harbour at dawn|sea, boats|6000x4000|1/250 s|ISO 400|1");
+    EXPECT_EQ(lines[1],
+              "★★★★|Red, Blue|Harbour at dawn|sea, boats, Anna|6000x4000|1/250 s|ISO 400|1");
 
     // Without metadata only the file's own fields are filled in.
     const PhotoFacts bare{

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cstdio>
 #include <exiv2/exiv2.hpp>
 #include <filesystem>
 #include <functional>
@@ -126,7 +130,8 @@ TEST(Metadata, RejectedPhotographIsRatedMinusOne) {
 TEST(Metadata, SidecarNamesInOrder) {
     struct Case {
         std::vector<std::string> sidecars;  // each given the rating of its place in the list
-        int expected;
+        int expected;                       // -2: none is the photograph's
+        std::string twin = "";              // another photograph beside it
     };
     const Case cases[] = {
         {{"IMG_0001.jpg.xmp"}, 0},
@@ -135,20 +140,45 @@ TEST(Metadata, SidecarNamesInOrder) {
         {{"IMG_0001.XMP"}, 0},
         {{"IMG_0001.xmp", "IMG_0001.jpg.xmp"}, 1},  // NAME.EXT.xmp before NAME.xmp
         {{"IMG_0001.XMP", "IMG_0001.JPG.xmp", "IMG_0001.jpg.XMP"}, 2},
-        {{"IMG_0001.jpg.xmp.xmp", "IMG_0001"}, -2},  // neither is the photograph's sidecar
+        {{"IMG_0001.jpg.xmp.xmp", "IMG_0001"}, -2},
+        // Another letter case is found in the folder, in the same order...
+        {{"img_0001.xmp"}, 0},
+        {{"IMG_0001.JPG.XMP"}, 0},
+        {{"Img_0001.Xmp"}, 0},
+        {{"img_0001.xmp", "img_0001.JPG.xmp"}, 1},
+        // ...after the usual spellings,
+        {{"img_0001.jpg.xmp", "IMG_0001.xmp"}, 1},
+        {{"img_0001.jpg.xmp", "IMG_0001.JPG.XMP"}, 1},  // the first name in byte order
+        {{"img_0002.xmp", "img_0001.jpgxmp", "img_0001.jpg.xmp.bak"}, -2},
+        // ...but never one that another photograph beside it names exactly.
+        {{"img_0001.jpg.xmp"}, -2, "img_0001.jpg"},
+        {{"img_0001.xmp"}, -2, "img_0001.jpg"},
+        {{"img_0001.xmp"}, 0, "img_0001.png"},
     };
     const std::string photo = readFile(fixture("exposure.jpg"));
     for (const Case& c : cases) {
         TempFolder folder;
         writeFile(folder.file("IMG_0001.jpg"), photo);
+        if (!c.twin.empty()) {
+            writeFile(folder.file(c.twin), photo);
+        }
         for (std::size_t i = 0; i < c.sidecars.size(); ++i) {
             writeFile(folder.file(c.sidecars[i]),
                       packet("xmp:Rating=\"" + std::to_string(i) + "\""));
         }
         const PhotoMetadata found = readPhotoMetadata(folder.file("IMG_0001.jpg"));
-        EXPECT_EQ(found.rating, c.expected == -2 ? 4 : c.expected) << c.sidecars.back();
-        EXPECT_EQ(found.title, "Harbour at dawn") << c.sidecars.back();
+        EXPECT_EQ(found.rating, c.expected == -2 ? 4 : c.expected) << c.sidecars.front();
+        EXPECT_EQ(found.title, "Harbour at dawn") << c.sidecars.front();
     }
+}
+
+// A sidecar written after the folder was first looked through is found all the same.
+TEST(Metadata, SidecarOfAnotherCaseAddedDuringARun) {
+    TempFolder folder;
+    writeFile(folder.file("DSC_2004.JPG"), readFile(fixture("exposure.jpg")));
+    EXPECT_EQ(readPhotoMetadata(folder.file("DSC_2004.JPG")).rating, 4);
+    writeFile(folder.file("dsc_2004.xmp"), packet(R"(xmp:Rating="1")"));
+    EXPECT_EQ(readPhotoMetadata(folder.file("DSC_2004.JPG")).rating, 1);
 }
 
 TEST(Metadata, RatingsOutsideTheScaleCountAsNone) {
@@ -227,12 +257,217 @@ TEST(Metadata, TextFieldsAndTheirForms) {
     EXPECT_TRUE(found.warnings.empty());
 }
 
+// digiKam-style: a rating as an attribute and again as an element, the title given twice,
+// a keyword tree in both of the forms digiKam writes.
+const std::string kDigikamStyle = R"(<?xpacket begin="" id="W5M0MpCehiHzreSzNTczkc9d"?>
+<x:xmpmeta xmlns:x="adobe:ns:meta/" x:xmptk="XMP Core 4.4.0-Exiv2">
+ <rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">
+  <rdf:Description rdf:about=""
+    xmlns:xmp="http://ns.adobe.com/xap/1.0/"
+    xmlns:dc="http://purl.org/dc/elements/1.1/"
+    xmlns:digiKam="http://www.digikam.org/ns/1.0/"
+    xmlns:MicrosoftPhoto="http://ns.microsoft.com/photo/1.0/"
+    xmlns:lr="http://ns.adobe.com/lightroom/1.0/"
+   xmp:Rating="3"
+   MicrosoftPhoto:Rating="50"
+   digiKam:ColorLabel="4">
+   <xmp:Rating>4</xmp:Rating>
+   <dc:title><rdf:Alt><rdf:li xml:lang="x-default">Beach day</rdf:li></rdf:Alt></dc:title>
+   <dc:description><rdf:Alt><rdf:li xml:lang="x-default">Sandcastles</rdf:li></rdf:Alt></dc:description>
+   <dc:subject><rdf:Bag><rdf:li>Anna</rdf:li><rdf:li>beach</rdf:li></rdf:Bag></dc:subject>
+   <digiKam:TagsList><rdf:Seq><rdf:li>People/Family/Anna</rdf:li></rdf:Seq></digiKam:TagsList>
+   <lr:hierarchicalSubject><rdf:Bag><rdf:li>People|Family|Anna</rdf:li>
+     <rdf:li>Places|Coast</rdf:li></rdf:Bag></lr:hierarchicalSubject>
+   <dc:title><rdf:Alt><rdf:li xml:lang="x-default">Beach day with Anna</rdf:li></rdf:Alt></dc:title>
+  </rdf:Description>
+ </rdf:RDF>
+</x:xmpmeta>
+<?xpacket end="w"?>)";
+
+// Capture One-style: a description for each group of properties, the later ones repeating the
+// label, the description and the keywords of the earlier.
+const std::string kCaptureOneStyle = R"(<?xml version="1.0" encoding="UTF-8"?>
+<x:xmpmeta xmlns:x="adobe:ns:meta/" x:xmptk="Adobe XMP Core 5.6-c140 79.160451">
+ <rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">
+  <rdf:Description rdf:about="" xmlns:xmp="http://ns.adobe.com/xap/1.0/"
+    xmp:Rating="2" xmp:Label="Red"/>
+  <rdf:Description rdf:about="" xmlns:dc="http://purl.org/dc/elements/1.1/"
+    xmlns:photoshop="http://ns.adobe.com/photoshop/1.0/" photoshop:Headline="Harbour">
+   <dc:description><rdf:Alt><rdf:li xml:lang="x-default">Boats at rest</rdf:li></rdf:Alt></dc:description>
+   <dc:subject><rdf:Bag><rdf:li>harbour</rdf:li></rdf:Bag></dc:subject>
+  </rdf:Description>
+  <rdf:Description rdf:about="" xmlns:xmp="http://ns.adobe.com/xap/1.0/"
+    xmlns:dc="http://purl.org/dc/elements/1.1/" xmlns:lr="http://ns.adobe.com/lightroom/1.0/"
+    xmp:Label="Green">
+   <dc:title><rdf:Alt><rdf:li xml:lang="x-default">Evening</rdf:li></rdf:Alt></dc:title>
+   <dc:description><rdf:Alt>
+     <rdf:li xml:lang="x-default">Boats at rest in the harbour</rdf:li></rdf:Alt></dc:description>
+   <dc:subject><rdf:Bag><rdf:li>harbour</rdf:li><rdf:li>boats</rdf:li></rdf:Bag></dc:subject>
+   <lr:hierarchicalSubject><rdf:Bag><rdf:li>Places|Harbour</rdf:li></rdf:Bag></lr:hierarchicalSubject>
+  </rdf:Description>
+ </rdf:RDF>
+</x:xmpmeta>)";
+
+// Repeats under another prefix of the same namespace, inside a structure, and an element
+// repeated by a later attribute.
+const std::string kRepeatsElsewhere = R"(<x:xmpmeta xmlns:x="adobe:ns:meta/">
+ <rdf:RDF xmlns:rdf="http://www.w3.org/1999/02/22-rdf-syntax-ns#">
+  <rdf:Description rdf:about="" xmlns:xmp="http://ns.adobe.com/xap/1.0/"
+    xmlns:Iptc4xmpCore="http://iptc.org/std/Iptc4xmpCore/1.0/xmlns/">
+   <xmp:Rating>1</xmp:Rating>
+   <Iptc4xmpCore:CreatorContactInfo rdf:parseType="Resource">
+    <Iptc4xmpCore:CiAdrCity>Bergen</Iptc4xmpCore:CiAdrCity>
+    <Iptc4xmpCore:CiAdrCity>Oslo</Iptc4xmpCore:CiAdrCity>
+   </Iptc4xmpCore:CreatorContactInfo>
+  </rdf:Description>
+  <rdf:Description rdf:about="" xmlns:xap="http://ns.adobe.com/xap/1.0/"
+    xmlns:d="http://purl.org/dc/elements/1.1/" xap:Rating="5" xap:Label="Blue">
+   <d:title><rdf:Alt><rdf:li xml:lang="x-default">Fjord</rdf:li></rdf:Alt></d:title>
+  </rdf:Description>
+ </rdf:RDF>
+</x:xmpmeta>)";
+
+struct EditorCase {
+    const char* what;
+    const std::string& packet;
+    std::optional<int> rating;
+    std::string label, title, description;
+    std::vector<std::string> keywords, hierarchy;
+    std::vector<ColourLabel> colourLabels;
+};
+
+// What exiftool reads in an XMP file: the fields we read, each item of a list on its own.
+struct ExiftoolReading {
+    std::optional<int> rating;
+    std::string label, title, description;
+    std::vector<std::string> keywords, hierarchy;
+};
+
+std::optional<ExiftoolReading> exiftoolReading(const std::string& file) {
+    std::FILE* out = ::popen(("exiftool -j -XMP-xmp:Rating -XMP-xmp:Label -XMP-dc:Title "
+                              "-XMP-dc:Description -XMP-dc:Subject -XMP-lr:HierarchicalSubject '" +
+                              file + "' 2>/dev/null")
+                                 .c_str(),
+                             "r");
+    if (out == nullptr) {
+        return std::nullopt;
+    }
+    std::string json;
+    char buffer[4096];
+    while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, out)) {
+        json.append(buffer, n);
+    }
+    if (::pclose(out) != 0) {
+        return std::nullopt;
+    }
+    const QJsonArray files = QJsonDocument::fromJson(QByteArray::fromStdString(json)).array();
+    if (files.size() != 1) {
+        return std::nullopt;
+    }
+    const QJsonObject tags = files.first().toObject();
+    const auto text = [&](const char* tag) {
+        return tags.value(tag).toVariant().toString().toStdString();
+    };
+    const auto list = [&](const char* tag) {
+        std::vector<std::string> items;
+        const QJsonValue value = tags.value(tag);
+        if (!value.isUndefined()) {
+            for (const QJsonValue item : value.isArray() ? value.toArray() : QJsonArray{value}) {
+                items.push_back(item.toVariant().toString().toStdString());
+            }
+        }
+        return items;
+    };
+    ExiftoolReading reading;
+    if (tags.contains("Rating")) {
+        reading.rating = tags.value("Rating").toInt();
+    }
+    reading.label = text("Label");
+    reading.title = text("Title");
+    reading.description = text("Description");
+    reading.keywords = list("Subject");
+    reading.hierarchy = list("HierarchicalSubject");
+    return reading;
+}
+
+bool exiftoolInstalled() {
+    return std::system("exiftool -ver > /dev/null 2>&1") == 0;
+}
+
+// Exiv2's toolkit refuses a packet that gives a property twice; the last given stands, as
+// exiftool reads it, from a sidecar and from a packet alike.
+TEST(MetadataEditors, RepeatedPropertiesAreReadAsExiftoolReadsThem) {
+    using L = ColourLabel;
+    const EditorCase cases[] = {
+        {"digiKam",
+         kDigikamStyle,
+         4,
+         "",
+         "Beach day with Anna",
+         "Sandcastles",
+         {"Anna", "beach"},
+         {"People|Family|Anna", "Places|Coast"},
+         {L::Green}},
+        {"Capture One",
+         kCaptureOneStyle,
+         2,
+         "Green",
+         "Evening",
+         "Boats at rest in the harbour",
+         {"harbour", "boats"},
+         {"Places|Harbour"},
+         {L::Green}},
+        {"elsewhere", kRepeatsElsewhere, 5, "Blue", "Fjord", "", {}, {}, {L::Blue}},
+    };
+    const bool compare = exiftoolInstalled();
+    for (const EditorCase& c : cases) {
+        TempFolder folder;
+        writeFile(folder.file("IMG_0001.jpg"), readFile(dataPath("formats/fixture.jpg").string()));
+        writeFile(folder.file("IMG_0001.jpg.xmp"), c.packet);
+        for (const PhotoMetadata& found : {xmpPacketMetadata(c.packet, "a.xmp"),
+                                           readPhotoMetadata(folder.file("IMG_0001.jpg"))}) {
+            EXPECT_EQ(found.rating, c.rating) << c.what;
+            EXPECT_EQ(found.labelText, c.label) << c.what;
+            EXPECT_EQ(found.title, c.title) << c.what;
+            EXPECT_EQ(found.description, c.description) << c.what;
+            EXPECT_EQ(found.keywords, c.keywords) << c.what;
+            EXPECT_EQ(found.hierarchicalKeywords, c.hierarchy) << c.what;
+            EXPECT_EQ(found.colourLabels, c.colourLabels) << c.what;
+            EXPECT_TRUE(found.warnings.empty()) << c.what << ": " << found.warnings.front();
+        }
+        if (!compare) {
+            continue;
+        }
+        const auto exiftool = exiftoolReading(folder.file("IMG_0001.jpg.xmp"));
+        ASSERT_TRUE(exiftool) << c.what;
+        EXPECT_EQ(exiftool->rating, c.rating) << c.what;
+        EXPECT_EQ(exiftool->label, c.label) << c.what;
+        EXPECT_EQ(exiftool->title, c.title) << c.what;
+        EXPECT_EQ(exiftool->description, c.description) << c.what;
+        EXPECT_EQ(exiftool->keywords, c.keywords) << c.what;
+        EXPECT_EQ(exiftool->hierarchy, c.hierarchy) << c.what;
+    }
+    if (!compare) {
+        GTEST_SKIP() << "exiftool is not installed: our reading was not compared with its";
+    }
+}
+
 const std::string kBillionLaughs = R"(<?xml version="1.0"?>
 <!DOCTYPE x [<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;">
  <!ENTITY c "&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;"><!ENTITY d "&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;">]>
 )" + packet(R"(xmp:Rating="5")",
             "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">&d;</rdf:li>"
             "</rdf:Alt></dc:title>");
+
+// A packet rating twice, with a structure nested `depth` deep.
+std::string deeplyNested(int depth) {
+    std::string open, close;
+    for (int i = 0; i < depth; ++i) {
+        open += "<xmp:n rdf:parseType=\"Resource\">";
+        close += "</xmp:n>";
+    }
+    return packet(R"(xmp:Rating="5")", "<xmp:Rating>4</xmp:Rating>" + open + "x" + close);
+}
 
 struct HostileCase {
     const char* what;
@@ -254,6 +489,10 @@ const std::vector<HostileCase>& hostileCases() {
         {"not XML", "\x89PNG\r\n\x1a\n binary", "is malformed, ignored"},
         {"empty", "", "is malformed, ignored"},
         {"UTF-16", std::string("<\0?\0x\0m\0l\0", 10) + "rest", "is malformed, ignored"},
+        // Taking a repeated property out never lets through what the toolkit refuses.
+        {"repeated, nested past any editor", deeplyNested(1001), "is malformed, ignored"},
+        {"repeated and cut short", kDigikamStyle.substr(0, kDigikamStyle.size() - 60),
+         "is malformed, ignored"},
     };
     return cases;
 }

@@ -57,6 +57,38 @@ TEST(Picks, EachKindOfRuleNarrowsAndItsValuesAreAlternatives) {
     EXPECT_EQ(all.described(), "--min-rating 2 --colour-label red --keyword wedding");
 }
 
+TEST(Picks, KeywordsAreFlatWordsHierarchyLeavesOrPaths) {
+    PhotoMetadata m;
+    m.keywords = {"beach", "Anna"};
+    m.hierarchicalKeywords = {"People|Family|Ben", "Places| Coast |North Sea"};
+    const struct {
+        const char* wanted;
+        bool kept;
+    } cases[] = {
+        {"beach", true},
+        {"BEN", true},                // a leaf, in any letter case
+        {"north sea", true},          // levels are trimmed
+        {"Family", false},            // a level above the leaf is no keyword of its own
+        {"People|Family|Ben", true},  // the whole path
+        {"people|family", true},      // the levels it begins with
+        {"People", false},            // one level without a bar is a word
+        {"People|", true},            // and with one, the levels a path begins with
+        {"Places|Coast|North Sea", true},
+        {"People|Fam", false},  // whole levels only
+        {"Family|Ben", false},  // a path begins at the top
+        {"People|Family|Ben|Jr", false},
+        {"Places|Coast|", true},  // an empty level is none
+        {"beach|sand", false},    // a path is never a flat keyword
+        {"", false},
+        {"|", false},
+    };
+    for (const auto& c : cases) {
+        const PickFilter filter{
+            .minRating = std::nullopt, .colourLabels = {}, .keywords = {c.wanted}};
+        EXPECT_EQ(filter.keeps(m), c.kept) << c.wanted;
+    }
+}
+
 TEST(Picks, ColourLabelListsAndTheRatingOrder) {
     using L = ColourLabel;
     EXPECT_EQ(colourLabelList("red,GREEN,red"), (std::vector<L>{L::Red, L::Green}));
