@@ -74,6 +74,23 @@ for f in webp_30_xmp_packets.webp jxl_30_xmp_packets.jxl jpeg_200_xmp_segments.j
     xmp_case "$f --sort rating" "$work/in/$f" --sort rating
     xmp_case "$f --show-rating" "$work/in/$f" --show-rating
 done
+# The same for the large JPEG and JPEG XL files, four copies on one page, and for the large TIFF
+# files as the background of four pages composed side by side (each page loads it): every one
+# ends within 10 s and 2 GB.
+for f in progressive_500_scans.jpg progressive_600_scans.jpg refinement_500_scans.jpg \
+    arithmetic_claims_16384.jpg jxl_16384_20_layers.jxl jxl_4096_200_layers.jxl; do
+    for jobs in 1 4; do
+        measure "4 x $f, --jobs $jobs" "$cli" compose --jobs $jobs -o "$work/p.bmp" \
+            "$work/in/$f" "$work/in/$f" "$work/in/$f" "$work/in/$f"
+    done
+done
+for f in deflate_16384.tif claims_16384.tif; do
+    for jobs in 1 4; do
+        measure "4 pages on $f, --jobs $jobs" "$cli" compose --jobs $jobs --page single \
+            --columns 1 --single-row --cell 100 --tile "$work/in/$f" -o "$work/p.bmp" \
+            "$photo" "$photo" "$photo" "$photo"
+    done
+done
 if [ "${QUORLEN_BENCH_LARGEST_PAGE:-1}" = 1 ]; then
     for ext in bmp emf png tga gif jpg jp2; do
         measure "largest page as .$ext" "$cli" compose --size 680x680 --dpi 600 \

@@ -653,7 +653,9 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
     FrameBitmap(page, LighterColor(look.backColour, *look.scheme), px(1));
     if (look.doTile && !look.tileFile.empty()) {
         try {
-            const auto tile = LoadPictureAsBitmap(look.tileFile);
+            // The picture's share of the decoding memory is held until it is tiled.
+            MemoryReservation memory;
+            const auto tile = LoadPictureAsBitmap(look.tileFile, &memory);
             TileGraphic(&page, tile.get());
         } catch (const Error& e) {
             observer.showMessage(messageNamingFile(look.tileFile, e.what()));

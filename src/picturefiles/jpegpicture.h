@@ -46,10 +46,14 @@ private:
     std::int32_t m_fullWidth = 0;
     std::int32_t m_fullHeight = 0;
     int m_scale = 1;
+    // The decoder's whole-picture coefficient buffers, at the full size whatever the scale: a
+    // progressive file, or one whose components come in scans of their own, keeps them all.
+    std::int64_t m_coefficientBytes = 0;
     bool m_cmyk = false;
     bool m_inverted = false;
     std::vector<std::uint8_t> m_profile;  // the embedded colour profile; empty when none
     mutable std::unique_ptr<Raster> m_decoded;
+    mutable MemoryReservation m_decodedMemory;  // the decoded raster's share, while it is here
     mutable std::string m_damage;
 };
 

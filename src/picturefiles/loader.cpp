@@ -171,7 +171,10 @@ std::vector<std::uint8_t> readPictureData(std::string_view fileName) {
     return bytes;
 }
 
-std::unique_ptr<Picture> LoadGraphicFromFile(std::string_view fileName) {
+namespace {
+
+// As LoadGraphicFromFile, the picture keeping its share of the decoding memory.
+std::unique_ptr<Picture> loadGraphic(std::string_view fileName) {
     const std::string extension = fileExtension(fileName);
     const std::string_view bare =
         extension.empty() ? std::string_view{} : std::string_view(extension).substr(1);
@@ -183,8 +186,9 @@ std::unique_ptr<Picture> LoadGraphicFromFile(std::string_view fileName) {
     return format->codec->read(bytes);
 }
 
-std::unique_ptr<Raster> LoadPictureAsBitmap(std::string_view fileName) {
-    std::unique_ptr<Picture> picture = LoadGraphicFromFile(fileName);
+// As LoadPictureAsBitmap, the raster keeping its share.
+std::unique_ptr<Raster> loadBitmap(std::string_view fileName) {
+    std::unique_ptr<Picture> picture = loadGraphic(fileName);
     // A picture that is a decoded raster already is handed over rather than drawn into a copy;
     // a transparent one is drawn, which whitens its transparent colour.
     if (auto* jpeg = dynamic_cast<JpegPicture*>(picture.get())) {
@@ -194,7 +198,30 @@ std::unique_ptr<Raster> LoadPictureAsBitmap(std::string_view fileName) {
         picture.release();
         return std::unique_ptr<Raster>(raster);
     }
-    return GraphicToBitmap(picture.get());
+    // The picture's share, which holds room for this copy, goes on with the raster.
+    auto raster = GraphicToBitmap(picture.get());
+    MemoryReservation memory = picture->takeMemory();
+    picture.reset();
+    memory.shrinkTo(keptDecodingBytes(raster->width(), raster->height(), 3));
+    raster->holdMemory(std::move(memory));
+    return raster;
+}
+
+}  // namespace
+
+std::unique_ptr<Picture> LoadGraphicFromFile(std::string_view fileName) {
+    auto picture = loadGraphic(fileName);
+    picture->holdMemory(MemoryReservation());  // given back
+    return picture;
+}
+
+std::unique_ptr<Raster> LoadPictureAsBitmap(std::string_view fileName, MemoryReservation* memory) {
+    auto raster = loadBitmap(fileName);
+    MemoryReservation share = raster->takeMemory();
+    if (memory != nullptr) {
+        *memory = std::move(share);
+    }
+    return raster;
 }
 
 std::string messageNamingFile(std::string_view fileName, std::string_view message) {

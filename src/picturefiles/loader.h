@@ -13,12 +13,17 @@
 namespace quorlen {
 
 // Reads a picture file with the reader that the registry assigns to its extension; the contents
-// never redirect it to another reader. Throws Error with the user's message on failure.
+// never redirect it to another reader. Throws Error with the user's message on failure. The
+// decoding's share of the memory budget is given back on return (a JPEG picture, decoded when
+// first drawn, holds its share while it lives).
 std::unique_ptr<Picture> LoadGraphicFromFile(std::string_view fileName);
 
 // Reads a picture file straight into a new 24-bit raster, with the picture's palette and
-// transparency.
-std::unique_ptr<Raster> LoadPictureAsBitmap(std::string_view fileName);
+// transparency. `memory`, where given, is handed the share of the decoding memory budget that
+// the raster still holds (with room for one copy of it), for as long as the caller keeps it;
+// without it the share is given back on return, as for a picture that is kept.
+std::unique_ptr<Raster> LoadPictureAsBitmap(std::string_view fileName,
+                                            MemoryReservation* memory = nullptr);
 
 struct PhotoOptions {
     std::int32_t minSide = 0;  // the shorter side needed at least; 0 for the full size

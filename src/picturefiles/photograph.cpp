@@ -374,12 +374,22 @@ bool hasTransparency(const Raster& alpha) {
     return false;
 }
 
+void keepDecodedShare(DecodedPhoto& photo) {
+    if (photo.raster) {
+        // With opacity the copy may be of four bytes a pixel (pictureWithAlpha).
+        photo.memory.shrinkTo(
+            keptDecodingBytes(photo.raster->width(), photo.raster->height(), photo.alpha ? 7 : 3));
+    }
+}
+
 std::unique_ptr<Picture> pictureWithAlpha(DecodedPhoto photo) {
     if (!photo.alpha) {
+        photo.raster->holdMemory(std::move(photo.memory));
         return std::move(photo.raster);
     }
     const Raster& colour = *photo.raster;
     const Raster& alpha = *photo.alpha;
+    // Within what the photograph keeps (keepDecodedShare).
     auto picture = std::make_unique<RgbaPicture>(colour.width(), colour.height());
     for (std::int32_t y = 0; y < colour.height(); ++y) {
         const std::uint8_t* c = colour.scanLine(y);
@@ -393,6 +403,10 @@ std::unique_ptr<Picture> pictureWithAlpha(DecodedPhoto photo) {
         }
     }
     picture->setTransparent(true);
+    photo.raster.reset();
+    photo.alpha.reset();
+    photo.memory.shrinkTo(keptDecodingBytes(picture->width(), picture->height(), 4));
+    picture->holdMemory(std::move(photo.memory));
     return picture;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -17,8 +18,12 @@ namespace quorlen {
 // A photograph as a reader decodes it: its pixels as stored (already in sRGB) and how to turn
 // them upright.
 struct DecodedPhoto {
+    // Takes over the share of the decoding memory that the raster holds, if any.
     DecodedPhoto(std::unique_ptr<Raster> decoded, int turn, std::string damaged = {})
-        : raster(std::move(decoded)), orientation(turn), damage(std::move(damaged)) {}
+        : raster(std::move(decoded)),
+          orientation(turn),
+          damage(std::move(damaged)),
+          memory(raster ? raster->takeMemory() : MemoryReservation()) {}
 
     std::unique_ptr<Raster> raster;
     // The photograph's opacity, in each channel of a raster of its size (not premultiplied
@@ -32,6 +37,20 @@ struct DecodedPhoto {
     // take one; given back when the photograph is.
     MemoryReservation memory;
 };
+
+// What a decoded picture of w x h keeps of its reader's share of the decoding memory while it is
+// held: its own `ownPerPixel` bytes a pixel, and the 24-bit copy that converting it to a raster,
+// turning it or resizing it to its cell makes.
+constexpr std::int64_t keptDecodingBytes(std::int64_t w, std::int64_t h, std::int64_t ownPerPixel) {
+    return (ownPerPixel + 3) * w * h + 8 * h;  // rows padded to four bytes
+}
+// A reader's share for a decoding whose peak is `peakBytes`, taken before it allocates any of
+// it, and never less than the picture made keeps afterwards.
+inline MemoryReservation reserveDecoding(std::int64_t peakBytes, std::int64_t keptBytes) {
+    return MemoryReservation(std::max(peakBytes, keptBytes));
+}
+// The photograph's share cut to what its raster and opacity keep (keptDecodingBytes).
+void keepDecodedShare(DecodedPhoto& photo);
 
 // Decodes a photograph file's bytes. `minSide` is the shorter side the caller needs at least
 // (0 for the full size): readers that can decode a reduced size decode the smallest one that

@@ -144,7 +144,14 @@ bool TileGraphic(Raster* target, const Picture* picture) noexcept {
         return false;
     }
     try {
-        const auto tile = GraphicToBitmap(picture);
+        // An opaque raster is tiled as it is: a copy of a large background would double its
+        // memory for nothing.
+        std::unique_ptr<Raster> copy;
+        const auto* tile = dynamic_cast<const Raster*>(picture);
+        if (tile == nullptr || tile->transparent()) {
+            copy = GraphicToBitmap(picture);
+            tile = copy.get();
+        }
         const std::int32_t tw = tile->width();
         const std::int32_t th = tile->height();
         if (tw <= 0 || th <= 0) {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "raster/colour.h"
+#include "raster/memorybudget.h"
 
 namespace quorlen {
 
@@ -28,10 +30,25 @@ public:
     // target.
     virtual void drawOnto(Raster& target, std::int32_t x, std::int32_t y) const = 0;
 
+    // The share of the decoding memory budget that a reader took for this picture, kept until
+    // the picture is given up or converted (what it is converted into takes it over); released
+    // on the thread that took it.
+    void holdMemory(MemoryReservation memory) { m_memory = std::move(memory); }
+    MemoryReservation takeMemory() { return std::move(m_memory); }
+
 protected:
     Picture() = default;
-    Picture(const Picture&) = default;
-    Picture& operator=(const Picture&) = default;
+    // A copy holds no share of the budget; a move takes it along.
+    Picture(const Picture&) {}
+    Picture& operator=(const Picture&) {
+        m_memory = MemoryReservation();
+        return *this;
+    }
+    Picture(Picture&&) noexcept = default;
+    Picture& operator=(Picture&&) noexcept = default;
+
+private:
+    MemoryReservation m_memory;
 };
 
 }  // namespace quorlen

@@ -894,5 +894,62 @@ TEST_F(ComposerTest, PhotographsDecodedSideBySideShareTheMemoryBudget) {
     setProcessorBudget(0);
 }
 
+// The same for each kind of photograph, and a larger one (a JPEG decoded at a reduced size, the
+// turned WebP and JPEG XL photographs, a camera file): four copies prepared on four processors,
+// with room for one decoding and a half, never hold more than the budget and give the page one
+// thread gives; with room for less than one decoding each is refused.
+TEST_F(ComposerTest, PhotographsOfEveryKindShareTheMemoryBudget) {
+    for (const char* source :
+         {"formats/big_1001x751.jpg", "formats/orientation-6.webp", "formats/orientation-6.jxl",
+          "formats/fixture.dng", "formats/fixture.heic"}) {
+        const fs::path from = testing_support::dataPath(source);
+        std::vector<std::string> files;
+        for (int i = 0; i < 4; ++i) {
+            const fs::path copy =
+                m_folder / ("p" + std::to_string(i) + "-" + from.filename().string());
+            fs::copy_file(from, copy, fs::copy_options::overwrite_existing);
+            files.push_back(copy.string());
+        }
+        const auto compose = [&](int jobs) {
+            RunCounter counter;
+            Recorder recorder;
+            return ComposePage(layoutFor(4), PageLook(), files, counter, "W", recorder,
+                               {.jobs = jobs});
+        };
+        setProcessorBudget(0);
+        resetDecodeMemoryPeak();
+        const auto alone = compose(1);
+        const std::int64_t one = decodeMemoryPeak();  // one photograph's decoding at its peak
+        ASSERT_TRUE(alone);
+        ASSERT_EQ(alone->failedPhotos, 0) << source;
+        ASSERT_GT(one, 0) << source;
+        setProcessorBudget(4);
+        for (const auto& [budget, placed] : {std::pair{one * 3 / 2, 4}, std::pair{one - 1, 0}}) {
+            Limits small;
+            small.decodeMemoryBytes = budget;
+            const ScopedLimits scoped(small);
+            resetDecodeMemoryPeak();
+            const auto page = compose(4);
+            ASSERT_TRUE(page);
+            EXPECT_LE(decodeMemoryPeak(), budget) << source;
+            EXPECT_EQ(static_cast<int>(page->placed.size()), placed) << source << ", " << budget;
+            if (placed == 0) {
+                ASSERT_EQ(page->failures.size(), 4u) << source;
+                EXPECT_NE(page->failures[0].find("that decoding may hold at once"),
+                          std::string::npos)
+                    << page->failures[0];
+                continue;
+            }
+            for (std::int32_t y = 0; y < alone->page->height(); ++y) {
+                ASSERT_EQ(0, std::memcmp(alone->page->scanLine(y), page->page->scanLine(y),
+                                         3 * static_cast<std::size_t>(alone->page->width())))
+                    << source << ", row " << y;
+            }
+        }
+        EXPECT_EQ(decodeMemoryInUse(), 0) << source;
+    }
+    setProcessorBudget(0);
+}
+
 }  // namespace
 }  // namespace quorlen

@@ -5,10 +5,13 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "flat_jpeg.h"
 #include "picturefiles/jpegpicture.h"
@@ -16,6 +19,8 @@
 #include "picturefiles/registry.h"
 #include "raster/BitmapStuff.h"
 #include "raster/error.h"
+#include "raster/limits.h"
+#include "raster/memorybudget.h"
 #include "temp_folder.h"
 #include "test_paths.h"
 
@@ -129,6 +134,75 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, EveryExtension, testing::Values(
     FormatCase{"fixture.jpc", 32, 20, 0, false, false},
     FormatCase{"fixture.emf", 32, 20, 0, false, false}));
 // clang-format on
+
+// Every reader takes its share of the decoding memory before it decodes: with a budget smaller
+// than a raster of the picture (so less than any decoding holds) each file is refused, saying
+// what it needs; with room it is read, and its share is given back on return.
+TEST(Loader, EveryReaderTakesItsShareOfTheDecodingMemoryFirst) {
+    const char* const files[] = {"fixture.jpg", "fixture.png",     "alpha.png",    "fixture.gif",
+                                 "fixture.bmp", "fixture-555.bmp", "fixture.tga",  "fixture.tif",
+                                 "fixture.eps", "fixture.pcx",     "fixture.sgi",  "fixture.psd",
+                                 "fixture.cel", "fixture.psp",     "fixture.jp2",  "fixture.emf",
+                                 "fixture.wmf", "fixture.ppm",     "fixture.heic", "fixture.webp",
+                                 "fixture.jxl", "fixture.dng"};
+    for (const char* file : files) {
+        const std::string path = dataPath(std::string("formats/") + file).string();
+        {
+            Limits small;
+            small.decodeMemoryBytes = 3 * 32 * 20;
+            const ScopedLimits scoped(small);
+            resetDecodeMemoryPeak();
+            std::string message = "read";
+            try {
+                LoadPictureAsBitmap(path);
+            } catch (const Error& e) {
+                message = e.what();
+            }
+            EXPECT_NE(message.find("that decoding may hold at once"), std::string::npos)
+                << file << ": " << message;
+            EXPECT_EQ(decodeMemoryPeak(), 0) << file;
+        }
+        resetDecodeMemoryPeak();
+        ASSERT_NO_THROW(LoadPictureAsBitmap(path)) << file;
+        EXPECT_GT(decodeMemoryPeak(), 3 * 32 * 20) << file;
+        EXPECT_EQ(decodeMemoryInUse(), 0) << file;
+    }
+}
+
+// Backgrounds loaded side by side (pages composed together) wait for one another's memory:
+// with room for one at a time, four loads of a TIFF never hold more, and each is read whole.
+TEST(Loader, PicturesLoadedSideBySideStayWithinTheBudget) {
+    const std::string path = dataPath("formats/fixture.tif").string();
+    resetDecodeMemoryPeak();
+    MemoryReservation kept;
+    LoadPictureAsBitmap(path, &kept);
+    const std::int64_t one = decodeMemoryPeak();  // what one load holds at its peak
+    const std::int64_t share = kept.bytes();      // and what its raster keeps
+    ASSERT_GT(share, 0);
+    kept = MemoryReservation();
+    Limits room;
+    room.decodeMemoryBytes = one * 3 / 2;
+    const ScopedLimits scoped(room);
+    resetDecodeMemoryPeak();
+    std::atomic<int> read{0};
+    {
+        std::vector<std::jthread> threads;
+        for (int i = 0; i < 4; ++i) {
+            threads.emplace_back([&] {
+                try {
+                    MemoryReservation memory;
+                    const auto raster = LoadPictureAsBitmap(path, &memory);
+                    read += raster->width() == 32 && memory.bytes() == share ? 1 : 0;
+                } catch (const Error&) {
+                    // counted as not read
+                }
+            });
+        }
+    }
+    EXPECT_EQ(read, 4);
+    EXPECT_LE(decodeMemoryPeak(), room.decodeMemoryBytes);
+    EXPECT_EQ(decodeMemoryInUse(), 0);
+}
 
 TEST(Loader, BilevelAndPaletteOnlyFormats) {
     // Black and white formats: the red half is dark, the green and blue quarters light or dark

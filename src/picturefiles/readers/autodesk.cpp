@@ -36,6 +36,7 @@ std::unique_ptr<Picture> readAutodeskCel(Bytes bytes) {
         };
         palette[i] = {widen(colours[3 * i]), widen(colours[3 * i + 1]), widen(colours[3 * i + 2])};
     }
+    MemoryReservation memory = reserveDecoding(0, keptDecodingBytes(width, height, 3));
     auto raster = std::make_unique<Raster>(width, height);
     for (std::int32_t y = 0; y < height; ++y) {
         std::uint8_t* row = raster->scanLine(y);
@@ -48,7 +49,7 @@ std::unique_ptr<Picture> readAutodeskCel(Bytes bytes) {
         }
     }
     raster->setPalette(std::move(palette));
-    return raster;
+    return holding(std::move(raster), std::move(memory), 3);
 }
 
 }  // namespace quorlen

@@ -82,6 +82,7 @@ std::unique_ptr<Picture> readBitmap16(Bytes bytes, ByteReader& in, const BitmapH
         invalidFormat("BMP");
     }
     const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
+    MemoryReservation memory = reserveDecoding(0, keptDecodingBytes(w, rows, 3));
     auto raster =
         std::make_unique<Raster>(static_cast<std::int32_t>(w), static_cast<std::int32_t>(rows));
     for (std::int64_t y = 0; y < rows; ++y) {
@@ -95,7 +96,7 @@ std::unique_ptr<Picture> readBitmap16(Bytes bytes, ByteReader& in, const BitmapH
             dst[3 * x + 2] = red(pixel);
         }
     }
-    return raster;
+    return holding(std::move(raster), std::move(memory), 3);
 }
 
 }  // namespace

@@ -102,6 +102,7 @@ std::unique_ptr<Picture> readGif(Bytes bytes) {
         palette.push_back(
             {colours->Colors[i].Red, colours->Colors[i].Green, colours->Colors[i].Blue});
     }
+    MemoryReservation memory = reserveDecoding(0, keptDecodingBytes(w, h, 4));
     auto picture = std::make_unique<RgbaPicture>(w, h);
     const bool transparent = transparentIndex >= 0;
     // Around the frame: transparent when the frame has a transparent colour, else the
@@ -160,7 +161,7 @@ std::unique_ptr<Picture> readGif(Bytes bytes) {
     }
     picture->setPalette(std::move(palette));
     picture->setTransparent(transparent);
-    return picture;
+    return holding(std::move(picture), std::move(memory), 4);
 }
 
 }  // namespace quorlen

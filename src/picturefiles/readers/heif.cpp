@@ -837,13 +837,6 @@ std::pair<int, int> enlargedLayerSize(int width, int height, std::int32_t minSid
     return {scaled(width), scaled(height)};
 }
 
-std::int64_t heldBytes(const DecodedPhoto& photo) {
-    const auto bytes = [](const std::unique_ptr<Raster>& raster) {
-        return raster ? std::int64_t{3} * raster->width() * raster->height() : 0;
-    };
-    return bytes(photo.raster) + bytes(photo.alpha);
-}
-
 }  // namespace
 
 DecodedPhoto decodeHeifPhoto(Bytes bytes, std::int32_t minSide) {
@@ -884,8 +877,8 @@ DecodedPhoto decodeHeifPhoto(Bytes bytes, std::int32_t minSide) {
     if (!bounds.monochrome(chosenId)) {
         if (auto reduced =
                 decodeReducedAv1(bounds, chosenId, opened.chosen(), minSide, threads.count())) {
-            memory.shrinkTo(heldBytes(*reduced));
             reduced->memory = std::move(memory);
+            keepDecodedShare(*reduced);
             return std::move(*reduced);
         }
     }
@@ -935,8 +928,8 @@ DecodedPhoto decodeHeifPhoto(Bytes bytes, std::int32_t minSide) {
     }
     DecodedPhoto photo(std::move(decoded.raster), 1);
     photo.alpha = std::move(decoded.alpha);
-    memory.shrinkTo(heldBytes(photo));
     photo.memory = std::move(memory);
+    keepDecodedShare(photo);
     return photo;
 }
 

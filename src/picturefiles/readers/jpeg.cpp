@@ -100,9 +100,10 @@ void onProgress(j_common_ptr cinfo) {
 struct HeaderInfo {
     std::int32_t width;
     std::int32_t height;
-    bool arithmetic;  // arithmetic-coded rather than Huffman-coded
-    bool cmyk;        // four channels: CMYK, or YCCK that the decoder makes CMYK
-    bool inverted;    // CMYK stored inverted, as Adobe's encoders write it
+    bool arithmetic;                // arithmetic-coded rather than Huffman-coded
+    bool cmyk;                      // four channels: CMYK, or YCCK that the decoder makes CMYK
+    bool inverted;                  // CMYK stored inverted, as Adobe's encoders write it
+    std::int64_t coefficientBytes;  // JpegPicture::m_coefficientBytes
 };
 
 struct DecodeTarget {
@@ -144,6 +145,18 @@ int readHeader(const std::uint8_t* data, std::size_t size, HeaderInfo* out, JOCT
     out->arithmetic = cinfo.arith_code != 0;
     out->cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     out->inverted = cinfo.saw_Adobe_marker != 0;
+    out->coefficientBytes = 0;
+    if (cinfo.progressive_mode || cinfo.comps_in_scan < cinfo.num_components) {
+        for (int c = 0; c < cinfo.num_components; ++c) {
+            const jpeg_component_info& component = cinfo.comp_info[c];
+            const auto roundUp = [](std::int64_t n, std::int64_t to) {
+                return (n + to - 1) / to * to;
+            };
+            out->coefficientBytes += roundUp(component.width_in_blocks, component.h_samp_factor) *
+                                     roundUp(component.height_in_blocks, component.v_samp_factor) *
+                                     static_cast<std::int64_t>(sizeof(JBLOCK));
+        }
+    }
     jpeg_read_icc_profile(&cinfo, icc, iccLength);
     jpeg_destroy_decompress(&cinfo);
     return 0;
@@ -248,6 +261,7 @@ JpegPicture::JpegPicture(std::vector<std::uint8_t> bytes) : m_bytes(std::move(by
     m_fullHeight = header.height;
     m_cmyk = header.cmyk;
     m_inverted = header.inverted;
+    m_coefficientBytes = header.coefficientBytes;
     if (icc != nullptr && iccLength <= limits().maxColourProfileBytes) {
         m_profile.assign(icc, icc + iccLength);
     }
@@ -260,6 +274,7 @@ void JpegPicture::setScale(int denominator) {
     if (denominator != m_scale) {
         m_scale = denominator;
         m_decoded.reset();
+        m_decodedMemory = MemoryReservation();
     }
 }
 
@@ -272,11 +287,22 @@ std::int32_t JpegPicture::height() const {
 
 std::unique_ptr<Raster> JpegPicture::takeDecoded() {
     decoded();
+    m_decodedMemory.shrinkTo(keptDecodingBytes(width(), height(), 3));
+    m_decoded->holdMemory(std::move(m_decodedMemory));
     return std::move(m_decoded);
 }
 
 const Raster& JpegPicture::decoded() const {
     if (!m_decoded) {
+        // Besides the file's bytes, the coefficients and the raster, the decoder keeps a few
+        // rows of samples for each component.
+        constexpr std::int64_t kRowBytesPerColumn = 256;
+        const std::int64_t w = width(), h = height();
+        const auto file = static_cast<std::int64_t>(m_bytes.size());
+        MemoryReservation memory =
+            reserveDecoding(file + m_coefficientBytes + Raster::strideFor(width()) * h +
+                                kRowBytesPerColumn * fullWidth(),
+                            file + keptDecodingBytes(w, h, 3));
         auto raster = std::make_unique<Raster>(width(), height());
         const DecodeTarget target{raster->bits(), raster->stride(), raster->width(),
                                   raster->height()};
@@ -299,6 +325,8 @@ const Raster& JpegPicture::decoded() const {
                    : damage == kCorrupt ? "its picture data is corrupt"
                                         : "";
         m_decoded = std::move(raster);
+        memory.shrinkTo(file + keptDecodingBytes(w, h, 3));
+        m_decodedMemory = std::move(memory);
     }
     return *m_decoded;
 }

@@ -122,6 +122,10 @@ std::unique_ptr<Picture> readJpeg2000(Bytes bytes) {
             invalidFormat("JPEG 2000");
         }
     }
+    // OpenJPEG keeps every sample in four bytes, with its code blocks' buffers beside them;
+    // then the picture.
+    MemoryReservation memory =
+        reserveDecoding(5 * w * h * image->numcomps + 4 * w * h, keptDecodingBytes(w, h, 4));
     if (!opj_decode(codec.get(), stream.get(), image.get()) ||
         !opj_end_decompress(codec.get(), stream.get())) {
         invalidFormat("JPEG 2000");
@@ -157,7 +161,8 @@ std::unique_ptr<Picture> readJpeg2000(Bytes bytes) {
         }
     }
     picture->setTransparent(alpha && picture->hasTransparentPixels());
-    return picture;
+    image.reset();
+    return holding(std::move(picture), std::move(memory), 4);
 }
 
 }  // namespace quorlen

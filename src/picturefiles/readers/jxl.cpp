@@ -113,7 +113,14 @@ std::int64_t saturatingProduct(std::int64_t a, std::int64_t b) {
 // still picture, or those of an animation's first frame) without decoding them, and refuses the
 // file when decoding them would take more work or memory than the limits allow. Every frame
 // costs at least its canvas, on which it is blended, and at least a fixed amount besides.
-void checkFrames(Bytes bytes, MemoryBudget& budget) {
+// Returns what blending the layers holds at most.
+struct FramesCost {
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+    bool alpha = false;
+    std::int64_t blendBytes = 0;
+};
+FramesCost checkFrames(Bytes bytes, MemoryBudget& budget) {
     const Decoder decoder = makeDecoder(bytes, budget, JXL_DEC_BASIC_INFO | JXL_DEC_FRAME);
     if (JxlDecoderSetCoalescing(decoder.get(), JXL_FALSE) != JXL_DEC_SUCCESS) {
         invalidFormat("JPEG XL");
@@ -123,6 +130,7 @@ void checkFrames(Bytes bytes, MemoryBudget& budget) {
     std::int64_t channels = 0;
     std::int64_t canvas = 0;
     std::int64_t work = 0;
+    FramesCost cost;
     for (int frames = 1;; ++frames) {
         JxlDecoderStatus status = JxlDecoderProcessInput(decoder.get());
         if (status == JXL_DEC_BASIC_INFO) {
@@ -132,10 +140,13 @@ void checkFrames(Bytes bytes, MemoryBudget& budget) {
             checkImageSize(info.xsize, info.ysize);
             channels = std::int64_t{info.num_color_channels} + info.num_extra_channels;
             canvas = std::int64_t{info.xsize} * info.ysize * channels;
+            cost.width = info.xsize;
+            cost.height = info.ysize;
+            cost.alpha = info.alpha_bits != 0;
             status = JxlDecoderProcessInput(decoder.get());
         }
         if (status == JXL_DEC_SUCCESS) {
-            return;  // no more frames
+            return cost;  // no more frames
         }
         JxlFrameHeader header{};
         if (status != JXL_DEC_FRAME ||
@@ -150,13 +161,15 @@ void checkFrames(Bytes bytes, MemoryBudget& budget) {
         }
         const bool shown = header.is_last || (info.have_animation && header.duration > 0);
         if (frames > 1 || !shown) {
-            if (saturatingProduct(std::max(canvas, layer), kBlendBytesPerSample) >
-                static_cast<std::int64_t>(l.maxJxlDecoderMemory)) {
+            const std::int64_t blend =
+                saturatingProduct(std::max(canvas, layer), kBlendBytesPerSample);
+            if (blend > static_cast<std::int64_t>(l.maxJxlDecoderMemory)) {
                 memoryLimitExceeded("JPEG XL");
             }
+            cost.blendBytes = std::max(cost.blendBytes, blend);
         }
         if (shown) {
-            return;
+            return cost;
         }
     }
 }
@@ -273,7 +286,13 @@ std::unique_ptr<Raster> alphaRaster(const std::vector<std::uint8_t>& opacity, Ra
 
 DecodedPhoto decodeJxlPhoto(Bytes bytes, std::int32_t /*minSide*/) {
     MemoryBudget budget{0, static_cast<std::size_t>(limits().maxJxlDecoderMemory)};
-    checkFrames(bytes, budget);
+    const FramesCost cost = checkFrames(bytes, budget);
+    // libjxl's planes and group buffers take some 6 bytes a pixel beside our raster (and the
+    // opacity, a byte a pixel as decoded and a raster of its own), and blending layers more.
+    const std::int64_t w = cost.width, h = cost.height;
+    const std::int64_t own = cost.alpha ? 7 : 3;
+    MemoryReservation memory =
+        reserveDecoding((own + 6) * w * h + 8 * h + cost.blendBytes, keptDecodingBytes(w, h, own));
     const DecodeThreads threads;
     const Runner runner = makeRunner(threads.count());  // outlives the decoder that uses it
     const Decoder decoder = makeDecoder(
@@ -339,8 +358,11 @@ DecodedPhoto decodeJxlPhoto(Bytes bytes, std::int32_t /*minSide*/) {
         convertToSrgb(*raster, colour.profile);
     }
     const int orientation = static_cast<int>(info.orientation);
+    std::vector<std::uint8_t>().swap(opacity);
     DecodedPhoto photo(std::move(raster), orientation >= 1 && orientation <= 8 ? orientation : 1);
     photo.alpha = std::move(alpha);
+    photo.memory = std::move(memory);
+    keepDecodedShare(photo);
     return photo;
 }
 

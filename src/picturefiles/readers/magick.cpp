@@ -58,7 +58,25 @@ std::unique_ptr<Picture> readWithMagick(Bytes bytes, const char* coder, const ch
         info->subrange = 1;
     }
 
+    // GraphicsMagick's pixel cache holds 8 bytes a pixel (16-bit samples), its coders a few
+    // rows besides, and then our picture: the size is read first, without the pixels, so that
+    // the share is taken before the cache is made. A file whose size cannot be read so takes
+    // its share once it is decoded.
+    constexpr std::int64_t kBytesPerPixel = 10 + 4;
     ExceptionInfo exception;
+    MemoryReservation memory;
+    GetExceptionInfo(&exception);
+    {
+        const std::unique_ptr<Image, ImageCloser> pinged(
+            PingBlob(info.get(), bytes.data(), bytes.size(), &exception));
+        if (pinged && pinged->columns > 0 && pinged->rows > 0) {
+            const auto pw = static_cast<std::int64_t>(pinged->columns);
+            const auto ph = static_cast<std::int64_t>(pinged->rows);
+            checkImageSize(pw, ph);
+            memory = reserveDecoding(kBytesPerPixel * pw * ph, keptDecodingBytes(pw, ph, 4));
+        }
+    }
+    DestroyExceptionInfo(&exception);
     GetExceptionInfo(&exception);
     std::unique_ptr<Image, ImageCloser> image(
         BlobToImage(info.get(), bytes.data(), bytes.size(), &exception));
@@ -71,6 +89,9 @@ std::unique_ptr<Picture> readWithMagick(Bytes bytes, const char* coder, const ch
                    static_cast<std::int64_t>(image->rows));
     const auto w = static_cast<std::int32_t>(image->columns);
     const auto h = static_cast<std::int32_t>(image->rows);
+    if (memory.bytes() == 0) {
+        memory = reserveDecoding(std::int64_t{kBytesPerPixel} * w * h, keptDecodingBytes(w, h, 4));
+    }
 
     Palette palette;
     if (image->storage_class == PseudoClass && image->colormap != nullptr) {
@@ -87,7 +108,8 @@ std::unique_ptr<Picture> readWithMagick(Bytes bytes, const char* coder, const ch
     GetExceptionInfo(&exception);
     std::unique_ptr<Picture> result;
     bool exported = false;
-    if (image->matte) {
+    const bool matte = image->matte != MagickFalse;
+    if (matte) {
         auto picture = std::make_unique<RgbaPicture>(w, h);
         exported = DispatchImage(image.get(), 0, 0, image->columns, image->rows, "BGRA", CharPixel,
                                  picture->row(0), &exception) == MagickPass;
@@ -105,10 +127,11 @@ std::unique_ptr<Picture> readWithMagick(Bytes bytes, const char* coder, const ch
         result = std::move(raster);
     }
     DestroyExceptionInfo(&exception);
+    image.reset();
     if (!exported) {
         invalidFormat(shortName);
     }
-    return result;
+    return holding(std::move(result), std::move(memory), matte ? 4 : 3);
 }
 
 }  // namespace quorlen::magick_module

@@ -212,6 +212,11 @@ public:
         // The records paint straight into the picture: blue, green, red, alpha bytes are what
         // ARGB32 holds on a little-endian machine, and new pixels are transparent.
         static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN);
+        // The canvas, and a band of a bitmap drawn on it (a few megapixels, as the painter
+        // transforms it).
+        constexpr std::int64_t kBandBytes = std::int64_t{64} << 20;
+        MemoryReservation memory =
+            reserveDecoding(4 * w * h + kBandBytes, keptDecodingBytes(w, h, 4));
         auto picture = std::make_unique<RgbaPicture>(static_cast<std::int32_t>(w),
                                                      static_cast<std::int32_t>(h));
         QImage canvas(picture->row(0), static_cast<int>(w), static_cast<int>(h),
@@ -238,7 +243,7 @@ public:
                 playRecord(type, record);
             }
         }
-        return picture;
+        return holding(std::move(picture), std::move(memory), 4);
     }
 
 private:

@@ -181,6 +181,12 @@ std::unique_ptr<Raster> readLayer(ByteReader& layer, const Attributes& attribute
     }
     checkImageSize(w, h);
 
+    // The layer's planes (each of its rows' bytes) and the picture they are drawn on.
+    const bool colour = attributes.colour();
+    const std::int64_t pictureW = attributes.width, pictureH = attributes.height;
+    MemoryReservation memory = reserveDecoding(
+        (colour ? 3 : 1) * attributes.rowBytes(w) * h + 3 * pictureW * pictureH + 8 * pictureH,
+        keptDecodingBytes(pictureW, pictureH, 3));
     std::vector<std::uint8_t> planes[3];
     while (layer.remaining() > 0) {
         const BlockHeader block = readBlockHeader(layer);
@@ -189,7 +195,6 @@ std::unique_ptr<Raster> readLayer(ByteReader& layer, const Attributes& attribute
             readChannel(channel, attributes, w, h, planes);
         }
     }
-    const bool colour = attributes.colour();
     for (int c = 0; c < (colour ? 3 : 1); ++c) {
         if (planes[c].empty()) {
             invalidFormat("PSP");
@@ -225,7 +230,10 @@ std::unique_ptr<Raster> readLayer(ByteReader& layer, const Attributes& attribute
             row[3 * px + 2] = c.r;
         }
     }
-    return raster;
+    for (std::vector<std::uint8_t>& plane : planes) {
+        std::vector<std::uint8_t>().swap(plane);
+    }
+    return holding(std::move(raster), std::move(memory), 3);
 }
 
 // The first layer with pixels in a layer bank.

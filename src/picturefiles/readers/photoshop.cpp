@@ -91,6 +91,10 @@ std::unique_ptr<Picture> readPhotoshop(Bytes bytes) {
     if (planeSize * static_cast<std::size_t>(needed) > in.remaining() * packing) {
         invalidFormat("PSD");
     }
+    // The planes, their rows' byte counts and the raster made from them.
+    const auto w = static_cast<std::int64_t>(width), h = static_cast<std::int64_t>(height);
+    MemoryReservation memory = reserveDecoding((needed + 3) * w * h + 2 * h * channels + 8 * h,
+                                               keptDecodingBytes(w, h, 3));
     std::vector<std::uint8_t> planes(planeSize * static_cast<std::size_t>(needed));
     if (compression == 0) {
         for (int c = 0; c < needed; ++c) {
@@ -149,7 +153,8 @@ std::unique_ptr<Picture> readPhotoshop(Bytes bytes) {
         }
     }
     raster->setPalette(std::move(palette));
-    return raster;
+    std::vector<std::uint8_t>().swap(planes);
+    return holding(std::move(raster), std::move(memory), 3);
 }
 
 }  // namespace quorlen

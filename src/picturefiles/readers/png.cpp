@@ -155,6 +155,10 @@ std::unique_ptr<Picture> readPng(Bytes bytes) {
     image.format = alpha ? PNG_FORMAT_BGRA : PNG_FORMAT_BGR;
     const auto w = static_cast<std::int32_t>(image.width);
     const auto h = static_cast<std::int32_t>(image.height);
+    // The picture, and libpng's rows (of up to 16-bit samples: the current one and the one above).
+    const std::int64_t own = alpha ? 4 : 3;
+    MemoryReservation memory =
+        reserveDecoding(own * w * h + 8 * h + 32 * std::int64_t{w}, keptDecodingBytes(w, h, own));
     if (alpha) {
         auto picture = std::make_unique<RgbaPicture>(w, h);
         if (png_image_finish_read(&image, nullptr, picture->row(0), 4 * w, nullptr) == 0) {
@@ -164,7 +168,7 @@ std::unique_ptr<Picture> readPng(Bytes bytes) {
         // An alpha channel whose pixels are all opaque leaves the picture opaque, as with the
         // other formats that carry alpha.
         picture->setTransparent(picture->hasTransparentPixels());
-        return picture;
+        return holding(std::move(picture), std::move(memory), own);
     }
     auto raster = std::make_unique<Raster>(w, h);
     if (png_image_finish_read(&image, nullptr, raster->bits(),
@@ -172,7 +176,7 @@ std::unique_ptr<Picture> readPng(Bytes bytes) {
         invalidFormat("PNG");
     }
     convertToSrgb(*raster, profile);
-    return raster;
+    return holding(std::move(raster), std::move(memory), own);
 }
 
 }  // namespace quorlen

@@ -211,8 +211,13 @@ std::unique_ptr<Raster> preview(libraw_data_t* raw, std::int32_t minSide) {
     }
 }
 
-// LibRaw's half-size decoding; null when it cannot decode the raw data.
+// LibRaw's half-size decoding; null when it cannot decode the raw data. A mosaic's raw data
+// takes 2 bytes a pixel, the half-size picture 16-bit RGBA of a quarter of them and its 8-bit
+// copies a quarter each; raw data of whole pixels, four times that, is not halved.
 std::unique_ptr<Raster> halfSize(libraw_data_t* raw) {
+    const std::int64_t w = raw->sizes.raw_width, h = raw->sizes.raw_height;
+    const bool mosaic = raw->idata.filters != 0;
+    MemoryReservation memory((mosaic ? 6 : 22) * w * h + 8 * h);
     raw->params.half_size = 1;
     raw->params.user_flip = 0;  // pixels as stored; the orientation is applied by the caller
     raw->params.output_bps = 8;
@@ -238,7 +243,8 @@ std::unique_ptr<Raster> halfSize(libraw_data_t* raw) {
             row[3 * x + 2] = src[0];
         }
     }
-    return raster;
+    libraw_recycle(raw);  // the raw data and the processed picture
+    return holding(std::move(raster), std::move(memory), 3);
 }
 
 // The kinds of file that cameras write raw data in, as Exiv2 tells them; a JPEG or PNG photograph
@@ -406,7 +412,9 @@ DecodedPhoto decodeRawPhoto(Bytes bytes, std::int32_t minSide) {
 }
 
 std::unique_ptr<Picture> readRaw(Bytes bytes) {
-    return decodeRawPhoto(bytes, 0).raster;
+    DecodedPhoto photo = decodeRawPhoto(bytes, 0);
+    photo.raster->holdMemory(std::move(photo.memory));
+    return std::move(photo.raster);
 }
 
 }  // namespace quorlen::camera_module

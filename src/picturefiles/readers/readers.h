@@ -36,6 +36,17 @@ using Bytes = std::span<const std::uint8_t>;
                 " image exceeds the memory limit for a picture.");
 }
 
+// Hands a reader's share of the decoding memory (reserveDecoding) on to the picture it made, cut
+// to what the picture keeps: its `ownPerPixel` bytes a pixel and a copy (keptDecodingBytes).
+// Whatever else the decoding held must be freed first.
+template <class P>
+std::unique_ptr<P> holding(std::unique_ptr<P> picture, MemoryReservation memory,
+                           std::int64_t ownPerPixel) {
+    memory.shrinkTo(keptDecodingBytes(picture->width(), picture->height(), ownPerPixel));
+    picture->holdMemory(std::move(memory));
+    return picture;
+}
+
 std::unique_ptr<Picture> readJpeg(Bytes bytes);
 // Photographs: decoded at a reduced size where the format allows, with their orientation.
 DecodedPhoto decodeJpegPhoto(Bytes bytes, std::int32_t minSide);

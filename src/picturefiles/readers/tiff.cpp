@@ -142,7 +142,17 @@ std::unique_ptr<Picture> readTiff(Bytes bytes, const char* shortName) {
     const bool alpha = extraCount > 0;
 
     // libtiff's packed pixels are decoded straight into the picture, whose rows have the same
-    // size, and put in its byte order in place: one copy of the picture, never two.
+    // size, and put in its byte order in place: one copy of the picture, never two. libtiff
+    // reads a strip or tile at a time, into a buffer for each plane, beside its coded bytes.
+    const bool tiled = TIFFIsTiled(tif.get()) != 0;
+    const auto chunk = static_cast<std::int64_t>(std::min<std::uint64_t>(
+        tiled ? TIFFTileSize64(tif.get()) : TIFFStripSize64(tif.get()), std::uint64_t{1} << 40));
+    std::uint16_t planar = PLANARCONFIG_CONTIG, samples = 1;
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const std::int64_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
+    MemoryReservation memory =
+        reserveDecoding(std::int64_t{4} * w * h + (planes + 1) * chunk, keptDecodingBytes(w, h, 4));
     auto picture =
         std::make_unique<RgbaPicture>(static_cast<std::int32_t>(w), static_cast<std::int32_t>(h));
     static_assert(sizeof(std::uint32_t) == 4);
@@ -182,7 +192,7 @@ std::unique_ptr<Picture> readTiff(Bytes bytes, const char* shortName) {
         profile != nullptr) {
         convertToSrgb(*picture, std::span<const std::uint8_t>(profile, profileBytes));
     }
-    return picture;
+    return holding(std::move(picture), std::move(memory), 4);
 }
 
 // A DOS EPS file: a binary header (C5 D0 D3 C6) with the offset and length of a TIFF preview,

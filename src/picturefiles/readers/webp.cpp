@@ -114,10 +114,18 @@ DecodedPhoto decodeWebpPhoto(Bytes bytes, std::int32_t minSide) {
         config.options.scaled_width = static_cast<int>(outW);
         config.options.scaled_height = static_cast<int>(outH);
     }
-    auto raster =
-        std::make_unique<Raster>(static_cast<std::int32_t>(outW), static_cast<std::int32_t>(outH));
     // A picture with alpha is decoded with it (not premultiplied) and split in two.
     const bool withAlpha = config.input.has_alpha != 0;
+    // Besides the raster (and with alpha the decoded pixels and the opacity), libwebp keeps a
+    // lossless picture whole at its full size, some 6 bytes a pixel, and a lossy one's alpha
+    // plane; a lossy picture's colour goes through a few rows at a time.
+    const bool lossy = config.input.format == 1;
+    const std::int64_t decoder = lossy ? (withAlpha ? 2 * w * h : 0) + 64 * w : 6 * w * h;
+    const std::int64_t own = withAlpha ? 10 : 3;
+    MemoryReservation memory = reserveDecoding(own * outW * outH + 8 * outH + decoder,
+                                               keptDecodingBytes(outW, outH, withAlpha ? 7 : 3));
+    auto raster =
+        std::make_unique<Raster>(static_cast<std::int32_t>(outW), static_cast<std::int32_t>(outH));
     std::vector<std::uint8_t> bgra(withAlpha ? static_cast<std::size_t>(outW * outH * 4) : 0);
     config.output.colorspace = withAlpha ? MODE_BGRA : MODE_BGR;
     config.output.is_external_memory = 1;
@@ -155,8 +163,11 @@ DecodedPhoto decodeWebpPhoto(Bytes bytes, std::int32_t minSide) {
         convertToSrgb(*raster, chunk(demux.get(), "ICCP"));
         orientation = exifOrientation(chunk(demux.get(), "EXIF"));
     }
+    std::vector<std::uint8_t>().swap(bgra);
     DecodedPhoto photo(std::move(raster), orientation);
     photo.alpha = std::move(alpha);
+    photo.memory = std::move(memory);
+    keepDecodedShare(photo);
     return photo;
 }
 
