@@ -846,58 +846,11 @@ TEST_F(ComposerTest, ACaptionWithFieldsIsFilledInAndCentredOnEachPage) {
     }
 }
 
-// Photographs decoded side by side share one memory budget: with room for one decoding at a
-// time, four HEIF photographs prepared on four processors wait for one another, never hold
-// more together, and give the page one thread gives; with room for none, each is refused with
-// what it needs.
-TEST_F(ComposerTest, PhotographsDecodedSideBySideShareTheMemoryBudget) {
-    std::vector<std::string> files;
-    for (int i = 0; i < 4; ++i) {
-        const fs::path copy = m_folder / ("h" + std::to_string(i) + ".heic");
-        fs::copy_file(testing_support::dataPath("formats/fixture.heic"), copy);
-        files.push_back(copy.string());
-    }
-    const auto compose = [&](int jobs) {
-        RunCounter counter;
-        Recorder recorder;
-        return ComposePage(layoutFor(4), PageLook(), files, counter, "W", recorder, {.jobs = jobs});
-    };
-    const auto alone = compose(1);
-    ASSERT_TRUE(alone);
-    ASSERT_EQ(alone->failedPhotos, 0);
-    // fixture.heic decodes one tile of 64 x 64 pixels: 6 bytes each at the decoding's peak.
-    const std::int64_t one = 64 * 64 * 6;
-    setProcessorBudget(4);
-    for (const auto& [budget, placed] : {std::pair{one * 3 / 2, 4}, std::pair{one - 1, 0}}) {
-        Limits small;
-        small.decodeMemoryBytes = budget;
-        const ScopedLimits scoped(small);
-        resetDecodeMemoryPeak();
-        const auto page = compose(4);
-        ASSERT_TRUE(page);
-        EXPECT_LE(decodeMemoryPeak(), budget);
-        EXPECT_EQ(static_cast<int>(page->placed.size()), placed) << budget;
-        EXPECT_EQ(page->failedPhotos, 4 - placed) << budget;
-        if (placed == 0) {
-            ASSERT_FALSE(page->failures.empty());
-            EXPECT_NE(page->failures[0].find("that decoding may hold at once"), std::string::npos)
-                << page->failures[0];
-            continue;
-        }
-        for (std::int32_t y = 0; y < alone->page->height(); ++y) {
-            ASSERT_EQ(0, std::memcmp(alone->page->scanLine(y), page->page->scanLine(y),
-                                     3 * static_cast<std::size_t>(alone->page->width())))
-                << "row " << y;
-        }
-    }
-    EXPECT_EQ(decodeMemoryInUse(), 0);
-    setProcessorBudget(0);
-}
-
-// The same for each kind of photograph, and a larger one (a JPEG decoded at a reduced size, the
-// turned WebP and JPEG XL photographs, a camera file): four copies prepared on four processors,
-// with room for one decoding and a half, never hold more than the budget and give the page one
-// thread gives; with room for less than one decoding each is refused.
+// Photographs decoded side by side share one memory budget, whatever their kind (a JPEG
+// decoded at a reduced size, the turned WebP and JPEG XL photographs, a camera file, a HEIF
+// tile): four copies prepared on four processors, with room for one decoding and a half, wait
+// for one another, never hold more than the budget and give the page one thread gives; with
+// room for less than one decoding each is refused with what it needs.
 TEST_F(ComposerTest, PhotographsOfEveryKindShareTheMemoryBudget) {
     for (const char* source :
          {"formats/big_1001x751.jpg", "formats/orientation-6.webp", "formats/orientation-6.jxl",

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 
+#include "other_users.h"
 #include "temp_folder.h"
 
 namespace quorlen {
@@ -22,21 +23,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr uid_t kNobody = 65534;
-constexpr uid_t kOther = 65533;
-
-// Runs `probe` in a child process as user `uid` (and the group of that number), or as we are
-// when `uid` is ours. Returns what `probe` returned, or -1.
-int inChild(uid_t uid, const std::function<int()>& probe) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const bool ok = uid == ::geteuid() || (::setgid(uid) == 0 && ::setuid(uid) == 0);
-        ::_exit(ok ? probe() : 99);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testing_support::inChild;
+using testing_support::kNobody;
+using testing_support::kOther;
 
 void own(const fs::path& path, uid_t owner) {
     ASSERT_EQ(::lchown(path.c_str(), owner, owner), 0) << path;

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "other_users.h"
 #include "raster/error.h"
 #include "temp_folder.h"
 
@@ -101,20 +102,8 @@ TEST_F(SafeFileTest, ASaveKilledWhileWritingLeavesNothingForTheNextSaveToKeep) {
     EXPECT_EQ(entries(), 4u);
 }
 
-constexpr uid_t kNobody = 65534;
-
-// Runs `probe` in a child process as user `uid` (and the group of that number), or as we are
-// when `uid` is ours. Returns what `probe` returned, or -1.
-int inChild(uid_t uid, const std::function<int()>& probe) {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const bool ok = uid == ::geteuid() || (::setgid(uid) == 0 && ::setuid(uid) == 0);
-        ::_exit(ok ? probe() : 99);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using testing_support::inChild;
+using testing_support::kNobody;
 
 // Runs `write` as an ordinary user, as root passes every permission check: in a child that
 // gives up root when the tests run as root. Returns what `write` returned, or -1.
@@ -248,7 +237,7 @@ TEST_F(SafeFileTest, LinksOthersMayHavePlantedAreNotFollowed) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "links of other users can only be made as root";
     }
-    constexpr uid_t kOther = 65533;
+    using testing_support::kOther;
     constexpr const char* kShared =
         "It is a link that another user may have planted in a shared folder";
     constexpr const char* kTheirs =
@@ -330,7 +319,7 @@ TEST_F(SafeFileTest, AChainOfLinksIsRefusedAtTheOneAnotherUserMayHavePlanted) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "links of other users can only be made as root";
     }
-    constexpr uid_t kOther = 65533;
+    using testing_support::kOther;
     fs::permissions(m_folder, fs::perms::all);
     const fs::path shared = m_folder / "shared";
     fs::create_directory(shared);
