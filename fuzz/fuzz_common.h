@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "picturefiles/loader.h"
 #include "cli/options.h"
 #include "compose/labeltemplate.h"
+#include "picturefiles/loader.h"
 #include "picturefiles/metadata.h"
 #include "picturefiles/photograph.h"
 #include "picturefiles/readers/readers.h"

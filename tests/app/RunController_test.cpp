@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <regex>
 
-#include "desktop/qtdesktop.h"
 #include "Messages.h"
+#include "desktop/qtdesktop.h"
 #include "picturefiles/test_paths.h"
 #include "strip/units.h"
 #include "temp_folder.h"
