@@ -1214,9 +1214,8 @@ public:
         const std::lock_guard lock(m_mutex);
         Listing& listing = m_folders[folder.string()];
         if (!listing.listed || listing.device != status.st_dev || listing.inode != status.st_ino ||
-            listing.changed.tv_sec != status.st_mtim.tv_sec ||
-            listing.changed.tv_nsec != status.st_mtim.tv_nsec) {
-            listing = Listing{true, status.st_dev, status.st_ino, status.st_mtim,
+            listing.modified != modifiedNanoseconds(status)) {
+            listing = Listing{true, status.st_dev, status.st_ino, modifiedNanoseconds(status),
                               std::make_shared<const std::vector<std::string>>(list(folder))};
         }
         std::shared_ptr<const std::vector<std::string>> names = listing.names;
@@ -1232,7 +1231,7 @@ private:
         bool listed = false;
         dev_t device = 0;
         ino_t inode = 0;
-        timespec changed{};
+        std::int64_t modified = 0;  // modifiedNanoseconds when listed
         std::shared_ptr<const std::vector<std::string>> names;
     };
 

@@ -19,6 +19,10 @@ namespace {
 
 }  // namespace
 
+std::int64_t modifiedNanoseconds(const struct stat& status) {
+    return std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec;
+}
+
 RegularFile::RegularFile(std::string_view name) : m_name(name) {
     m_fd = ::open(m_name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (m_fd < 0) {
@@ -38,7 +42,7 @@ RegularFile::RegularFile(std::string_view name) : m_name(name) {
         cannotOpen(name, refusal);
     }
     m_size = static_cast<std::uint64_t>(info.st_size);
-    m_modified = info.st_mtim;
+    m_modified = modifiedNanoseconds(info);
 }
 
 RegularFile::~RegularFile() {
@@ -79,7 +83,7 @@ void RegularFile::checkUnchanged() {
         cannotOpen(m_name, std::strerror(errno));
     }
     if (static_cast<std::uint64_t>(info.st_size) != m_size ||
-        info.st_mtim.tv_sec != m_modified.tv_sec || info.st_mtim.tv_nsec != m_modified.tv_nsec) {
+        modifiedNanoseconds(info) != m_modified) {
         changedWhileRead("changed");
     }
 }

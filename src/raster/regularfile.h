@@ -6,7 +6,13 @@
 #include <string_view>
 #include <vector>
 
+struct stat;
+
 namespace quorlen {
+
+// A file's modification time as `stat` gives it, in nanoseconds since the epoch: one number to
+// compare, to tell a file or folder rewritten since it was last seen.
+std::int64_t modifiedNanoseconds(const struct stat& status);
 
 // A file opened for reading only when it is a regular one, without waiting: opening a FIFO
 // would block until something wrote to it, and a FIFO or device has no end to read to. Throws
@@ -46,7 +52,7 @@ private:
     std::string m_name;
     int m_fd = -1;
     std::uint64_t m_size = 0;
-    timespec m_modified{};
+    std::int64_t m_modified = 0;  // modifiedNanoseconds when opened
     bool m_changed = false;
 };
 

@@ -41,8 +41,8 @@ void change(const std::string& name, Change how) {
             // The same bytes rewritten: only the modification time tells.
             struct stat info {};
             ::stat(name.c_str(), &info);
-            const timespec times[2] = {info.st_atim,
-                                       {info.st_mtim.tv_sec + 1, info.st_mtim.tv_nsec}};
+            const decltype(info.st_atim) times[2] = {
+                info.st_atim, {info.st_mtim.tv_sec + 1, info.st_mtim.tv_nsec}};
             ::utimensat(AT_FDCWD, name.c_str(), times, 0);
             break;
         }
