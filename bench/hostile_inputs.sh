@@ -35,13 +35,21 @@ for f in "$work"/heif/*; do
     measure "$(basename "$f")" "$cli" convert "$f" "$work/heif.png"
 done
 # Four copies on one page, decoded one at a time and side by side: the decoders share one
-# memory budget, so four jobs hold no more than it allows.
+# memory budget, so four jobs hold no more than it allows, and every one ends within 10 s and
+# 2 GB.
+four_copies() {  # FILE
+    for jobs in 1 4; do
+        measure "4 x $(basename "$1"), --jobs $jobs" "$cli" compose --jobs $jobs -o "$work/p.bmp" \
+            "$1" "$1" "$1" "$1"
+    done
+}
 for f in heif_2048_items_65535_empty_extents.heic heif_1024_tiles_640_alpha_lists.heic \
     avif_layer_upscaled_to_8192.avif avif_layer_upscaled_to_declared_size.avif heif_stream_8192.heic; do
-    for jobs in 1 4; do
-        measure "4 x $f, --jobs $jobs" "$cli" compose --jobs $jobs -o "$work/p.bmp" \
-            "$work/heif/$f" "$work/heif/$f" "$work/heif/$f" "$work/heif/$f"
-    done
+    four_copies "$work/heif/$f"
+done
+for f in progressive_500_scans.jpg progressive_600_scans.jpg refinement_500_scans.jpg \
+    arithmetic_claims_16384.jpg jxl_16384_20_layers.jxl jxl_4096_200_layers.jxl; do
+    four_copies "$work/in/$f"
 done
 # Photographs whose XMP asks for far more than their picture (bench/hostile_files.cpp): composed,
 # under --sort rating (which reads every photograph's metadata) and, for the PNGs, as the
@@ -74,16 +82,8 @@ for f in webp_30_xmp_packets.webp jxl_30_xmp_packets.jxl jpeg_200_xmp_segments.j
     xmp_case "$f --sort rating" "$work/in/$f" --sort rating
     xmp_case "$f --show-rating" "$work/in/$f" --show-rating
 done
-# The same for the large JPEG and JPEG XL files, four copies on one page, and for the large TIFF
-# files as the background of four pages composed side by side (each page loads it): every one
-# ends within 10 s and 2 GB.
-for f in progressive_500_scans.jpg progressive_600_scans.jpg refinement_500_scans.jpg \
-    arithmetic_claims_16384.jpg jxl_16384_20_layers.jxl jxl_4096_200_layers.jxl; do
-    for jobs in 1 4; do
-        measure "4 x $f, --jobs $jobs" "$cli" compose --jobs $jobs -o "$work/p.bmp" \
-            "$work/in/$f" "$work/in/$f" "$work/in/$f" "$work/in/$f"
-    done
-done
+# The large TIFF files as the background of four pages composed side by side (each page loads
+# it).
 for f in deflate_16384.tif claims_16384.tif; do
     for jobs in 1 4; do
         measure "4 pages on $f, --jobs $jobs" "$cli" compose --jobs $jobs --page single \

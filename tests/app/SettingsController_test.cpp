@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "child_process.h"
 #include "compose/composer.h"
 #include "desktop/qtdesktop.h"
 #include "picturefiles/safefile.h"
@@ -304,15 +305,8 @@ TEST_F(WindowTest, AnEndingSignalKeepsTheSettingsAndEndsTheProgram) {
             ::_exit(0);
         }
         ::close(messages[1]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
+        const auto [status, said] = testing_support::waitForChild(child, messages[0]);
         const auto took = std::chrono::steady_clock::now() - started;
-        std::string said;
-        char buffer[256];
-        for (ssize_t n; (n = ::read(messages[0], buffer, sizeof buffer)) > 0;) {
-            said.append(buffer, static_cast<std::size_t>(n));
-        }
-        ::close(messages[0]);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
         EXPECT_EQ(said, "quorlen: interrupted (SIGTERM)\n");

@@ -256,8 +256,10 @@ parallel_example() {  # PHOTOS SHEETS JOBS LABEL PAGES
 # where it ran). The job arrays share the node, all at once.
 slurm_submit "$scratch/archive" "$scratch/sheets" "$scratch/jobs/slurm"
 hostile=("with a blank" "it's \"quoted\"" $'a new\nline' '$(touch INJECTED_1)' ';touch INJECTED_2;')
+named=()
 for i in "${!hostile[@]}"; do
     photos=$scratch/named/$i/${hostile[i]}
+    named+=("$photos")
     mkdir -p "$photos"
     for ((j = 1; j <= 60; j++)); do
         cp "${fixtures[(j * 7) % ${#fixtures[@]}]}" "$photos/$(printf 'IMG_%04d.jpg' "$j")"
@@ -266,13 +268,13 @@ for i in "${!hostile[@]}"; do
 done
 parallel_example "$scratch/archive" "$scratch/parallel" "$scratch/jobs/parallel" "GNU parallel" 10
 for i in "${!hostile[@]}"; do
-    photos=$scratch/named/$i/${hostile[i]}
+    photos=${named[i]}
     parallel_example "$photos" "$photos parallel" "$scratch/jobs/parallel-$i" \
         "parallel over \"${hostile[i]}\"" 3
 done
 slurm_check "$scratch/archive" "$scratch/sheets" "$scratch/jobs/slurm" "Slurm job array" 10
 for i in "${!hostile[@]}"; do
-    photos=$scratch/named/$i/${hostile[i]}
+    photos=${named[i]}
     slurm_check "$photos" "$photos sheets" "$scratch/jobs/slurm-$i" \
         "Slurm over \"${hostile[i]}\"" 3
 done

@@ -15,7 +15,7 @@
 #include <optional>
 #include <string>
 
-#include "other_users.h"
+#include "child_process.h"
 #include "temp_folder.h"
 
 namespace quorlen {

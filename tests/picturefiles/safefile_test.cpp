@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "other_users.h"
+#include "child_process.h"
 #include "raster/error.h"
 #include "temp_folder.h"
 
@@ -556,14 +556,7 @@ TEST_F(SafeFileTest, EndingSignalsRemoveTheTemporariesOfSavesUnderWay) {
             ::_exit(0);
         }
         ::close(messages[1]);
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        std::string said;
-        char buffer[256];
-        for (ssize_t n; (n = ::read(messages[0], buffer, sizeof buffer)) > 0;) {
-            said.append(buffer, static_cast<std::size_t>(n));
-        }
-        ::close(messages[0]);
+        const auto [status, said] = testing_support::waitForChild(child, messages[0]);
         ASSERT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
         EXPECT_EQ(said, std::string("probe: interrupted (") + c.name + ")\n");

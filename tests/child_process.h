@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <string>
 
 namespace quorlen::testing_support {
 
@@ -23,6 +24,23 @@ inline int inChild(uid_t uid, const std::function<int()>& probe) {
     int status = 0;
     ::waitpid(child, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// How a child process ended, and what it wrote on the pipe it was given (`said`, the read end:
+// read to its end and closed here).
+struct ChildEnd {
+    int status = 0;  // as waitpid gives it
+    std::string said;
+};
+inline ChildEnd waitForChild(pid_t child, int said) {
+    ChildEnd end;
+    ::waitpid(child, &end.status, 0);
+    char buffer[256];
+    for (ssize_t n; (n = ::read(said, buffer, sizeof buffer)) > 0;) {
+        end.said.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(said);
+    return end;
 }
 
 }  // namespace quorlen::testing_support
