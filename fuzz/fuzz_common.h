@@ -221,17 +221,28 @@ inline int fuzzOne(const std::uint8_t* data, std::size_t size, XmpPackets) {
 struct MetadataFiles {};
 inline constexpr MetadataFiles metadataFiles{};
 
+// A new file of the process's own, named after `pattern` (ending in XXXXXX), removed when the
+// process ends.
+inline std::string newScratchFile(std::string pattern) {
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        std::abort();
+    }
+    ::close(fd);
+    static std::vector<std::string> made;
+    if (made.empty()) {
+        std::atexit([] {
+            for (const std::string& name : made) {
+                std::remove(name.c_str());
+            }
+        });
+    }
+    made.push_back(pattern);
+    return pattern;
+}
+
 inline const std::string& metadataScratchFile() {
-    static const std::string name = [] {
-        std::string pattern = "/tmp/quorlen-fuzz-metadata-XXXXXX";
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0) {
-            std::abort();
-        }
-        ::close(fd);
-        std::atexit([] { std::remove(metadataScratchFile().c_str()); });
-        return pattern;
-    }();
+    static const std::string name = newScratchFile("/tmp/quorlen-fuzz-metadata-XXXXXX");
     return name;
 }
 
@@ -410,18 +421,12 @@ inline constexpr ComposeArguments composeArguments{};
 
 inline const std::string& argumentsSettingsFile() {
     static const std::string name = [] {
-        std::string pattern = "/tmp/quorlen-fuzz-settings-XXXXXX";
-        const int fd = ::mkstemp(pattern.data());
-        if (fd < 0) {
-            std::abort();
-        }
-        ::close(fd);
+        const std::string file = newScratchFile("/tmp/quorlen-fuzz-settings-XXXXXX");
         StripSettings settings = cli::commandLineDefaults();
         settings.caption = "From the file";
         settings.addCaption = true;
-        std::ofstream(pattern) << presetText(settings) << "unknown=1\n";
-        std::atexit([] { std::remove(argumentsSettingsFile().c_str()); });
-        return pattern;
+        std::ofstream(file) << presetText(settings) << "unknown=1\n";
+        return file;
     }();
     return name;
 }
