@@ -527,6 +527,51 @@ Conversion cachedHdrConversion(const ColourDescription& colour) {
 
 }  // namespace
 
+ToneCurve toneCurveOfCode(int transfer) {
+    switch (transfer) {
+        case 8:
+            return ToneCurve::kLinear;
+        case 16:
+            return ToneCurve::kPq;
+        case 18:
+            return ToneCurve::kHlg;
+        default:
+            return ToneCurve::kSrgb;
+    }
+}
+
+std::optional<ColourDescription> describedByCodes(int primaries, int transfer) {
+    // H.273's table: red, green and blue x, y, then white x, y.
+    struct Coded {
+        int code;
+        float xy[8];
+    };
+    static constexpr float kD65[2] = {0.3127f, 0.3290f};
+    static constexpr Coded kTable[] = {
+        {1, {0.640f, 0.330f, 0.300f, 0.600f, 0.150f, 0.060f, kD65[0], kD65[1]}},
+        {4, {0.670f, 0.330f, 0.210f, 0.710f, 0.140f, 0.080f, 0.310f, 0.316f}},
+        {5, {0.640f, 0.330f, 0.290f, 0.600f, 0.150f, 0.060f, kD65[0], kD65[1]}},
+        {6, {0.630f, 0.340f, 0.310f, 0.595f, 0.155f, 0.070f, kD65[0], kD65[1]}},
+        {7, {0.630f, 0.340f, 0.310f, 0.595f, 0.155f, 0.070f, kD65[0], kD65[1]}},
+        {8, {0.681f, 0.319f, 0.243f, 0.692f, 0.145f, 0.049f, 0.310f, 0.316f}},
+        {9, {0.708f, 0.292f, 0.170f, 0.797f, 0.131f, 0.046f, kD65[0], kD65[1]}},
+        {10, {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 1.0f / 3, 1.0f / 3}},
+        {11, {0.680f, 0.320f, 0.265f, 0.690f, 0.150f, 0.060f, 0.314f, 0.351f}},
+        {12, {0.680f, 0.320f, 0.265f, 0.690f, 0.150f, 0.060f, kD65[0], kD65[1]}},
+        {22, {0.630f, 0.340f, 0.295f, 0.605f, 0.155f, 0.077f, kD65[0], kD65[1]}},
+    };
+    for (const Coded& coded : kTable) {
+        if (coded.code == primaries) {
+            ColourDescription colour;
+            std::copy(coded.xy, coded.xy + 6, colour.primaries);
+            std::copy(coded.xy + 6, coded.xy + 8, colour.white);
+            colour.curve = toneCurveOfCode(transfer);
+            return colour;
+        }
+    }
+    return std::nullopt;
+}
+
 void convertToSrgb(Raster& raster, const ColourDescription& colour) {
     if (colour.curve != ToneCurve::kPq && colour.curve != ToneCurve::kHlg) {
         convertToSrgb(raster, profileFromPrimaries(colour.primaries, colour.white, colour.curve));

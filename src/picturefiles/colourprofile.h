@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -52,6 +53,13 @@ struct ColourDescription {
     float white[2] = {};
     ToneCurve curve = ToneCurve::kSrgb;
 };
+
+// The tone curve of a transfer-characteristics code of ITU-T H.273 (as HEIF's colour
+// descriptions and AV1 sequence headers give it): linear (8), PQ (16), HLG (18), else sRGB's.
+ToneCurve toneCurveOfCode(int transfer);
+// The colour description of H.273 codes for primaries and transfer characteristics; nothing for
+// primaries it does not name (2, unspecified, among them).
+std::optional<ColourDescription> describedByCodes(int primaries, int transfer);
 
 // An RGB profile from a colour description of sRGB's, the linear or the sRGB curve: what HEIF's
 // colour description (nclx) gives instead of a profile. Empty when it describes sRGB, and for PQ

@@ -1015,6 +1015,18 @@ def box_at(data, *path):
     return at, size
 
 
+def sequence_only(path):
+    """avifenc's image sequence at `path` without the still picture it writes beside its track:
+    the item table becomes a free box, and the brands no longer name a still picture."""
+    with open(path, "rb") as f:
+        data = bytearray(f.read())
+    meta, _ = box_at(data, b"meta")
+    data[meta + 4:meta + 8] = b"free"
+    ftyp = struct.unpack(">I", data[:4])[0]
+    data[:ftyp] = data[:ftyp].replace(b"avif", b"avis").replace(b"mif1", b"msf1")
+    return data
+
+
 def lying_names_and_animations(scratch):
     """Photographs whose extension names another format, an animated WebP and an AVIF image
     sequence without a still picture, each animation's first frame the pattern; and sequences
@@ -1031,14 +1043,7 @@ def lying_names_and_animations(scratch):
     sequence = os.path.join(scratch, "sequence.avif")
     run("avifenc", "--fps", "10", "-s", "8", "--min", "0", "--max", "0", "--yuv", "444",
         *frames, sequence)
-    with open(sequence, "rb") as f:
-        data = bytearray(f.read())
-    # Only the track: the still picture's item table becomes a free box, and the brands no
-    # longer name a still picture.
-    meta, _ = box_at(data, b"meta")
-    data[meta + 4:meta + 8] = b"free"
-    ftyp = struct.unpack(">I", data[:4])[0]
-    data[:ftyp] = data[:ftyp].replace(b"avif", b"avis").replace(b"mif1", b"msf1")
+    data = sequence_only(sequence)
     write("sequence-frames.avif", bytes(data))
     stbl = (b"moov", b"trak", b"mdia", b"minf", b"stbl")
     corrupt = os.path.join("tests", "data", "corrupt")
@@ -1097,6 +1102,11 @@ def hdr_pictures(scratch):
             f.write(png16([top] * 4 + [bottom] * 4))
         run("avifenc", "--depth", "10", "--yuv", "444", "--range", "full", "--cicp", cicp,
             "--min", "0", "--max", "0", source, out("hdr-%s.avif" % name))
+        # The same picture as the first of an image sequence, its colour in the track's box.
+        sequence = os.path.join(scratch, name + "-sequence.avif")
+        run("avifenc", "--fps", "10", "--depth", "10", "--yuv", "444", "--range", "full",
+            "--cicp", cicp, "--min", "0", "--max", "0", source, source, sequence)
+        write("hdr-%s-sequence.avif" % name, bytes(sequence_only(sequence)))
 
 
 def write(name, data):

@@ -159,16 +159,20 @@ TEST(ColourProfiles, GreyProfilesAreConvertedInEveryReader) {
     }
 }
 
-// The fixtures' top row: grey steps of 4 columns each, PQ at 0, 10, 50, 100, 203, 400, 1000 and
-// 4000 cd/m2, HLG at 0, 25, 50, 60, 75, 85, 95 and 100%; below them BT.2020's red, green and
-// blue at reference white (203 cd/m2, 75% HLG).
+// The fixtures' top row (the first picture of the sequences): grey steps of 4 columns each, PQ at
+// 0, 10, 50, 100, 203, 400, 1000 and 4000 cd/m2, HLG at 0, 25, 50, 60, 75, 85, 95 and 100%; below
+// them BT.2020's red, green and blue at reference white (203 cd/m2, 75% HLG).
 TEST(ColourProfiles, HdrPicturesAreShownAsAnSdrDisplayWould) {
     constexpr int kReferenceWhite = 212;  // the display's peak is kept for highlights
     const struct {
         const char* file;
         int mid;        // the step below reference white: 100 cd/m2, 60% HLG
         int highlight;  // the step above: 400 cd/m2, 85% HLG
-    } cases[] = {{"hdr-pq.avif", 158, 247}, {"hdr-hlg.avif", 145, 244}};
+    } cases[] = {{"hdr-pq.avif", 158, 247},
+                 {"hdr-hlg.avif", 145, 244},
+                 // The same pictures as the first of an image sequence, colour in the track.
+                 {"hdr-pq-sequence.avif", 158, 247},
+                 {"hdr-hlg-sequence.avif", 145, 244}};
     for (const auto& c : cases) {
         const auto raster = LoadPictureAsBitmap(fixture(c.file));
         ASSERT_EQ(raster->width(), 32) << c.file;

@@ -57,6 +57,16 @@ void check(const heif_error& error) {
     }
 }
 
+// What a colour description (nclx) says of its pixels: the primaries libheif looked up for its
+// code, and the tone curve of its transfer characteristics.
+ColourDescription describedColour(const heif_color_profile_nclx& nclx) {
+    return ColourDescription{
+        {nclx.color_primary_red_x, nclx.color_primary_red_y, nclx.color_primary_green_x,
+         nclx.color_primary_green_y, nclx.color_primary_blue_x, nclx.color_primary_blue_y},
+        {nclx.color_primary_white_x, nclx.color_primary_white_y},
+        toneCurveOfCode(nclx.transfer_characteristics)};
+}
+
 // The decoded pixels taken to sRGB from the colour profile or colour description they are in.
 void convertColour(Raster& raster, const heif_image_handle* handle) {
     const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle);
@@ -78,17 +88,7 @@ void convertColour(Raster& raster, const heif_image_handle* handle) {
     if (error.code != heif_error_Ok || !nclx) {
         return;
     }
-    const ColourDescription colour{
-        {nclx->color_primary_red_x, nclx->color_primary_red_y, nclx->color_primary_green_x,
-         nclx->color_primary_green_y, nclx->color_primary_blue_x, nclx->color_primary_blue_y},
-        {nclx->color_primary_white_x, nclx->color_primary_white_y},
-        nclx->transfer_characteristics == heif_transfer_characteristic_linear ? ToneCurve::kLinear
-        : nclx->transfer_characteristics == heif_transfer_characteristic_ITU_R_BT_2100_0_PQ
-            ? ToneCurve::kPq
-        : nclx->transfer_characteristics == heif_transfer_characteristic_ITU_R_BT_2100_0_HLG
-            ? ToneCurve::kHlg
-            : ToneCurve::kSrgb};
-    convertToSrgb(raster, colour);
+    convertToSrgb(raster, describedColour(*nclx));
 }
 
 struct Thumbnail {
@@ -625,9 +625,30 @@ constexpr std::size_t kMostSamplesForFirstPicture = 16;
         "reader does not show.");
 }
 
-// The colour profile of a track's 'colr' box: its ICC profile, or one made from its colour
-// description; empty for sRGB. Sets the matrix and range where the box gives them.
-std::vector<std::uint8_t> trackColour(Bytes colr, int& matrix, bool& fullRange) {
+// What a track's 'colr' box says its pixels are: an ICC profile, or a colour description as a
+// still picture's, taken to sRGB the same way.
+struct TrackColour {
+    std::vector<std::uint8_t> profile;
+    std::optional<ColourDescription> description;
+
+    void convert(Raster& raster) const {
+        if (!profile.empty()) {
+            convertToSrgb(raster, profile);
+        } else if (description) {
+            convertToSrgb(raster, *description);
+        }
+    }
+};
+
+// The colour of the codes for primaries and transfer characteristics that a 'colr' box or an AV1
+// sequence header gives; nothing said for primaries they do not name.
+TrackColour codedColour(int primaries, int transfer) {
+    return {{}, describedByCodes(primaries, transfer)};
+}
+
+// A track's colour from its 'colr' box (nothing said where it has none); sets the matrix and
+// range where the box gives them.
+TrackColour trackColour(Bytes colr, int& matrix, bool& fullRange) {
     if (colr.size() < 4) {
         return {};
     }
@@ -636,7 +657,7 @@ std::vector<std::uint8_t> trackColour(Bytes colr, int& matrix, bool& fullRange) 
         if (colr.size() - 4 > limits().maxColourProfileBytes) {
             return {};
         }
-        return {colr.begin() + 4, colr.end()};
+        return {{colr.begin() + 4, colr.end()}, std::nullopt};
     }
     if (type != "nclx" || colr.size() < 11) {
         return {};
@@ -646,21 +667,7 @@ std::vector<std::uint8_t> trackColour(Bytes colr, int& matrix, bool& fullRange) 
     };
     matrix = u16(8);
     fullRange = (colr[10] & 0x80) != 0;
-    const std::unique_ptr<heif_color_profile_nclx, NclxFreer> nclx(heif_nclx_color_profile_alloc());
-    if (!nclx ||
-        heif_nclx_color_profile_set_color_primaries(nclx.get(), u16(4)).code != heif_error_Ok) {
-        return {};
-    }
-    const float primaries[6] = {nclx->color_primary_red_x,   nclx->color_primary_red_y,
-                                nclx->color_primary_green_x, nclx->color_primary_green_y,
-                                nclx->color_primary_blue_x,  nclx->color_primary_blue_y};
-    const float white[2] = {nclx->color_primary_white_x, nclx->color_primary_white_y};
-    const std::uint16_t transfer = u16(6);
-    const ToneCurve curve = transfer == heif_transfer_characteristic_linear ? ToneCurve::kLinear
-                            : transfer == heif_transfer_characteristic_ITU_R_BT_2100_0_PQ
-                                ? ToneCurve::kPq
-                                : ToneCurve::kSrgb;
-    return profileFromPrimaries(primaries, white, curve);
+    return codedColour(u16(4), u16(6));
 }
 
 // The first picture an image sequence shows, which libheif 1.15 cannot read: its first AV1
@@ -753,7 +760,10 @@ DecodedPhoto decodeSequence(Bytes bytes, std::int32_t minSide, int threads) {
     }
     int matrix = picture.seq_hdr->mtrx;
     bool fullRange = picture.seq_hdr->color_range != 0;
-    const std::vector<std::uint8_t> profile = trackColour(track->colour, matrix, fullRange);
+    TrackColour colour = trackColour(track->colour, matrix, fullRange);
+    if (colour.profile.empty() && !colour.description) {
+        colour = codedColour(picture.seq_hdr->pri, picture.seq_hdr->trc);
+    }
     const std::optional<Conversion> conversion = conversionForMatrix(matrix, fullRange);
     if (!conversion) {
         sequenceNotShown();
@@ -761,7 +771,7 @@ DecodedPhoto decodeSequence(Bytes bytes, std::int32_t minSide, int threads) {
     DecodedPhoto photo(
         reducedPicture(picture, reductionFor(track->width, track->height, minSide), *conversion),
         1);
-    convertToSrgb(*photo.raster, profile);
+    colour.convert(*photo.raster);
     memory.shrinkTo(std::int64_t{3} * photo.raster->width() * photo.raster->height());
     photo.memory = std::move(memory);
     return photo;
