@@ -28,6 +28,7 @@
 #include "picturefiles/exiv2setup.h"
 #include "picturefiles/modules.h"
 #include "picturefiles/readers/readers.h"
+#include "picturefiles/registry.h"
 #include "picturefiles/xmprepeats.h"
 #include "raster/error.h"
 #include "raster/limits.h"
@@ -1196,9 +1197,7 @@ Embedded readContainer(const std::string& path, RegularFile& file, XmpBudget& bu
 
 // Letters A to Z in either case, as the file systems of cameras' cards compare names.
 bool sameNameAnyCase(std::string_view a, std::string_view b) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return lower(x) == lower(y); });
+    return a.size() == b.size() && asciiLower(a) == asciiLower(b);
 }
 
 // The names ending in ".xmp", in any letter case, of each folder whose photographs were read,

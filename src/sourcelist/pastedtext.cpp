@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "picturefiles/percentencoding.h"
+#include "picturefiles/registry.h"
 #include "sourcelist/filelist.h"
 #include "sourcelist/namesblock.h"
 
@@ -25,17 +26,9 @@ int hexValue(char c) {
     return -1;
 }
 
+// `start` in lower case.
 bool startsWithNoCase(std::string_view text, std::string_view start) {
-    if (text.size() < start.size()) {
-        return false;
-    }
-    for (std::size_t i = 0; i < start.size(); ++i) {
-        const char c = text[i];
-        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != start[i]) {
-            return false;
-        }
-    }
-    return true;
+    return text.size() >= start.size() && asciiLower(text.substr(0, start.size())) == start;
 }
 
 std::string_view trimmed(std::string_view text) {
