@@ -58,7 +58,7 @@ struct ColourDescription {
 // descriptions and AV1 sequence headers give it): linear (8), PQ (16), HLG (18), else sRGB's.
 ToneCurve toneCurveOfCode(int transfer);
 // The colour description of H.273 codes for primaries and transfer characteristics; nothing for
-// primaries it does not name (2, unspecified, among them).
+// primaries it does not name (2, which leaves them open, among them).
 std::optional<ColourDescription> describedByCodes(int primaries, int transfer);
 
 // An RGB profile from a colour description of sRGB's, the linear or the sRGB curve: what HEIF's
