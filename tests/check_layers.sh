@@ -10,7 +10,8 @@ declare -A allowed=(
     [sourcelist]="sourcelist picturefiles raster"
     [compose]="compose strip picturefiles raster"
     [desktop]="desktop strip raster"
-    [cli]="cli compose sourcelist strip picturefiles raster"
+    [run]="run compose sourcelist strip picturefiles raster"
+    [cli]="cli run compose sourcelist strip picturefiles raster"
 )
 # Every folder of src/ is a module; an angle-bracket include of any other folder is a system
 # library's (<sys/stat.h>, <libexif/exif-data.h>).

@@ -51,6 +51,21 @@ public:
 std::string photographLink(const std::string& photo, const std::filesystem::path& linkingFile,
                            LinkStyle style);
 
+// Why a photograph of a run is not on its page as its file holds it.
+enum class PhotoProblem {
+    Unreadable,  // could not be read: its cell stays empty
+    Damaged,     // placed only as far as its data went
+    LeftOut,     // a path the run was given that gave no photograph
+};
+
+struct PhotoFailure {
+    std::string path;
+    PhotoProblem problem = PhotoProblem::Unreadable;
+    std::string reason;      // the reader's, or why the path gave no photograph
+    std::int64_t place = 0;  // its place in the run's order, from 1; 0 when it has none
+    int page = 0;            // the page of the run it belongs on, from 1; 0 when none
+};
+
 // Where a photograph went on its page, right and bottom exclusive.
 struct PlacedPhoto {
     std::int32_t left, top, right, bottom;
