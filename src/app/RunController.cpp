@@ -160,14 +160,19 @@ void RunController::print(const PageLook& look, const std::vector<std::string>& 
         paper = {points.width * 25.4 / 72, points.height * 25.4 / 72,
                  m_layout.MarginX > 0 || m_layout.MarginY > 0};
     }
-    m_desktop.printPages(runTitle(look, list), pages, landscape, paper,
-                         [&](int page) -> std::unique_ptr<Raster> {
-                             // A photograph that fails leaves its cell empty, as on a page.
-                             ComposeObserver quiet;
-                             auto composed = ComposeRunPage(m_layout, look, list, page, watermark,
-                                                            quiet, {.jobs = availableProcessors()});
-                             return composed ? std::move(composed->page) : nullptr;
-                         });
+    const auto job = m_desktop.startPrinting(runTitle(look, list), pages, landscape, paper);
+    if (!job) {
+        return;
+    }
+    for (int page = job->firstPage(); page <= job->lastPage(); ++page) {
+        // One page at a time: composed, printed, released. A photograph that fails leaves its
+        // cell empty, as on a page.
+        ComposeObserver quiet;
+        auto composed = ComposeRunPage(m_layout, look, list, page - 1, watermark, quiet,
+                                       {.jobs = availableProcessors()});
+        job->printPage(composed ? *composed->page : Raster());
+    }
+    job->finish();
 }
 
 void RunController::savePdf(const std::string& file, const PageLook& look,

@@ -367,7 +367,6 @@ TEST_F(WindowTest, PrintingPutsTheSheetsOnTheirPaper) {
             (*paper)->trigger();
         }
         p.Margin->setValue(c.margin);
-        m_desktop.printed.clear();
         f.ui().options.Print1->click();
         ASSERT_EQ(m_desktop.printed.size(), 1u);
         EXPECT_TRUE(m_desktop.errors.empty());
@@ -375,16 +374,16 @@ TEST_F(WindowTest, PrintingPutsTheSheetsOnTheirPaper) {
         const std::string file = (m_folder / "printed.pdf").string();
         std::filesystem::remove(file);
         {
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(QString::fromStdString(file));
-            printer.setPageSize(QPageSize(QPageSize::A4));
-            printer.setPageOrientation(QPageLayout::Portrait);
-            preparePrinter(printer, m_desktop.printLandscape, m_desktop.printPaper);
+            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(QString::fromStdString(file));
+            printer->setPageSize(QPageSize(QPageSize::A4));
+            printer->setPageOrientation(QPageLayout::Portrait);
+            preparePrinter(*printer, m_desktop.printLandscape, m_desktop.printPaper);
             const SizePair shape = m_desktop.printed.front();
-            printPagesTo(printer, 0, 0, [&](int) {
-                return CreateBitmap24(shape.width, shape.height, Colour::fromRgb(200, 40, 40));
-            });
+            PrinterJob job(std::move(printer), 1, 1);
+            job.printPage(*CreateBitmap24(shape.width, shape.height, Colour::fromRgb(200, 40, 40)));
+            job.finish();
         }
         const std::string pdf = testing_support::readFile(file);
         std::smatch box;

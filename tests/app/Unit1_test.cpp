@@ -342,7 +342,7 @@ TEST_F(WindowTest, EveryCommandShowsItsFailureInTheErrorBox) {
         {options.Latest, [] {}, "openDocument"},
         {f.ui().list.KeepRated1, [] {}, "chooseItem"},
         {f.ui().list.KeepLabelled1, [] {}, "chooseItem"},
-        {options.Print1, [] {}, "printPages"},
+        {options.Print1, [] {}, "startPrinting"},
         {f.ui().list.Copyfiles1, [] {}, "setClipboardFlavours"},
         {f.ui().list.Pastefiles1, [] {}, "clipboardFlavour"},
         {f.ui().list.AddPhotos1, [] {}, "chooseOpenFiles"},
