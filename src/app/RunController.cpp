@@ -1,9 +1,15 @@
 #include "RunController.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <thread>
 
+#include "RunDialog.h"
 #include "compose/pdfpages.h"
+#include "raster/error.h"
 #include "raster/processors.h"
 
 namespace quorlen {
@@ -145,13 +151,209 @@ void RunController::setComposing(bool composing) {
     emit composingChanged(composing);
 }
 
+// ---- Whole runs ---------------------------------------------------------------------------
+
+namespace {
+
+QString shown(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+struct RunController::WholeRun {
+    enum class Kind { Pages, Pdf, Printout } kind = Kind::Pages;
+    int pages = 0;       // the pages asked for
+    std::string target;  // the PDF, or the index of the pages
+    std::shared_ptr<RunProgress> progress = std::make_shared<RunProgress>();
+    std::vector<std::string> written;  // as the pages were done
+    // Last, so that it is stopped and waited for before the rest is gone.
+    std::jthread thread;
+};
+
+RunController::~RunController() {
+    if (m_whole) {
+        m_whole->thread.request_stop();
+        m_whole->thread.join();
+    }
+}
+
+// How a whole run ended, handed from its thread to the window's.
+struct RunController::Ending {
+    RunEnd end;
+    std::optional<std::string> error;
+};
+
+// The run's observer on the run's thread: each call is handed to the window's thread in order,
+// where the dialog and the log are told.
+class RunController::Relay final : public RunObserver {
+public:
+    Relay(RunController& owner, PageHook hook, std::stop_token stop)
+        : m_owner(owner), m_hook(std::move(hook)), m_stop(std::move(stop)) {}
+
+    void note(const std::string& text) override {
+        post([owner = &m_owner, line = shown(text)] { owner->runNote(line); });
+    }
+    void failure(const PhotoFailure& failure) override {
+        post([owner = &m_owner, failure] { owner->runFailure(failure); });
+    }
+    void warning(const std::string& text) override {
+        post([owner = &m_owner, line = shown(text)] { emit owner->told(line); });
+    }
+    void pageDone(int page, const std::vector<std::string>& written) override {
+        post([owner = &m_owner, written] {
+            if (owner->m_whole) {
+                owner->m_whole->written.insert(owner->m_whole->written.end(), written.begin(),
+                                               written.end());
+            }
+        });
+        if (m_hook) {
+            m_hook(page, m_stop);
+        }
+    }
+    void pageFailed(int page, const std::string& message) override {
+        post([owner = &m_owner, line = QCoreApplication::translate("TForm1", "Page %1: %2")
+                                           .arg(page)
+                                           .arg(shown(message))] { owner->runNote(line); });
+    }
+
+private:
+    // The calls posted outlive this relay: they hold the controller, never the relay.
+    template <typename Call>
+    void post(Call call) {
+        QMetaObject::invokeMethod(&m_owner, std::move(call), Qt::QueuedConnection);
+    }
+
+    RunController& m_owner;
+    PageHook m_hook;
+    std::stop_token m_stop;
+};
+
+RunDialog& RunController::dialog() {
+    if (!m_dialog) {
+        m_dialog = new RunDialog(m_desktop, m_runPanel.Button1->window());
+        connect(m_dialog, &RunDialog::cancelAsked, this, [this] {
+            if (m_whole) {
+                m_whole->thread.request_stop();
+            }
+        });
+    }
+    return *m_dialog;
+}
+
+void RunController::runNote(const QString& line) {
+    dialog().addNote(line);
+    emit told(line);
+}
+
+void RunController::runFailure(const PhotoFailure& failure) {
+    dialog().addFailure(failure);
+    emit told(shown(failure.path) + ": " + problemText(failure.problem) +
+              (failure.reason.empty() ? QString() : ": " + shown(failure.reason)));
+}
+
+void RunController::startWholeRun(std::unique_ptr<WholeRun> run, RunBody body) {
+    m_whole = std::move(run);
+    const QString title = m_whole->kind == WholeRun::Kind::Pages
+                              ? QCoreApplication::translate("TForm1", "Saving every page")
+                          : m_whole->kind == WholeRun::Kind::Pdf
+                              ? QCoreApplication::translate("TForm1", "Saving the PDF")
+                              : QCoreApplication::translate("TForm1", "Printing");
+    dialog().start(title, m_whole->progress);
+    emit wholeRunChanged(true);
+    m_whole->thread = std::jthread([this, body = std::move(body), progress = m_whole->progress,
+                                    hook = m_pageHook](std::stop_token stop) mutable {
+        Ending ending;
+        {
+            Relay relay(*this, hook, stop);
+            try {
+                ending.end = body(relay, *progress, stop);
+            } catch (const std::exception& error) {
+                ending.error = error.what();
+            }
+            // What the body holds (a printer job) ends on this thread, before the end is told.
+            body = nullptr;
+        }
+        QMetaObject::invokeMethod(
+            this, [this, ending] { wholeRunEnded(ending); }, Qt::QueuedConnection);
+    });
+}
+
+void RunController::stopWholeRun() {
+    if (!m_whole) {
+        return;
+    }
+    m_whole->thread.request_stop();
+    m_whole->thread.join();
+    // What the run told on its way out, and its end, are waiting for this thread.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+void RunController::wholeRunEnded(const Ending& ending) {
+    if (!m_whole) {
+        return;
+    }
+    if (m_whole->thread.joinable()) {
+        m_whole->thread.join();
+    }
+    const std::unique_ptr<WholeRun> run = std::move(m_whole);
+    const int done = ending.end.pagesDone;
+    QString result;
+    const bool stopped = ending.end.stopped;
+    switch (run->kind) {
+        case WholeRun::Kind::Pages:
+            result = ending.error ? shown(*ending.error)
+                     : stopped
+                         ? QCoreApplication::translate(
+                               "TForm1", "Cancelled: %1 of %2 pages saved, without the index.")
+                               .arg(done)
+                               .arg(run->pages)
+                     : done == 1 ? QCoreApplication::translate(
+                                       "TForm1",
+                                       "Saved 1 page with its image map and thumbnail, and "
+                                       "the index %1.")
+                                       .arg(shown(run->target))
+                                 : QCoreApplication::translate(
+                                       "TForm1",
+                                       "Saved %1 pages with their image maps and thumbnails, "
+                                       "and the index %2.")
+                                       .arg(done)
+                                       .arg(shown(run->target));
+            break;
+        case WholeRun::Kind::Pdf:
+            result = ending.error ? shown(*ending.error)
+                     : stopped
+                         ? QCoreApplication::translate("TForm1",
+                                                       "Cancelled: the PDF %1 was not written.")
+                               .arg(shown(run->target))
+                         : QCoreApplication::translate("TForm1", "Saved %1 pages in the PDF %2.")
+                               .arg(done)
+                               .arg(shown(run->target));
+            break;
+        case WholeRun::Kind::Printout:
+            result =
+                ending.error ? shown(*ending.error)
+                : stopped
+                    ? QCoreApplication::translate("TForm1", "Cancelled: %1 of %2 pages printed.")
+                          .arg(done)
+                          .arg(run->pages)
+                    : QCoreApplication::translate("TForm1", "Printed %1 pages.").arg(done);
+            break;
+    }
+    const bool index = run->kind == WholeRun::Kind::Pages && !ending.error && !stopped;
+    // A run that threw names no files: those its pages told are what it wrote.
+    dialog().finish(result, ending.error ? run->written : ending.end.written,
+                    index ? run->target : std::string());
+    emit told(result);
+    emit wholeRunChanged(false);
+}
+
 void RunController::print(const PageLook& look, const std::vector<std::string>& files,
                           std::string_view watermark) {
     const int pages = runPageCount(m_layout, files.size());
-    if (!m_layout.usable || pages == 0) {
+    if (wholeRunGoing() || !m_layout.usable || pages == 0) {
         return;
     }
-    const std::vector<std::string> list = files;  // commands may change the list meanwhile
     const bool landscape = m_layout.PageWidthPx > m_layout.PageHeightPx;
     // Sheets of a paper go on that paper, as in their PDF; with a margin, which keeps them
     // printable, at its size, else fitted to what the printer can reach on it.
@@ -160,26 +362,62 @@ void RunController::print(const PageLook& look, const std::vector<std::string>& 
         paper = {points.width * 25.4 / 72, points.height * 25.4 / 72,
                  m_layout.MarginX > 0 || m_layout.MarginY > 0};
     }
-    const auto job = m_desktop.startPrinting(runTitle(look, list), pages, landscape, paper);
+    std::shared_ptr<DesktopServices::PrintJob> job =
+        m_desktop.startPrinting(runTitle(look, files), pages, landscape, paper);
     if (!job) {
         return;
     }
-    for (int page = job->firstPage(); page <= job->lastPage(); ++page) {
-        // One page at a time: composed, printed, released. A photograph that fails leaves its
-        // cell empty, as on a page.
-        ComposeObserver quiet;
-        auto composed = ComposeRunPage(m_layout, look, list, page - 1, watermark, quiet,
-                                       {.jobs = availableProcessors()});
-        job->printPage(composed ? *composed->page : Raster());
-    }
-    job->finish();
+    auto run = std::make_unique<WholeRun>();
+    run->kind = WholeRun::Kind::Printout;
+    run->pages = job->lastPage() - job->firstPage() + 1;
+    startWholeRun(std::move(run),
+                  [layout = m_layout, look, list = files, watermark = std::string(watermark), job](
+                      RunObserver& observer, RunProgress& progress, std::stop_token stop) {
+                      RunEnd end;
+                      const int first = job->firstPage();
+                      const int last = job->lastPage();
+                      progress.start(last - first + 1, 0);
+                      for (int page = first; page <= last; ++page) {
+                          if (stop.stop_requested()) {
+                              end.stopped = true;
+                              return end;
+                          }
+                          ComposeObserver quiet;
+                          auto composed = ComposeRunPage(layout, look, list, page - 1, watermark,
+                                                         quiet, {.jobs = availableProcessors()});
+                          job->printPage(composed ? *composed->page : Raster());
+                          progress.pageDone();
+                          ++end.pagesDone;
+                          observer.pageDone(page, {});
+                      }
+                      job->finish();
+                      return end;
+                  });
 }
 
 void RunController::savePdf(const std::string& file, const PageLook& look,
                             const std::vector<std::string>& files, std::string_view watermark) {
-    if (m_layout.usable && !files.empty()) {
-        writeRunPdf(file, runTitle(look, files), m_layout, look, files, watermark);
+    if (wholeRunGoing()) {
+        throw Error(
+            QCoreApplication::translate(
+                "TForm1", "A run of every page is under way: wait for its end, or cancel it.")
+                .toStdString());
     }
+    if (!m_layout.usable || files.empty()) {
+        return;
+    }
+    auto run = std::make_unique<WholeRun>();
+    run->kind = WholeRun::Kind::Pdf;
+    run->pages = runPageCount(m_layout, files.size());
+    run->target = file;
+    startWholeRun(std::move(run),
+                  [file, layout = m_layout, look, list = files, watermark = std::string(watermark)](
+                      RunObserver&, RunProgress& progress, std::stop_token) {
+                      const int pages = runPageCount(layout, list.size());
+                      progress.start(pages, 0);
+                      writeRunPdf(file, runTitle(look, list), layout, look, list, watermark);
+                      return RunEnd{pages, false, {file}};
+                  });
 }
 
 std::optional<ComposedPage> RunController::composeNext(const PageLook& look,

@@ -305,6 +305,7 @@ TEST_F(WindowTest, PrintComposesEveryPageOfTheRunOneAtATime) {
     f.Button1Click();  // the window's run moves on a page
     const int next = f.counter().next();
     options.Print1->click();
+    ASSERT_TRUE(waitForWholeRun());
     // Fifteen photographs a page: two pages, each the layout's size at 150 dots per inch.
     ASSERT_EQ(m_desktop.printed.size(), 2u);
     for (const SizePair& page : m_desktop.printed) {
@@ -318,6 +319,7 @@ TEST_F(WindowTest, PrintComposesEveryPageOfTheRunOneAtATime) {
     // Without a caption the printout is titled as the PDF is: by the photographs' folder.
     f.ui().page.AddCap->setChecked(false);
     options.Print1->click();
+    ASSERT_TRUE(waitForWholeRun());
     EXPECT_EQ(m_desktop.printTitle, m_folder.filename().string());
     // On their paper, fitted to what the printer reaches on it, until they have a margin: then
     // they cover the whole sheet.
@@ -326,6 +328,7 @@ TEST_F(WindowTest, PrintComposesEveryPageOfTheRunOneAtATime) {
     EXPECT_FALSE(m_desktop.printPaper.wholeSheet);
     f.ui().page.Margin->setValue(10);
     options.Print1->click();
+    ASSERT_TRUE(waitForWholeRun());
     EXPECT_NEAR(m_desktop.printPaper.widthMm, 297, 1e-9);
     EXPECT_NEAR(m_desktop.printPaper.heightMm, 210, 1e-9);
     EXPECT_TRUE(m_desktop.printPaper.wholeSheet);
@@ -368,6 +371,7 @@ TEST_F(WindowTest, PrintingPutsTheSheetsOnTheirPaper) {
         }
         p.Margin->setValue(c.margin);
         f.ui().options.Print1->click();
+        ASSERT_TRUE(waitForWholeRun());
         ASSERT_EQ(m_desktop.printed.size(), 1u);
         EXPECT_TRUE(m_desktop.errors.empty());
 

@@ -98,6 +98,7 @@ public:
         printLandscape = landscape;
         printPaper = paper;
         printed.clear();
+        printedCentres.clear();
         printFinished = printAborted = false;
         if (printCancelled) {
             return nullptr;
@@ -163,6 +164,8 @@ public:
         ~Job() override { m_desktop.printAborted = !m_desktop.printFinished; }
         void printPage(const Raster& page) override {
             m_desktop.printed.push_back({page.width(), page.height()});
+            m_desktop.printedCentres.push_back(
+                page.empty() ? Rgb{} : page.pixel(page.width() / 2, page.height() / 2));
         }
         void finish() override { m_desktop.printFinished = true; }
 
@@ -204,6 +207,7 @@ public:
     // The pages printed, in order, by the last print job (written on the run's thread, read
     // once the run has ended), and how the job ended.
     std::vector<SizePair> printed;
+    std::vector<Rgb> printedCentres;  // each page's middle pixel
     bool printFinished = false, printAborted = false;
     std::string printTitle;
     int printPageCount = 0;
