@@ -8,9 +8,10 @@
 #include <thread>
 
 #include "RunDialog.h"
-#include "compose/pdfpages.h"
 #include "raster/error.h"
 #include "raster/processors.h"
+#include "run/run.h"
+#include "run/sinks.h"
 
 namespace quorlen {
 
@@ -406,17 +407,23 @@ void RunController::savePdf(const std::string& file, const PageLook& look,
     if (!m_layout.usable || files.empty()) {
         return;
     }
+    RunPlan plan;
+    plan.layout = m_layout;
+    plan.look = look;
+    plan.files = files;
+    plan.watermark = watermark;
+    plan.title = runTitle(look, files);
+    plan.lastPage = plan.pageCount();
+    plan.jobs = availableProcessors();
     auto run = std::make_unique<WholeRun>();
     run->kind = WholeRun::Kind::Pdf;
-    run->pages = runPageCount(m_layout, files.size());
+    run->pages = plan.pageCount();
     run->target = file;
     startWholeRun(std::move(run),
-                  [file, layout = m_layout, look, list = files, watermark = std::string(watermark)](
-                      RunObserver&, RunProgress& progress, std::stop_token) {
-                      const int pages = runPageCount(layout, list.size());
-                      progress.start(pages, 0);
-                      writeRunPdf(file, runTitle(look, list), layout, look, list, watermark);
-                      return RunEnd{pages, false, {file}};
+                  [plan, file](RunObserver& observer, RunProgress& progress, std::stop_token stop) {
+                      const auto sink = pdfSink(file);
+                      const RunResult result = runPages(plan, *sink, observer, &progress, stop);
+                      return RunEnd{result.pagesDone, result.stopped, result.written};
                   });
 }
 
