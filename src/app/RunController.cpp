@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "RunDialog.h"
+#include "picturefiles/registry.h"
 #include "raster/error.h"
 #include "raster/processors.h"
 #include "run/run.h"
@@ -181,7 +182,7 @@ RunController::~RunController() {
 
 // How a whole run ended, handed from its thread to the window's.
 struct RunController::Ending {
-    RunEnd end;
+    RunResult end;
     std::optional<std::string> error;
 };
 
@@ -290,6 +291,55 @@ void RunController::stopWholeRun() {
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
+// What a whole run that ended without an error made, in one line.
+QString RunController::resultText(const WholeRun& run, int done, bool stopped) {
+    const QString target = shown(run.target);
+    switch (run.kind) {
+        case WholeRun::Kind::Pages:
+            if (stopped) {
+                return QCoreApplication::translate(
+                           "TForm1", "Cancelled: %1 of %2 pages saved, without the index.")
+                    .arg(done)
+                    .arg(run.pages);
+            }
+            if (done == 1) {
+                return QCoreApplication::translate(
+                           "TForm1",
+                           "Saved 1 page with its image map and thumbnail, and the "
+                           "index %1.")
+                    .arg(target);
+            }
+            return QCoreApplication::translate(
+                       "TForm1",
+                       "Saved %1 pages with their image maps and thumbnails, and the "
+                       "index %2.")
+                .arg(done)
+                .arg(target);
+        case WholeRun::Kind::Pdf:
+            if (stopped) {
+                return QCoreApplication::translate("TForm1",
+                                                   "Cancelled: the PDF %1 was not written.")
+                    .arg(target);
+            }
+            if (done == 1) {
+                return QCoreApplication::translate("TForm1", "Saved 1 page in the PDF %1.")
+                    .arg(target);
+            }
+            return QCoreApplication::translate("TForm1", "Saved %1 pages in the PDF %2.")
+                .arg(done)
+                .arg(target);
+        case WholeRun::Kind::Printout:
+            if (stopped) {
+                return QCoreApplication::translate("TForm1", "Cancelled: %1 of %2 pages printed.")
+                    .arg(done)
+                    .arg(run.pages);
+            }
+            return done == 1 ? QCoreApplication::translate("TForm1", "Printed 1 page.")
+                             : QCoreApplication::translate("TForm1", "Printed %1 pages.").arg(done);
+    }
+    return {};
+}
+
 void RunController::wholeRunEnded(const Ending& ending) {
     if (!m_whole) {
         return;
@@ -298,49 +348,9 @@ void RunController::wholeRunEnded(const Ending& ending) {
         m_whole->thread.join();
     }
     const std::unique_ptr<WholeRun> run = std::move(m_whole);
-    const int done = ending.end.pagesDone;
-    QString result;
     const bool stopped = ending.end.stopped;
-    switch (run->kind) {
-        case WholeRun::Kind::Pages:
-            result = ending.error ? shown(*ending.error)
-                     : stopped
-                         ? QCoreApplication::translate(
-                               "TForm1", "Cancelled: %1 of %2 pages saved, without the index.")
-                               .arg(done)
-                               .arg(run->pages)
-                     : done == 1 ? QCoreApplication::translate(
-                                       "TForm1",
-                                       "Saved 1 page with its image map and thumbnail, and "
-                                       "the index %1.")
-                                       .arg(shown(run->target))
-                                 : QCoreApplication::translate(
-                                       "TForm1",
-                                       "Saved %1 pages with their image maps and thumbnails, "
-                                       "and the index %2.")
-                                       .arg(done)
-                                       .arg(shown(run->target));
-            break;
-        case WholeRun::Kind::Pdf:
-            result = ending.error ? shown(*ending.error)
-                     : stopped
-                         ? QCoreApplication::translate("TForm1",
-                                                       "Cancelled: the PDF %1 was not written.")
-                               .arg(shown(run->target))
-                         : QCoreApplication::translate("TForm1", "Saved %1 pages in the PDF %2.")
-                               .arg(done)
-                               .arg(shown(run->target));
-            break;
-        case WholeRun::Kind::Printout:
-            result =
-                ending.error ? shown(*ending.error)
-                : stopped
-                    ? QCoreApplication::translate("TForm1", "Cancelled: %1 of %2 pages printed.")
-                          .arg(done)
-                          .arg(run->pages)
-                    : QCoreApplication::translate("TForm1", "Printed %1 pages.").arg(done);
-            break;
-    }
+    const QString result =
+        ending.error ? shown(*ending.error) : resultText(*run, ending.end.pagesDone, stopped);
     const bool index = run->kind == WholeRun::Kind::Pages && !ending.error && !stopped;
     // A run that threw names no files: those its pages told are what it wrote.
     dialog().finish(result, ending.error ? run->written : ending.end.written,
@@ -349,10 +359,46 @@ void RunController::wholeRunEnded(const Ending& ending) {
     emit wholeRunChanged(false);
 }
 
+namespace {
+
+// The printer sink's pages into the desktop's print job, which aborts when the run drops it
+// unfinished.
+class JobPages final : public PrintedPages {
+public:
+    explicit JobPages(std::shared_ptr<DesktopServices::PrintJob> job) : m_job(std::move(job)) {}
+    void printPage(const Raster& page) override {
+        m_job->printPage(page);
+        ++m_printed;
+    }
+    void finish() override { m_job->finish(); }
+    int printed() const { return m_printed; }
+
+private:
+    std::shared_ptr<DesktopServices::PrintJob> m_job;
+    int m_printed = 0;
+};
+
+}  // namespace
+
+RunPlan RunController::planOf(const PageLook& look, const std::vector<std::string>& files,
+                              std::string_view watermark) {
+    RunPlan plan;
+    plan.layout = m_layout;
+    plan.look = look;
+    plan.files = files;  // a copy: commands may change the list while the run goes
+    plan.watermark = std::string(watermark);
+    plan.screen = m_desktop.screenMetrics();
+    plan.title = runTitle(look, files);
+    plan.firstPage = 1;
+    plan.lastPage = plan.pageCount();
+    plan.jobs = processorBudget();
+    return plan;
+}
+
 void RunController::print(const PageLook& look, const std::vector<std::string>& files,
                           std::string_view watermark) {
-    const int pages = runPageCount(m_layout, files.size());
-    if (wholeRunGoing() || !m_layout.usable || pages == 0) {
+    RunPlan plan = planOf(look, files, watermark);
+    if (wholeRunGoing() || !m_layout.usable || plan.lastPage < 1) {
         return;
     }
     const bool landscape = m_layout.PageWidthPx > m_layout.PageHeightPx;
@@ -364,35 +410,25 @@ void RunController::print(const PageLook& look, const std::vector<std::string>& 
                  m_layout.MarginX > 0 || m_layout.MarginY > 0};
     }
     std::shared_ptr<DesktopServices::PrintJob> job =
-        m_desktop.startPrinting(runTitle(look, files), pages, landscape, paper);
+        m_desktop.startPrinting(plan.title, plan.lastPage, landscape, paper);
     if (!job) {
         return;
     }
+    plan.firstPage = job->firstPage();
+    plan.lastPage = job->lastPage();
     auto run = std::make_unique<WholeRun>();
     run->kind = WholeRun::Kind::Printout;
-    run->pages = job->lastPage() - job->firstPage() + 1;
+    run->pages = plan.lastPage - plan.firstPage + 1;
+    // The job is dropped with the body, on the run's thread, before the end is told.
     startWholeRun(std::move(run),
-                  [layout = m_layout, look, list = files, watermark = std::string(watermark), job](
-                      RunObserver& observer, RunProgress& progress, std::stop_token stop) {
-                      RunEnd end;
-                      const int first = job->firstPage();
-                      const int last = job->lastPage();
-                      progress.start(last - first + 1, 0);
-                      for (int page = first; page <= last; ++page) {
-                          if (stop.stop_requested()) {
-                              end.stopped = true;
-                              return end;
-                          }
-                          ComposeObserver quiet;
-                          auto composed = ComposeRunPage(layout, look, list, page - 1, watermark,
-                                                         quiet, {.jobs = availableProcessors()});
-                          job->printPage(composed ? *composed->page : Raster());
-                          progress.pageDone();
-                          ++end.pagesDone;
-                          observer.pageDone(page, {});
-                      }
-                      job->finish();
-                      return end;
+                  [plan, job](RunObserver& observer, RunProgress& progress, std::stop_token stop) {
+                      JobPages printer(job);
+                      const auto sink = printerSink(printer);
+                      RunResult result = runPages(plan, *sink, observer, &progress, stop);
+                      // Pages composed beside the last one printed when the run was stopped
+                      // never reach the printer: the printout's pages are those it took.
+                      result.pagesDone = printer.printed();
+                      return result;
                   });
 }
 
@@ -404,27 +440,69 @@ void RunController::savePdf(const std::string& file, const PageLook& look,
                 "TForm1", "A run of every page is under way: wait for its end, or cancel it.")
                 .toStdString());
     }
-    if (!m_layout.usable || files.empty()) {
+    const RunPlan plan = planOf(look, files, watermark);
+    if (!m_layout.usable || plan.lastPage < 1) {
         return;
     }
-    RunPlan plan;
-    plan.layout = m_layout;
-    plan.look = look;
-    plan.files = files;
-    plan.watermark = watermark;
-    plan.title = runTitle(look, files);
-    plan.lastPage = plan.pageCount();
-    plan.jobs = availableProcessors();
     auto run = std::make_unique<WholeRun>();
     run->kind = WholeRun::Kind::Pdf;
-    run->pages = plan.pageCount();
+    run->pages = plan.lastPage;
     run->target = file;
     startWholeRun(std::move(run),
                   [plan, file](RunObserver& observer, RunProgress& progress, std::stop_token stop) {
                       const auto sink = pdfSink(file);
-                      const RunResult result = runPages(plan, *sink, observer, &progress, stop);
-                      return RunEnd{result.pagesDone, result.stopped, result.written};
+                      return runPages(plan, *sink, observer, &progress, stop);
                   });
+}
+
+void RunController::saveAllPages(const PageLook& look, const std::vector<std::string>& files,
+                                 std::string_view watermark) {
+    const RunPlan plan = planOf(look, files, watermark);
+    if (wholeRunGoing() || !m_layout.usable || plan.lastPage < 1) {
+        return;
+    }
+    // The picture types alone: a PDF is one file, which Save writes.
+    const std::string filter = saveFilterText();
+    std::vector<std::string> types;
+    for (const std::string& entry : dialogFilters(filter)) {
+        types.push_back("." + filterSuffix(entry));
+    }
+    const auto last =
+        std::find(types.begin(), types.end(), asciiLower(fileExtension(m_lastPagesName)));
+    const auto choice = m_desktop.chooseSaveFile(
+        QCoreApplication::translate("TForm1", "Save all pages").toStdString(), filter,
+        m_lastPagesName, last == types.end() ? 0 : static_cast<int>(last - types.begin()));
+    if (!choice) {
+        return;
+    }
+    std::string name = choice->name;
+    if (fileExtension(name).empty() && choice->type >= 0 &&
+        static_cast<std::size_t>(choice->type) < types.size()) {
+        name += types[static_cast<std::size_t>(choice->type)];
+    }
+    m_lastPagesName = name;
+    const std::string extension = fileExtension(name);
+    const std::string stem = name.substr(0, name.size() - extension.size());
+    // The index's name is known before the run: a foreign index.html is said to be left alone
+    // in the dialog, and an index that has no name left is refused at once.
+    struct Notes final : RunObserver {
+        std::vector<std::string> lines;
+        void note(const std::string& line) override { lines.push_back(line); }
+    } notes;
+    const std::string index = chooseRunIndex(stem, notes);
+    auto run = std::make_unique<WholeRun>();
+    run->kind = WholeRun::Kind::Pages;
+    run->pages = plan.lastPage;
+    run->target = index;
+    startWholeRun(std::move(run),
+                  [plan, stem, extension, index](RunObserver& observer, RunProgress& progress,
+                                                 std::stop_token stop) {
+                      const auto sink = pageFilesSink(stem, extension, true, index);
+                      return runPages(plan, *sink, observer, &progress, stop);
+                  });
+    for (const std::string& line : notes.lines) {
+        runNote(shown(line));
+    }
 }
 
 std::optional<ComposedPage> RunController::composeNext(const PageLook& look,

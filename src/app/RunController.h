@@ -17,6 +17,7 @@
 #include "compose/composer.h"
 #include "desktop/desktop.h"
 #include "run/progress.h"
+#include "run/run.h"
 #include "run/runobserver.h"
 #include "strip/layout.h"
 #include "strip/runcounter.h"
@@ -66,6 +67,11 @@ public:
     // Every page into one PDF file.
     void savePdf(const std::string& file, const PageLook& look,
                  const std::vector<std::string>& files, std::string_view watermark);
+    // Asks for a picture file's name and writes every page named after it (strip.jpg gives
+    // strip-1.jpg, strip-2.jpg, ...), each with its image map and thumbnail, and the run's
+    // index.
+    void saveAllPages(const PageLook& look, const std::vector<std::string>& files,
+                      std::string_view watermark);
     // Asks a whole run to stop and waits for its end, which the dialog and the log are told.
     void stopWholeRun();
     // The dialog of the last whole run; none before the first.
@@ -97,18 +103,17 @@ private:
     class Observer;
     class Relay;
     struct WholeRun;
-    // What a whole run's body gives back when it ends without an error.
-    struct RunEnd {
-        int pagesDone = 0;
-        bool stopped = false;
-        std::vector<std::string> written;
-    };
-    using RunBody = std::function<RunEnd(RunObserver&, RunProgress&, std::stop_token)>;
+    // The run on its thread: runPages with the plan and a sink.
+    using RunBody = std::function<RunResult(RunObserver&, RunProgress&, std::stop_token)>;
     struct Ending;
 
+    // A plan of every page of the run, from the window's layout and a copy of the list.
+    RunPlan planOf(const PageLook& look, const std::vector<std::string>& files,
+                   std::string_view watermark);
     // The run's body on its thread; its observer's calls and its end come back to this thread.
     void startWholeRun(std::unique_ptr<WholeRun> run, RunBody body);
     void wholeRunEnded(const Ending& ending);
+    static QString resultText(const WholeRun& run, int done, bool stopped);
     void runNote(const QString& line);
     void runFailure(const PhotoFailure& failure);
     RunDialog& dialog();
@@ -126,6 +131,7 @@ private:
     // What the title names: the photograph's place in the list, from 1, and its path.
     std::int64_t m_titlePlace = 0;
     std::string m_titlePath;
+    std::string m_lastPagesName;  // what Save all pages last wrote
     PageHook m_pageHook;
     QPointer<RunDialog> m_dialog;
     // Last, so that a run that goes is stopped and waited for before the rest is gone.

@@ -143,18 +143,21 @@ void RunDialog::poll() {
     const RunProgress::Snapshot now = m_progress->now();
     m_bar->setRange(0, static_cast<int>(std::clamp<std::int64_t>(now.photos, 1, 1 << 30)));
     m_bar->setValue(static_cast<int>(std::min<std::int64_t>(now.photosDone, 1 << 30)));
-    QString text =
-        QCoreApplication::translate("TForm1", "%1 of %2 pages done, %3 of %4 photographs")
-            .arg(now.pagesDone)
-            .arg(now.pages)
-            .arg(static_cast<qlonglong>(now.photosDone))
-            .arg(static_cast<qlonglong>(now.photos));
-    if (m_running && now.secondsLeft) {
-        text += QCoreApplication::translate("TForm1", ", about %1 left")
-                    .arg(QString::fromStdString(durationText(*now.secondsLeft)));
-    } else if (!m_running) {
-        text += QCoreApplication::translate("TForm1", ", in %1")
-                    .arg(QString::fromStdString(durationText(now.seconds)));
+    // At the end, the time the run took; while it goes, the time left once it can be told.
+    const char* form =
+        !m_running ? QT_TRANSLATE_NOOP("TForm1", "%1 of %2 pages done, %3 of %4 photographs, in %5")
+        : now.secondsLeft
+            ? QT_TRANSLATE_NOOP("TForm1",
+                                "%1 of %2 pages done, %3 of %4 photographs, about %5 left")
+            : QT_TRANSLATE_NOOP("TForm1", "%1 of %2 pages done, %3 of %4 photographs");
+    QString text = QCoreApplication::translate("TForm1", form)
+                       .arg(now.pagesDone)
+                       .arg(now.pages)
+                       .arg(static_cast<qlonglong>(now.photosDone))
+                       .arg(static_cast<qlonglong>(now.photos));
+    if (!m_running || now.secondsLeft) {
+        text = text.arg(QString::fromStdString(
+            durationText(m_running ? now.secondsLeft.value_or(0) : now.seconds)));
     }
     m_progressLabel->setText(text);
 }

@@ -87,6 +87,8 @@ void TForm1::Private::buildCommands() {
              {o.Copyit, forward(&TForm1::CopyitClick)},
              {o.Print1, [this] { run.print(look(), list.files(), watermarkText); }, true,
               noWholeRun},
+             {r.SaveAll, [this] { run.saveAllPages(look(), list.files(), watermarkText); }, true,
+              noWholeRun},
              {l.FilesList, forward(&TForm1::FilesListDblClick)},
              {l.Selectall1, forward(&TForm1::Selectall1Click), true},
              {l.Delete1, forward(&TForm1::Delete1Click), true},
