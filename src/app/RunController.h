@@ -39,11 +39,11 @@ public:
     void pageForward();
     // A sort of the list shows its progress on the bar; its new order starts the run again.
     void showSortProgress(int done, int total);
-    // Composes the next page; nothing when composing already, at the end of the list or with
-    // an unusable layout.
+    // Composes the next page, reading the photographs' metadata through `metadata` (the list's);
+    // nothing when composing already, at the end of the list or with an unusable layout.
     std::optional<ComposedPage> composeNext(const PageLook& look,
                                             const std::vector<std::string>& files,
-                                            std::string_view watermark);
+                                            std::string_view watermark, MetadataCache& metadata);
     // Prints every page of the run through the desktop's print dialog, composing each when the
     // printer asks for it; the window's own run is left where it is.
     void print(const PageLook& look, const std::vector<std::string>& files,
