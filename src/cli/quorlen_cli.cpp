@@ -23,7 +23,6 @@
 #include <tuple>
 #include <vector>
 
-#include "cli/inputs.h"
 #include "cli/options.h"
 #include "cli/pagerun.h"
 #include "cli/sanitizerreports.h"
@@ -40,6 +39,7 @@
 #include "raster/processors.h"
 #include "raster/terminaltext.h"
 #include "raster/text.h"
+#include "run/plan.h"
 #include "sourcelist/filelist.h"
 #include "sourcelist/sorting.h"
 #include "strip/layout.h"
@@ -144,6 +144,18 @@ void warnMissingFaces(const quorlen::StripSettings& settings) {
     }
 }
 
+// What a run tells, on standard error as the command line has always said it.
+class CommandLineMessages final : public quorlen::RunObserver {
+public:
+    void note(const std::string& text) override {
+        quorlen::printText(g_err, "quorlen-cli: " + text);
+    }
+    void warning(const std::string& text) override { note(text); }
+    void failure(const quorlen::PhotoFailure& failure) override {
+        note(failure.path + ": " + failure.reason);
+    }
+};
+
 int compose(const std::vector<std::string>& args) {
     using namespace quorlen;
     cli::ComposeRequest request = cli::parseComposeArguments(args, availableProcessors());
@@ -151,78 +163,42 @@ int compose(const std::vector<std::string>& args) {
         printLines(stdout, cli::usageText());
         return 0;
     }
+    CommandLineMessages messages;
     if (!request.jobsNote.empty()) {
-        printText(g_err, "quorlen-cli: " + request.jobsNote);
+        messages.note(request.jobsNote);
     }
     for (const std::string& name : request.unknownSettings) {
-        printText(g_err, "quorlen-cli: unknown setting \"" + name + "\" in " +
-                             request.settingsFile + " ignored");
+        messages.note("unknown setting \"" + name + "\" in " + request.settingsFile + " ignored");
     }
-    StripSettings& settings = request.settings;
-    const std::string& output = request.output;
-    const std::vector<std::string>& paths = request.paths;
-    const int jobs = request.jobs;
+    const StripSettings& settings = request.settings;
     checkTemplates(settings);
     warnMissingFaces(settings);
     // Decoders that spread a picture over threads keep to the run's processors too.
-    setProcessorBudget(jobs);
+    setProcessorBudget(request.jobs);
     if (settings.doTile && !settings.tileFile.empty()) {
-        cli::checkBackgroundPicture(settings.tileFile);
+        checkBackgroundPicture(settings.tileFile);
     }
-    cli::RunInputs inputs = cli::gatherPhotographs(paths, output, settings.recursive, g_err);
-    if (inputs.photographs.empty()) {
-        throw Error("No photographs found");
-    }
-    std::vector<std::string> list = std::move(inputs.photographs);
-    const auto metadata = std::make_shared<MetadataCache>();
-    const std::size_t found = list.size();
-    if (request.picks.active() || request.sort == SortOrder::Rating) {
-        // Read once for the picks, the sort and the labels; their warnings are told here.
-        ChosenPicks chosen = choosePicks(list, metadata->getAll(list, jobs), request.picks);
-        for (const std::string& warning : chosen.warnings) {
-            printText(g_err, "quorlen-cli: " + warning);
-        }
-        list = std::move(chosen.kept);
-        if (list.empty()) {
-            throw Error((found == 1 ? std::string("The photograph is not")
-                                    : "None of the " + std::to_string(found) + " photographs is") +
-                        " kept by " + request.picks.described());
-        }
-    }
-    // A run sorted by a date keeps the dates: the index tells its pages by them.
-    std::vector<DateTaken> sortDates;
-    if (request.sort == SortOrder::Name || request.sort == SortOrder::Rating) {
-        list = sortedFiles(std::move(list), *request.sort, jobs, nullptr, metadata.get());
-    } else if (request.sort) {
-        DatedFiles sorted = sortedByDate(std::move(list), *request.sort, jobs);
-        list = std::move(sorted.files);
-        sortDates = std::move(sorted.dates);
-    }
-    if (request.reverse) {
-        std::reverse(list.begin(), list.end());
-        std::reverse(sortDates.begin(), sortDates.end());
-    }
-
+    RunRequest run;
+    run.paths = request.paths;
+    run.recursive = settings.recursive;
+    run.output = request.output;
+    run.picks = request.picks;
+    run.sort = request.sort;
+    run.reverse = request.reverse;
+    run.settings = settings;
     // A screen of the given pixels per inch, as the millimetre sizes are measured against it.
     // The screen's pixels, as the window's pages are by default; any other resolution makes
     // pages for print: millimetres at that resolution, texts and frames scaled to it.
     const int dpi = settings.resolution > 0 ? settings.resolution : kScreenPixelsPerInch;
-    const ScreenMetrics screen{dpi * 100, dpi * 100, 2540.0, 2540.0};
-    const LayoutResult result = SpinEdit1Change(
-        withStartingCell(settings.layoutInput(static_cast<std::int32_t>(list.size()), screen)));
-    for (const std::string& message : result.messages) {
-        printText(g_err, "quorlen-cli: " + message);
-    }
-    if (!result.derived.usable) {
-        return 1;
-    }
-    const int pages = runPageCount(result.derived, list.size());
+    run.screen = ScreenMetrics{dpi * 100, dpi * 100, 2540.0, 2540.0};
+    run.watermark = applyWatermarkOverride(ReadWatermarkOverride(), kDefaultWatermark);
+    run.jobs = request.jobs;
+    RunPlan plan = planRun(run, messages);
     if (request.countOnly) {
-        printText(stdout, std::to_string(pages));
+        printText(stdout, std::to_string(plan.pageCount()));
         return 0;
     }
-    const std::string watermark =
-        applyWatermarkOverride(ReadWatermarkOverride(), kDefaultWatermark);
+    const std::string& output = request.output;
     const std::string extension = fileExtension(output);
     const std::string stem = output.substr(0, output.size() - extension.size());
     // What would stop the first save is found before the first page is composed.
@@ -236,44 +212,43 @@ int compose(const std::vector<std::string>& args) {
     if (!pdf && findPictureWriter(extension) == nullptr) {
         throw Error(unknownExtensionMessage(output));
     }
-    checkWritableSize(extension, result.derived.PageWidthPx, result.derived.PageHeightPx);
-    int firstPage = 1;
-    int lastPage = pages;
+    checkWritableSize(extension, plan.layout.PageWidthPx, plan.layout.PageHeightPx);
+    // The range is read against the run's pages after the output, as --pages always was.
     if (request.pageRange) {
-        std::tie(firstPage, lastPage) = cli::pageRange(*request.pageRange, pages);
+        std::tie(plan.firstPage, plan.lastPage) =
+            cli::pageRange(*request.pageRange, plan.pageCount());
     }
     // Named by the first page this process writes: each part of a shared run names its own.
-    prepareOutputFolder(pdf ? output : stem + "-" + std::to_string(firstPage) + extension);
+    prepareOutputFolder(pdf ? output : stem + "-" + std::to_string(plan.firstPage) + extension);
     const bool map = request.map && !pdf;
     const std::string index = map ? cli::chooseRunIndex(stem, g_err) : std::string();
-    const std::string title = runTitle(settings, list);
-    const cli::PageRun run{.layout = result.derived,
-                           .look = PageLook{settings},
-                           .files = std::move(list),
-                           .watermark = watermark,
-                           .screen = screen,
-                           .stem = stem,
-                           .extension = extension,
-                           .map = map,
-                           .index = index,
-                           .pdf = pdf,
-                           .title = title,
-                           .order = request.sort,
-                           .sortDates = std::move(sortDates),
-                           .jobs = jobs,
-                           .firstPage = firstPage,
-                           .lastPage = lastPage,
-                           .quiet = request.quiet,
-                           .metadata = metadata};
-    cli::checkPageTargets(run);
-    const int failed = cli::composePages(run, g_err);
-    if (run.files.size() < found) {
+    const cli::PageRun pages{.layout = plan.layout,
+                             .look = plan.look,
+                             .files = std::move(plan.files),
+                             .watermark = plan.watermark,
+                             .screen = plan.screen,
+                             .stem = stem,
+                             .extension = extension,
+                             .map = map,
+                             .index = index,
+                             .pdf = pdf,
+                             .title = plan.title,
+                             .order = plan.order,
+                             .sortDates = std::move(plan.sortDates),
+                             .jobs = plan.jobs,
+                             .firstPage = plan.firstPage,
+                             .lastPage = plan.lastPage,
+                             .quiet = request.quiet,
+                             .metadata = plan.metadata};
+    cli::checkPageTargets(pages);
+    const int failed = cli::composePages(pages, g_err);
+    if (pages.files.size() < plan.found) {
         // Not failures: the run was asked for its picks.
-        printText(g_err, "quorlen-cli: " + std::to_string(found - run.files.size()) + " of " +
-                             std::to_string(found) + " photographs left out by " +
-                             request.picks.described());
+        messages.note(std::to_string(plan.found - pages.files.size()) + " of " +
+                      std::to_string(plan.found) + " photographs left out by " +
+                      request.picks.described());
     }
-    return failed > 0 || inputs.refused > 0 ? 3 : 0;
+    return failed > 0 || plan.refused > 0 ? 3 : 0;
 }
 
 int formats() {
