@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "compose/pdfpages.h"
 #include "raster/processors.h"
+#include "run/run.h"
+#include "run/sinks.h"
 
 namespace quorlen {
 
@@ -172,9 +173,20 @@ void RunController::print(const PageLook& look, const std::vector<std::string>& 
 
 void RunController::savePdf(const std::string& file, const PageLook& look,
                             const std::vector<std::string>& files, std::string_view watermark) {
-    if (m_layout.usable && !files.empty()) {
-        writeRunPdf(file, runTitle(look, files), m_layout, look, files, watermark);
+    if (!m_layout.usable || files.empty()) {
+        return;
     }
+    RunPlan plan;
+    plan.layout = m_layout;
+    plan.look = look;
+    plan.files = files;
+    plan.watermark = watermark;
+    plan.title = runTitle(look, files);
+    plan.lastPage = plan.pageCount();
+    plan.jobs = availableProcessors();
+    const auto sink = pdfSink(file);
+    RunObserver quiet;  // a photograph that fails leaves its cell empty, as on a page
+    runPages(plan, *sink, quiet);
 }
 
 std::optional<ComposedPage> RunController::composeNext(const PageLook& look,

@@ -1,7 +1,7 @@
 #pragma once
 
-// Composing every page of a run (or a range of them) on several threads, each page written as
-// a one-thread run would write it, with its messages in page order.
+// The command line's run as the run layer makes it (run/run.h, run/sinks.h): its pages, maps,
+// index or PDF, and its messages and progress printed as lines.
 
 #include <cstdio>
 #include <memory>

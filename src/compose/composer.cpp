@@ -703,18 +703,32 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
     bool exhausted = false;
     for (std::int32_t r = 0; r < layout.RowsPerPage && !exhausted; ++r) {
         for (std::int32_t k = 0; k < layout.ColumnCount && !exhausted; ++k) {
+            if (options.stop.stop_requested()) {
+                return std::nullopt;
+            }
             const std::int32_t i = counter.next();
             const std::string& path = files[static_cast<std::size_t>(i)];
             PreparedPhoto photo = queue.take(static_cast<std::size_t>(i));
             loadFont();
             const std::string named = formatted("File: [%lld] ", i + 1LL, path);
+            const auto problem = [&](PhotoProblem kind, std::string reason) -> const PhotoFailure& {
+                result.problems.push_back({.path = path,
+                                           .problem = kind,
+                                           .reason = std::move(reason),
+                                           .place = i + 1LL,
+                                           .page = i / std::max(1, layout.ImagesPerPage) + 1});
+                observer.photoProblem(result.problems.back());
+                return result.problems.back();
+            };
             if (photo.failed) {
                 ++result.failedPhotos;
-                result.failures.push_back(std::move(photo.failure));
-                observer.showFailure(named + " failed to load", result.failures.back());
+                const PhotoFailure& failure =
+                    problem(PhotoProblem::Unreadable, std::move(photo.failure));
+                observer.showFailure(named + " failed to load", failure.reason);
             }
             if (!photo.damage.empty()) {
                 ++result.damagedPhotos;
+                problem(PhotoProblem::Damaged, photo.damage);
                 observer.noteDamage(named + " is damaged: " + photo.damage);
             }
             if (!photo.warning.empty()) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,8 @@ struct PageLook : StripSettings {
     const SystemColours* scheme = &defaultSystemColours();
 };
 
+struct PhotoFailure;
+
 // What the composer tells the window while it works. The defaults do nothing, for callers that
 // need none of it.
 class ComposeObserver {
@@ -39,6 +42,9 @@ public:
     }
     // A photograph placed only as far as its data went, named with what was wrong with it.
     virtual void noteDamage(const std::string&) {}
+    // An unreadable or damaged photograph as the page's `problems` holds it, told just before
+    // its message (showFailure or noteDamage), for callers that report it in words of their own.
+    virtual void photoProblem(const PhotoFailure&) {}
     // Something of a photograph left out that does not keep it off the page (a damaged XMP
     // sidecar), named with the file.
     virtual void noteWarning(const std::string&) {}
@@ -74,11 +80,12 @@ struct PlacedPhoto {
 
 struct ComposedPage {
     std::unique_ptr<Raster> page;
-    std::vector<PlacedPhoto> placed;    // every photograph placed, in order
-    std::int32_t failedPhotos = 0;      // photographs that could not be read, cells left empty
-    std::vector<std::string> failures;  // the readers' reasons for them, in order
-    std::int32_t damagedPhotos = 0;     // photographs placed as far as their damaged data went
-    std::int32_t resolution = 0;        // dots per inch of a page for print; 0 for the screen
+    std::vector<PlacedPhoto> placed;  // every photograph placed, in order
+    std::int32_t failedPhotos = 0;    // photographs that could not be read, cells left empty
+    std::int32_t damagedPhotos = 0;   // photographs placed as far as their damaged data went
+    // Every unreadable and damaged photograph of the page, in order, with the reader's reason.
+    std::vector<PhotoFailure> problems;
+    std::int32_t resolution = 0;  // dots per inch of a page for print; 0 for the screen
 
     // One image-map area line per photograph placed, in order, linking to its file name.
     std::vector<std::string> mapAreas() const;
@@ -96,6 +103,8 @@ struct ComposeOptions {
     // Where the photographs' metadata is read through, for labels, ratings and colour labels,
     // so that a run reads each photograph's once; the page reads its own without it.
     MetadataCache* metadata = nullptr;
+    // Once asked, the page stops before its next photograph and nothing is returned.
+    std::stop_token stop{};
 };
 
 // The image-map area lines of photographs placed on a page, for a map written as `mapFile`,
@@ -105,7 +114,9 @@ std::vector<std::string> mapAreaLines(const std::vector<PlacedPhoto>& placed,
 
 // Composes the next page from the files at the run counter onward and moves the counter past
 // them, back to the first file after the last. Nothing (and the counter unchanged) when the
-// counter is at or past the end of the list or the layout gives no page.
+// counter is at or past the end of the list or the layout gives no page; nothing either when
+// `options.stop` is asked before the page is done (the counter then past the photographs
+// placed).
 std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageLook& look,
                                         const std::vector<std::string>& files, RunCounter& counter,
                                         std::string_view watermark, ComposeObserver& observer,

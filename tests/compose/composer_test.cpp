@@ -10,6 +10,7 @@
 #include <fstream>
 #include <future>
 #include <map>
+#include <stop_token>
 
 #include "picturefiles/photograph.h"
 #include "picturefiles/save2file.h"
@@ -260,6 +261,31 @@ TEST_F(ComposerTest, DamagedPhotographIsPlacedAsFarAsItGoesAndNamed) {
     }
 }
 
+// Asked to stop after its first photograph, a page places no further one and gives nothing,
+// whether it prepares its photographs itself or helpers prepare them ahead.
+TEST_F(ComposerTest, AStoppedPageEndsBeforeItsNextPhotograph) {
+    class StopAfterFirst final : public ComposeObserver {
+    public:
+        void setCounterLabel(const std::string&) override {
+            ++placed;
+            source.request_stop();
+        }
+        std::stop_source source;
+        int placed = 0;
+    };
+    const std::vector<std::string> files{photo("a.jpg", 400, 300), photo("b.jpg", 400, 300),
+                                         photo("c.jpg", 400, 300), photo("d.jpg", 400, 300)};
+    for (const int jobs : {1, 4}) {
+        RunCounter counter;
+        StopAfterFirst observer;
+        const auto page = ComposePage(layoutFor(4), PageLook{}, files, counter, "", observer,
+                                      {.jobs = jobs, .stop = observer.source.get_token()});
+        EXPECT_FALSE(page) << jobs;
+        EXPECT_EQ(observer.placed, 1) << jobs;
+        EXPECT_EQ(counter.next(), 1) << jobs;
+    }
+}
+
 TEST_F(ComposerTest, SerialLabelsSitAboveTheBottomOfEachPhotograph) {
     std::vector<std::string> files;
     for (int i = 0; i < 7; ++i) {
@@ -489,8 +515,8 @@ TEST_F(ComposerTest, WorkerThreadsGiveTheSamePage) {
     ASSERT_TRUE(sequential);
     // More threads than processors, and a memory budget that lets one photograph ahead at a
     // time, change nothing either.
-    for (const ComposeOptions options : {ComposeOptions{.jobs = 3}, ComposeOptions{.jobs = 64},
-                                         ComposeOptions{.jobs = 3, .aheadBytes = 1}}) {
+    for (const ComposeOptions& options : {ComposeOptions{.jobs = 3}, ComposeOptions{.jobs = 64},
+                                          ComposeOptions{.jobs = 3, .aheadBytes = 1}}) {
         RunCounter two;
         Recorder b;
         const auto parallel = ComposePage(layoutFor(10), look, files, two, "W", b, options);
@@ -543,7 +569,7 @@ TEST_F(ComposerTest, PagesComposedSideBySideGiveThePagesOfOneThread) {
         ASSERT_TRUE(alone.back().composed);
     }
     setProcessorBudget(2);
-    for (const ComposeOptions options :
+    for (const ComposeOptions& options :
          {ComposeOptions{.jobs = 2}, ComposeOptions{.jobs = 2, .aheadBytes = 1},
           ComposeOptions{.jobs = 64}}) {
         auto fonts = std::async(std::launch::async, [&] {
@@ -887,10 +913,10 @@ TEST_F(ComposerTest, PhotographsOfEveryKindShareTheMemoryBudget) {
             EXPECT_LE(decodeMemoryPeak(), budget) << source;
             EXPECT_EQ(static_cast<int>(page->placed.size()), placed) << source << ", " << budget;
             if (placed == 0) {
-                ASSERT_EQ(page->failures.size(), 4u) << source;
-                EXPECT_NE(page->failures[0].find("that decoding may hold at once"),
+                ASSERT_EQ(page->problems.size(), 4u) << source;
+                EXPECT_NE(page->problems[0].reason.find("that decoding may hold at once"),
                           std::string::npos)
-                    << page->failures[0];
+                    << page->problems[0].reason;
                 continue;
             }
             for (std::int32_t y = 0; y < alone->page->height(); ++y) {
