@@ -11,27 +11,23 @@
 #include <QGuiApplication>
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <optional>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "cli/options.h"
-#include "cli/pagerun.h"
 #include "cli/sanitizerreports.h"
 #include "compose/composer.h"
 #include "compose/labeltemplate.h"
-#include "compose/pdfpages.h"
-#include "picturefiles/imagemap.h"
 #include "picturefiles/loader.h"
-#include "picturefiles/metadatacache.h"
 #include "picturefiles/registry.h"
 #include "picturefiles/safefile.h"
 #include "picturefiles/save2file.h"
@@ -40,9 +36,9 @@
 #include "raster/terminaltext.h"
 #include "raster/text.h"
 #include "run/plan.h"
-#include "sourcelist/filelist.h"
-#include "sourcelist/sorting.h"
-#include "strip/layout.h"
+#include "run/progress.h"
+#include "run/run.h"
+#include "run/sinks.h"
 #include "strip/settings.h"
 #include "strip/stripsettings.h"
 #include "strip/units.h"
@@ -144,16 +140,94 @@ void warnMissingFaces(const quorlen::StripSettings& settings) {
     }
 }
 
-// What a run tells, on standard error as the command line has always said it.
-class CommandLineMessages final : public quorlen::RunObserver {
+// What a run tells, a line each on `out` as "quorlen-cli: TEXT", and with a progress, one line
+// of it: updated in place on a terminal, one line a page elsewhere. Each page's own file goes
+// to standard output as it is done.
+class PrintingObserver final : public quorlen::RunObserver {
 public:
-    void note(const std::string& text) override {
-        quorlen::printText(g_err, "quorlen-cli: " + text);
+    explicit PrintingObserver(std::FILE* out, const quorlen::RunProgress* progress = nullptr,
+                              bool pdf = false, std::string background = {})
+        : m_out(out),
+          m_progress(progress),
+          m_pdf(pdf),
+          m_background(std::move(background)),
+          m_terminal(::isatty(::fileno(out)) != 0) {}
+    ~PrintingObserver() override {
+        if (m_shown) {
+            quorlen::printText(m_out, kClearLine, "", "");
+        }
     }
-    void warning(const std::string& text) override { note(text); }
+    PrintingObserver(const PrintingObserver&) = delete;
+    PrintingObserver& operator=(const PrintingObserver&) = delete;
+
+    void note(const std::string& text) override { message(text); }
+    void warning(const std::string& text) override { message(text); }
+    // The window's message names the file only; here the reader's reason follows it.
     void failure(const quorlen::PhotoFailure& failure) override {
-        note(failure.path + ": " + failure.reason);
+        const std::string named = "File: [" + std::to_string(failure.place) + "] " + failure.path;
+        switch (failure.problem) {
+            case quorlen::PhotoProblem::Unreadable:
+                message(named + " failed to load: " + failure.reason);
+                break;
+            case quorlen::PhotoProblem::Damaged:
+                message(named + " is damaged: " + failure.reason);
+                break;
+            case quorlen::PhotoProblem::LeftOut:
+                message(failure.path + ": " + failure.reason);
+                break;
+        }
     }
+    // The page's own file, first of those written; a PDF's pages have none.
+    void pageDone(int, const std::vector<std::string>& written) override {
+        if (!m_pdf && !written.empty()) {
+            quorlen::printText(stdout, written.front());
+            std::fflush(stdout);
+        }
+        show();
+    }
+    void pageFailed(int, const std::string& text) override { print(text); }
+
+private:
+    // Back to the start of the line, and the line cleared.
+    static constexpr std::string_view kClearLine = "\r\033[K";
+
+    void message(const std::string& text) { print(quorlen::messageOnOneLine(text, m_background)); }
+
+    // One line each, whatever the text holds.
+    void print(const std::string& text) {
+        quorlen::printText(m_out, m_shown ? kClearLine : "", "quorlen-cli: " + text, "\n");
+        m_shown = false;
+        if (m_terminal) {
+            show();  // the progress line again, under the message
+        }
+    }
+
+    // On a terminal the one line, redrawn in place; elsewhere a line of its own.
+    void show() {
+        if (m_progress == nullptr) {
+            return;
+        }
+        const quorlen::RunProgress::Snapshot now = m_progress->now();
+        if (now.pagesDone == 0) {
+            return;
+        }
+        char rate[32];
+        std::snprintf(rate, sizeof rate, "%.1f", now.photosPerSecond);
+        quorlen::printText(m_out, m_terminal ? kClearLine : "",
+                           "quorlen-cli: " + std::to_string(now.pagesDone) + "/" +
+                               std::to_string(now.pages) + " pages, " + rate + " photographs/s, " +
+                               quorlen::durationText(now.secondsLeft.value_or(0)) + " left",
+                           m_terminal ? "" : "\n");
+        std::fflush(m_out);
+        m_shown = m_terminal;
+    }
+
+    std::FILE* m_out;
+    const quorlen::RunProgress* m_progress;
+    bool m_pdf;
+    std::string m_background;
+    bool m_terminal;
+    bool m_shown = false;
 };
 
 int compose(const std::vector<std::string>& args) {
@@ -163,7 +237,8 @@ int compose(const std::vector<std::string>& args) {
         printLines(stdout, cli::usageText());
         return 0;
     }
-    CommandLineMessages messages;
+    // What comes before the pages, as it always read: no progress yet, no background named.
+    PrintingObserver messages(g_err);
     if (!request.jobsNote.empty()) {
         messages.note(request.jobsNote);
     }
@@ -221,34 +296,26 @@ int compose(const std::vector<std::string>& args) {
     // Named by the first page this process writes: each part of a shared run names its own.
     prepareOutputFolder(pdf ? output : stem + "-" + std::to_string(plan.firstPage) + extension);
     const bool map = request.map && !pdf;
-    const std::string index = map ? cli::chooseRunIndex(stem, g_err) : std::string();
-    const cli::PageRun pages{.layout = plan.layout,
-                             .look = plan.look,
-                             .files = std::move(plan.files),
-                             .watermark = plan.watermark,
-                             .screen = plan.screen,
-                             .stem = stem,
-                             .extension = extension,
-                             .map = map,
-                             .index = index,
-                             .pdf = pdf,
-                             .title = plan.title,
-                             .order = plan.order,
-                             .sortDates = std::move(plan.sortDates),
-                             .jobs = plan.jobs,
-                             .firstPage = plan.firstPage,
-                             .lastPage = plan.lastPage,
-                             .quiet = request.quiet,
-                             .metadata = plan.metadata};
-    cli::checkPageTargets(pages);
-    const int failed = cli::composePages(pages, g_err);
-    if (pages.files.size() < plan.found) {
+    const std::unique_ptr<RunSink> sink =
+        pdf ? pdfSink(output)
+            : pageFilesSink(stem, extension, map,
+                            map ? chooseRunIndex(stem, messages) : std::string());
+    RunProgress progress;
+    const RunResult result = [&] {
+        PrintingObserver observer(g_err, request.quiet ? nullptr : &progress, pdf,
+                                  settings.tileFile);
+        return runPages(plan, *sink, observer, &progress);
+    }();
+    if (pdf) {
+        printText(stdout, output);
+    }
+    if (plan.files.size() < plan.found) {
         // Not failures: the run was asked for its picks.
-        messages.note(std::to_string(plan.found - pages.files.size()) + " of " +
+        messages.note(std::to_string(plan.found - plan.files.size()) + " of " +
                       std::to_string(plan.found) + " photographs left out by " +
                       request.picks.described());
     }
-    return failed > 0 || plan.refused > 0 ? 3 : 0;
+    return result.failedPhotos() > 0 || plan.refused > 0 ? 3 : 0;
 }
 
 int formats() {

@@ -11,8 +11,8 @@
 namespace quorlen {
 namespace {
 
-// The photographs the picks keep, their metadata read once into the run's cache (a sort by
-// rating reads it too, and its warnings are told here however the sort reads it again).
+// The photographs the picks keep. Their metadata is read here, once, into the run's cache, so
+// that its warnings are told once however often the sort and the labels read it again.
 std::vector<std::string> picked(std::vector<std::string> files, const RunRequest& request,
                                 MetadataCache& metadata, int jobs, RunObserver& observer) {
     const std::size_t found = files.size();
