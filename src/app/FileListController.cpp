@@ -5,7 +5,6 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <algorithm>
-#include <thread>
 
 #include "myclipboard.h"
 #include "picturefiles/registry.h"
@@ -56,7 +55,10 @@ bool FileListModel::moveFocused(int focus, bool up) {
 FileListController::FileListController(DesktopServices& desktop, QObject* parent)
     : QObject(parent), m_desktop(desktop), m_model(this), m_selection(&m_model) {
     // Every change of the list is counted, so that a sort started before it is not applied.
-    connect(&m_model, &QAbstractItemModel::modelReset, this, [this] { ++m_changes; });
+    connect(&m_model, &QAbstractItemModel::modelReset, this, [this] {
+        ++m_changes;
+        m_metadata->keepOnly(files());  // entries may have left the list
+    });
     connect(&m_model, &QAbstractItemModel::rowsInserted, this, [this] { ++m_changes; });
     connect(&m_model, &QAbstractItemModel::dataChanged, this, [this] { ++m_changes; });
     m_sortTimer.setInterval(40);
@@ -327,15 +329,14 @@ void FileListController::sortBy(SortOrder order) {
     if (sorting()) {
         return;  // the running sort's list is checked when it ends
     }
-    // Dates are read on as many threads as the machine has.
-    const int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int jobs = processorBudget();
     m_sortDone = std::make_shared<std::atomic<std::size_t>>(0);
     m_sortTotal = files().size();
     m_sortStartedAt = m_changes;
-    m_sorting =
-        std::async(std::launch::async, [list = files(), order, jobs, done = m_sortDone]() mutable {
-            return sortedFiles(std::move(list), order, jobs, done.get());
-        });
+    m_sorting = std::async(std::launch::async, [list = files(), order, jobs, done = m_sortDone,
+                                                metadata = m_metadata]() mutable {
+        return sortedFiles(std::move(list), order, jobs, done.get(), metadata.get());
+    });
     emit sortProgress(0, static_cast<int>(m_sortTotal));
     m_sortTimer.start();
 }
@@ -371,10 +372,10 @@ void FileListController::keepPicks(const PickFilter& picks) {
     m_keepList = files();
     m_keepDone = std::make_shared<std::atomic<std::size_t>>(0);
     m_keepStartedAt = m_changes;
-    m_keeping = std::async(std::launch::async, [list = m_keepList, done = m_keepDone] {
-        MetadataCache metadata;
-        return metadata.getAll(list, availableProcessors(), done.get());
-    });
+    m_keeping = std::async(std::launch::async,
+                           [list = m_keepList, done = m_keepDone, metadata = m_metadata] {
+                               return metadata->getAll(list, processorBudget(), done.get());
+                           });
     emit sortProgress(0, static_cast<int>(m_keepList.size()));
     m_keepTimer.start();
 }

@@ -108,6 +108,11 @@ public:
     void keepPicks(const PickFilter& picks);
     bool keeping() const { return m_keeping.valid(); }
 
+    // The metadata of the list's photographs, read once for its picks, its sort by rating and
+    // the pages of its runs, and again for a photograph whose file or sidecar has changed. It
+    // forgets the photographs that leave the list.
+    const std::shared_ptr<MetadataCache>& metadata() const { return m_metadata; }
+
 signals:
     void countWritten(int count);
     // How far a sort is: files whose dates are read, of all; `done` equal to `total` ends it.
@@ -134,6 +139,7 @@ private:
     FileListPanel* m_panel = nullptr;
     FileListModel m_model;
     QItemSelectionModel m_selection;
+    std::shared_ptr<MetadataCache> m_metadata = std::make_shared<MetadataCache>();
     bool m_subfolders = false;
     // Where the last photographs or folder were chosen, where the next dialog opens.
     std::string m_lastFolder;

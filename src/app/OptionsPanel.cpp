@@ -95,8 +95,7 @@ void buildBackgroundAndBorders(OptionsPanel& p, QWidget* form, DesktopServices& 
     QFrame* options = p.frame;
     auto picker = [&desktop](std::string_view name, Colour initial, QWidget* parent) {
         auto* field = new ColourPicker(
-            initial, [&desktop](Colour c) { return desktop.chooseColour(c); },
-            desktop.systemColours(), parent);
+            initial, [&desktop](Colour c) { return desktop.chooseColour(c); }, parent);
         setHint(field, info(name).hint);
         return field;
     };

@@ -507,7 +507,8 @@ void RunController::saveAllPages(const PageLook& look, const std::vector<std::st
 
 std::optional<ComposedPage> RunController::composeNext(const PageLook& look,
                                                        const std::vector<std::string>& files,
-                                                       std::string_view watermark) {
+                                                       std::string_view watermark,
+                                                       MetadataCache& metadata) {
     if (m_composing) {
         return std::nullopt;
     }
@@ -520,7 +521,7 @@ std::optional<ComposedPage> RunController::composeNext(const PageLook& look,
     // The composer works on its own copy: commands that run meanwhile may change the list.
     const std::vector<std::string> list = files;
     return ComposePage(m_layout, look, list, m_counter, watermark, observer,
-                       {.jobs = availableProcessors()});
+                       {.jobs = processorBudget(), .metadata = &metadata});
 }
 
 }  // namespace quorlen

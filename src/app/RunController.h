@@ -48,11 +48,11 @@ public:
     void pageForward();
     // A sort of the list shows its progress on the bar; its new order starts the run again.
     void showSortProgress(int done, int total);
-    // Composes the next page; nothing when composing already, at the end of the list or with
-    // an unusable layout.
+    // Composes the next page, reading the photographs' metadata through `metadata` (the list's);
+    // nothing when composing already, at the end of the list or with an unusable layout.
     std::optional<ComposedPage> composeNext(const PageLook& look,
                                             const std::vector<std::string>& files,
-                                            std::string_view watermark);
+                                            std::string_view watermark, MetadataCache& metadata);
     // The title names the photograph last placed while the list holds it, by its place now;
     // once the list no longer holds it, the title is empty. Nothing while a page is composed.
     void followList(const std::vector<std::string>& files);

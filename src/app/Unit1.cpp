@@ -67,7 +67,7 @@ void TForm1::SpinEdit1Change() {
 
 void TForm1::Button1Click() {
     const PageLook page = d->look();
-    auto composed = d->run.composeNext(page, files(), d->watermarkText);
+    auto composed = d->run.composeNext(page, files(), d->watermarkText, *d->list.metadata());
     const bool made = composed.has_value();
     d->preview.showPage(std::move(composed), page.copyToClipboard);
     if (made) {

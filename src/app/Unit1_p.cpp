@@ -270,7 +270,9 @@ void TForm1::Private::showAbout() {
 }
 
 PageLook TForm1::Private::look() const {
-    return PageLook{readSettings(ui), &desktop.systemColours()};
+    // A page is a document: its system colours are the classic table's, as the command line's
+    // are, whatever the desktop's theme.
+    return PageLook{readSettings(ui)};
 }
 
 void TForm1::Private::showSettings(const StripSettings& s) {

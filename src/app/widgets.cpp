@@ -136,9 +136,8 @@ QIcon swatch(Rgb c) {
 
 }  // namespace
 
-ColourPicker::ColourPicker(Colour initial, AskColour ask, const SystemColours& scheme,
-                           QWidget* parent)
-    : QComboBox(parent), m_colour(initial), m_ask(std::move(ask)), m_scheme(scheme) {
+ColourPicker::ColourPicker(Colour initial, AskColour ask, QWidget* parent)
+    : QComboBox(parent), m_colour(initial), m_ask(std::move(ask)) {
     for (const NamedColour& named : standardPickerColours()) {
         addItem(swatch(resolveColour(named.colour)), QString::fromUtf8(named.name.data()),
                 named.colour.value());
@@ -163,7 +162,7 @@ void ColourPicker::setColour(Colour colour) {
     }
     if (index < 0) {
         index = count() - 1;  // before "Custom..."
-        insertItem(index, swatch(resolveColour(colour, m_scheme)),
+        insertItem(index, swatch(resolveColour(colour)),
                    QString::fromUtf8(kCustomColourEntry.data()), colour.value());
     }
     setCurrentIndex(index);

@@ -71,14 +71,14 @@ private:
     bool m_zeroShowsEmpty;
 };
 
-// The 20 named colours, "Custom" for any other colour, and "Custom..." for the colour dialog.
+// The 20 named colours, "Custom" for any other colour, and "Custom..." for the colour dialog. A
+// system colour's swatch is the page's colour for it, the classic table's.
 class ColourPicker : public QComboBox {
     Q_OBJECT
 
 public:
     using AskColour = std::function<std::optional<Colour>(Colour)>;
-    ColourPicker(Colour initial, AskColour ask, const SystemColours& scheme,
-                 QWidget* parent = nullptr);
+    ColourPicker(Colour initial, AskColour ask, QWidget* parent = nullptr);
     Colour colour() const { return m_colour; }
     void setColour(Colour colour);
     // The name as the closed picker shows it: shortened with "…" where the picker is too narrow,
@@ -93,7 +93,6 @@ private:
 
     Colour m_colour;
     AskColour m_ask;
-    const SystemColours& m_scheme;
     bool m_updating = false;
 };
 

@@ -11,28 +11,23 @@
 #include <QGuiApplication>
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <optional>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
-#include "cli/inputs.h"
 #include "cli/options.h"
-#include "cli/pagerun.h"
 #include "cli/sanitizerreports.h"
 #include "compose/composer.h"
 #include "compose/labeltemplate.h"
-#include "compose/pdfpages.h"
-#include "picturefiles/imagemap.h"
 #include "picturefiles/loader.h"
-#include "picturefiles/metadatacache.h"
 #include "picturefiles/registry.h"
 #include "picturefiles/safefile.h"
 #include "picturefiles/save2file.h"
@@ -40,9 +35,10 @@
 #include "raster/processors.h"
 #include "raster/terminaltext.h"
 #include "raster/text.h"
-#include "sourcelist/filelist.h"
-#include "sourcelist/sorting.h"
-#include "strip/layout.h"
+#include "run/plan.h"
+#include "run/progress.h"
+#include "run/run.h"
+#include "run/sinks.h"
 #include "strip/settings.h"
 #include "strip/stripsettings.h"
 #include "strip/units.h"
@@ -144,6 +140,96 @@ void warnMissingFaces(const quorlen::StripSettings& settings) {
     }
 }
 
+// What a run tells, a line each on `out` as "quorlen-cli: TEXT", and with a progress, one line
+// of it: updated in place on a terminal, one line a page elsewhere. Each page's own file goes
+// to standard output as it is done.
+class PrintingObserver final : public quorlen::RunObserver {
+public:
+    explicit PrintingObserver(std::FILE* out, const quorlen::RunProgress* progress = nullptr,
+                              bool pdf = false, std::string background = {})
+        : m_out(out),
+          m_progress(progress),
+          m_pdf(pdf),
+          m_background(std::move(background)),
+          m_terminal(::isatty(::fileno(out)) != 0) {}
+    ~PrintingObserver() override {
+        if (m_shown) {
+            quorlen::printText(m_out, kClearLine, "", "");
+        }
+    }
+    PrintingObserver(const PrintingObserver&) = delete;
+    PrintingObserver& operator=(const PrintingObserver&) = delete;
+
+    void note(const std::string& text) override { message(text); }
+    void warning(const std::string& text) override { message(text); }
+    // The window's message names the file only; here the reader's reason follows it.
+    void failure(const quorlen::PhotoFailure& failure) override {
+        const std::string named = "File: [" + std::to_string(failure.place) + "] " + failure.path;
+        switch (failure.problem) {
+            case quorlen::PhotoProblem::Unreadable:
+                message(named + " failed to load: " + failure.reason);
+                break;
+            case quorlen::PhotoProblem::Damaged:
+                message(named + " is damaged: " + failure.reason);
+                break;
+            case quorlen::PhotoProblem::LeftOut:
+                message(failure.path + ": " + failure.reason);
+                break;
+        }
+    }
+    // The page's own file, first of those written; a PDF's pages have none.
+    void pageDone(int, const std::vector<std::string>& written) override {
+        if (!m_pdf && !written.empty()) {
+            quorlen::printText(stdout, written.front());
+            std::fflush(stdout);
+        }
+        show();
+    }
+    void pageFailed(int, const std::string& text) override { print(text); }
+
+private:
+    // Back to the start of the line, and the line cleared.
+    static constexpr std::string_view kClearLine = "\r\033[K";
+
+    void message(const std::string& text) { print(quorlen::messageOnOneLine(text, m_background)); }
+
+    // One line each, whatever the text holds.
+    void print(const std::string& text) {
+        quorlen::printText(m_out, m_shown ? kClearLine : "", "quorlen-cli: " + text, "\n");
+        m_shown = false;
+        if (m_terminal) {
+            show();  // the progress line again, under the message
+        }
+    }
+
+    // On a terminal the one line, redrawn in place; elsewhere a line of its own.
+    void show() {
+        if (m_progress == nullptr) {
+            return;
+        }
+        const quorlen::RunProgress::Snapshot now = m_progress->now();
+        if (now.pagesDone == 0) {
+            return;
+        }
+        char rate[32];
+        std::snprintf(rate, sizeof rate, "%.1f", now.photosPerSecond);
+        quorlen::printText(m_out, m_terminal ? kClearLine : "",
+                           "quorlen-cli: " + std::to_string(now.pagesDone) + "/" +
+                               std::to_string(now.pages) + " pages, " + rate + " photographs/s, " +
+                               quorlen::durationText(now.secondsLeft.value_or(0)) + " left",
+                           m_terminal ? "" : "\n");
+        std::fflush(m_out);
+        m_shown = m_terminal;
+    }
+
+    std::FILE* m_out;
+    const quorlen::RunProgress* m_progress;
+    bool m_pdf;
+    std::string m_background;
+    bool m_terminal;
+    bool m_shown = false;
+};
+
 int compose(const std::vector<std::string>& args) {
     using namespace quorlen;
     cli::ComposeRequest request = cli::parseComposeArguments(args, availableProcessors());
@@ -151,78 +237,43 @@ int compose(const std::vector<std::string>& args) {
         printLines(stdout, cli::usageText());
         return 0;
     }
+    // What comes before the pages, as it always read: no progress yet, no background named.
+    PrintingObserver messages(g_err);
     if (!request.jobsNote.empty()) {
-        printText(g_err, "quorlen-cli: " + request.jobsNote);
+        messages.note(request.jobsNote);
     }
     for (const std::string& name : request.unknownSettings) {
-        printText(g_err, "quorlen-cli: unknown setting \"" + name + "\" in " +
-                             request.settingsFile + " ignored");
+        messages.note("unknown setting \"" + name + "\" in " + request.settingsFile + " ignored");
     }
-    StripSettings& settings = request.settings;
-    const std::string& output = request.output;
-    const std::vector<std::string>& paths = request.paths;
-    const int jobs = request.jobs;
+    const StripSettings& settings = request.settings;
     checkTemplates(settings);
     warnMissingFaces(settings);
     // Decoders that spread a picture over threads keep to the run's processors too.
-    setProcessorBudget(jobs);
+    setProcessorBudget(request.jobs);
     if (settings.doTile && !settings.tileFile.empty()) {
-        cli::checkBackgroundPicture(settings.tileFile);
+        checkBackgroundPicture(settings.tileFile);
     }
-    cli::RunInputs inputs = cli::gatherPhotographs(paths, output, settings.recursive, g_err);
-    if (inputs.photographs.empty()) {
-        throw Error("No photographs found");
-    }
-    std::vector<std::string> list = std::move(inputs.photographs);
-    const auto metadata = std::make_shared<MetadataCache>();
-    const std::size_t found = list.size();
-    if (request.picks.active() || request.sort == SortOrder::Rating) {
-        // Read once for the picks, the sort and the labels; their warnings are told here.
-        ChosenPicks chosen = choosePicks(list, metadata->getAll(list, jobs), request.picks);
-        for (const std::string& warning : chosen.warnings) {
-            printText(g_err, "quorlen-cli: " + warning);
-        }
-        list = std::move(chosen.kept);
-        if (list.empty()) {
-            throw Error((found == 1 ? std::string("The photograph is not")
-                                    : "None of the " + std::to_string(found) + " photographs is") +
-                        " kept by " + request.picks.described());
-        }
-    }
-    // A run sorted by a date keeps the dates: the index tells its pages by them.
-    std::vector<DateTaken> sortDates;
-    if (request.sort == SortOrder::Name || request.sort == SortOrder::Rating) {
-        list = sortedFiles(std::move(list), *request.sort, jobs, nullptr, metadata.get());
-    } else if (request.sort) {
-        DatedFiles sorted = sortedByDate(std::move(list), *request.sort, jobs);
-        list = std::move(sorted.files);
-        sortDates = std::move(sorted.dates);
-    }
-    if (request.reverse) {
-        std::reverse(list.begin(), list.end());
-        std::reverse(sortDates.begin(), sortDates.end());
-    }
-
+    RunRequest run;
+    run.paths = request.paths;
+    run.recursive = settings.recursive;
+    run.output = request.output;
+    run.picks = request.picks;
+    run.sort = request.sort;
+    run.reverse = request.reverse;
+    run.settings = settings;
     // A screen of the given pixels per inch, as the millimetre sizes are measured against it.
     // The screen's pixels, as the window's pages are by default; any other resolution makes
     // pages for print: millimetres at that resolution, texts and frames scaled to it.
     const int dpi = settings.resolution > 0 ? settings.resolution : kScreenPixelsPerInch;
-    const ScreenMetrics screen{dpi * 100, dpi * 100, 2540.0, 2540.0};
-    const LayoutResult result = SpinEdit1Change(
-        withStartingCell(settings.layoutInput(static_cast<std::int32_t>(list.size()), screen)));
-    for (const std::string& message : result.messages) {
-        printText(g_err, "quorlen-cli: " + message);
-    }
-    if (!result.derived.usable) {
-        return 1;
-    }
-    const int pages = runPageCount(result.derived, list.size());
+    run.screen = ScreenMetrics{dpi * 100, dpi * 100, 2540.0, 2540.0};
+    run.watermark = applyWatermarkOverride(ReadWatermarkOverride(), kDefaultWatermark);
+    run.jobs = request.jobs;
+    RunPlan plan = planRun(run, messages);
     if (request.countOnly) {
-        printText(stdout, std::to_string(pages));
+        printText(stdout, std::to_string(plan.pageCount()));
         return 0;
     }
-    const std::string watermark =
-        applyWatermarkOverride(ReadWatermarkOverride(), kDefaultWatermark);
+    const std::string& output = request.output;
     const std::string extension = fileExtension(output);
     const std::string stem = output.substr(0, output.size() - extension.size());
     // What would stop the first save is found before the first page is composed.
@@ -236,44 +287,35 @@ int compose(const std::vector<std::string>& args) {
     if (!pdf && findPictureWriter(extension) == nullptr) {
         throw Error(unknownExtensionMessage(output));
     }
-    checkWritableSize(extension, result.derived.PageWidthPx, result.derived.PageHeightPx);
-    int firstPage = 1;
-    int lastPage = pages;
+    checkWritableSize(extension, plan.layout.PageWidthPx, plan.layout.PageHeightPx);
+    // The range is read against the run's pages after the output, as --pages always was.
     if (request.pageRange) {
-        std::tie(firstPage, lastPage) = cli::pageRange(*request.pageRange, pages);
+        std::tie(plan.firstPage, plan.lastPage) =
+            cli::pageRange(*request.pageRange, plan.pageCount());
     }
     // Named by the first page this process writes: each part of a shared run names its own.
-    prepareOutputFolder(pdf ? output : stem + "-" + std::to_string(firstPage) + extension);
+    prepareOutputFolder(pdf ? output : stem + "-" + std::to_string(plan.firstPage) + extension);
     const bool map = request.map && !pdf;
-    const std::string index = map ? cli::chooseRunIndex(stem, g_err) : std::string();
-    const std::string title = runTitle(settings, list);
-    const cli::PageRun run{.layout = result.derived,
-                           .look = PageLook{settings},
-                           .files = std::move(list),
-                           .watermark = watermark,
-                           .screen = screen,
-                           .stem = stem,
-                           .extension = extension,
-                           .map = map,
-                           .index = index,
-                           .pdf = pdf,
-                           .title = title,
-                           .order = request.sort,
-                           .sortDates = std::move(sortDates),
-                           .jobs = jobs,
-                           .firstPage = firstPage,
-                           .lastPage = lastPage,
-                           .quiet = request.quiet,
-                           .metadata = metadata};
-    cli::checkPageTargets(run);
-    const int failed = cli::composePages(run, g_err);
-    if (run.files.size() < found) {
-        // Not failures: the run was asked for its picks.
-        printText(g_err, "quorlen-cli: " + std::to_string(found - run.files.size()) + " of " +
-                             std::to_string(found) + " photographs left out by " +
-                             request.picks.described());
+    const std::unique_ptr<RunSink> sink =
+        pdf ? pdfSink(output)
+            : pageFilesSink(stem, extension, map,
+                            map ? chooseRunIndex(stem, messages) : std::string());
+    RunProgress progress;
+    const RunResult result = [&] {
+        PrintingObserver observer(g_err, request.quiet ? nullptr : &progress, pdf,
+                                  settings.tileFile);
+        return runPages(plan, *sink, observer, &progress);
+    }();
+    if (pdf) {
+        printText(stdout, output);
     }
-    return failed > 0 || inputs.refused > 0 ? 3 : 0;
+    if (plan.files.size() < plan.found) {
+        // Not failures: the run was asked for its picks.
+        messages.note(std::to_string(plan.found - plan.files.size()) + " of " +
+                      std::to_string(plan.found) + " photographs left out by " +
+                      request.picks.described());
+    }
+    return result.failedPhotos() > 0 || plan.refused > 0 ? 3 : 0;
 }
 
 int formats() {

@@ -18,7 +18,8 @@
 namespace quorlen {
 
 // Everything about a page's look, read when the page is composed: the strip's settings and the
-// desktop's colours that system colours stand for.
+// colours that system colours stand for. The programs keep the classic table: a page is a
+// document, the same on every desktop and theme.
 struct PageLook : StripSettings {
     const SystemColours* scheme = &defaultSystemColours();
 };

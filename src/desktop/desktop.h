@@ -115,7 +115,6 @@ public:
     virtual std::vector<std::string> clipboardFiles() = 0;
     // The clipboard's plain text in UTF-8, whoever put it there; nothing when it holds none.
     virtual std::optional<std::string> clipboardText() = 0;
-    virtual const SystemColours& systemColours() = 0;
 
     // The window's settings kept between runs, as named text values (empty at the first run).
     virtual std::vector<std::pair<std::string, std::string>> storedSettings() = 0;

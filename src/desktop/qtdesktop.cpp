@@ -16,7 +16,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
-#include <QPalette>
 #include <QPixmap>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -37,48 +36,6 @@ namespace {
 QString q(const std::string& text) {
     return QString::fromStdString(text);
 }
-
-// System colours from the running desktop's palette; those it has no role for keep the
-// classic values.
-class PaletteColours final : public SystemColours {
-public:
-    Rgb colour(int index) const override {
-        const QPalette palette = QApplication::palette();
-        auto from = [](const QColor& c) {
-            return Rgb{static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
-                       static_cast<std::uint8_t>(c.blue())};
-        };
-        switch (index) {
-            case 4:
-            case 15:
-            case 30:
-                return from(palette.color(QPalette::Button));
-            case 5:
-                return from(palette.color(QPalette::Base));
-            case 7:
-            case 8:
-                return from(palette.color(QPalette::WindowText));
-            case 13:
-                return from(palette.color(QPalette::Highlight));
-            case 14:
-                return from(palette.color(QPalette::HighlightedText));
-            case 16:
-                return from(palette.color(QPalette::Dark));
-            case 18:
-                return from(palette.color(QPalette::ButtonText));
-            case 20:
-                return from(palette.color(QPalette::Light));
-            case 21:
-                return from(palette.color(QPalette::Shadow));
-            case 22:
-                return from(palette.color(QPalette::Midlight));
-            case 26:
-                return from(palette.color(QPalette::Link));
-            default:
-                return defaultSystemColours().colour(index);
-        }
-    }
-};
 
 }  // namespace
 
@@ -225,7 +182,8 @@ std::optional<RasterFont> QtDesktop::chooseFont(const RasterFont& initial) {
             }
         },
         Qt::QueuedConnection);
-    const Rgb first = resolveColour(initial.colour, systemColours());
+    // The text is drawn on a page, whose system colours are the classic ones.
+    const Rgb first = resolveColour(initial.colour);
     QColor colour(first.r, first.g, first.b);
     auto* colourButton = new QPushButton(QApplication::translate("TForm1", "Colour..."), &dialog);
     const auto showColour = [colourButton, &colour] {
@@ -276,7 +234,7 @@ std::optional<RasterFont> QtDesktop::chooseFont(const RasterFont& initial) {
 }
 
 std::optional<Colour> QtDesktop::chooseColour(Colour initial) {
-    const Rgb start = resolveColour(initial, systemColours());
+    const Rgb start = resolveColour(initial);  // as a page draws it
     const QColor chosen = QColorDialog::getColor(QColor(start.r, start.g, start.b), m_parent);
     if (!chosen.isValid()) {
         return std::nullopt;
@@ -561,11 +519,6 @@ std::vector<std::string> QtDesktop::clipboardFiles() {
         }
     }
     return files;
-}
-
-const SystemColours& QtDesktop::systemColours() {
-    static const PaletteColours colours;
-    return colours;
 }
 
 namespace {

@@ -45,7 +45,6 @@ public:
     std::optional<std::string> clipboardFlavour(const std::string& format) override;
     std::vector<std::string> clipboardFiles() override;
     std::optional<std::string> clipboardText() override;
-    const SystemColours& systemColours() override;
     std::vector<std::pair<std::string, std::string>> storedSettings() override;
     void storeSettings(const std::vector<std::pair<std::string, std::string>>& values) override;
 

@@ -1,19 +1,45 @@
 #include "picturefiles/metadatacache.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <future>
+#include <unordered_set>
+
+#include "picturefiles/sidecars.h"
+#include "raster/regularfile.h"
 
 namespace quorlen {
 
+MetadataCache::Source MetadataCache::sourceOf(const std::string& path) {
+    const auto stamp = [](const std::string& name) {
+        struct stat status {};
+        if (::stat(name.c_str(), &status) != 0) {
+            return FileStamp{};
+        }
+        return FileStamp{static_cast<std::uint64_t>(status.st_dev),
+                         static_cast<std::uint64_t>(status.st_ino),
+                         static_cast<std::uint64_t>(status.st_size), modifiedNanoseconds(status)};
+    };
+    Source source;
+    source.photo = stamp(path);
+    source.sidecar = sidecarOf(path);
+    if (source.sidecar) {
+        source.sidecarFile = stamp(*source.sidecar);
+    }
+    return source;
+}
+
 MetadataCache::Read MetadataCache::get(const std::string& path) {
-    Entry* entry = nullptr;
+    Source source = sourceOf(path);
+    std::shared_ptr<Entry> entry;
     {
         const std::lock_guard lock(m_mutex);
-        auto& slot = m_entries[path];
-        if (!slot) {
-            slot = std::make_unique<Entry>();
+        std::shared_ptr<Entry>& slot = m_entries[path];
+        if (!slot || slot->source != source) {
+            slot = std::make_shared<Entry>(std::move(source));
         }
-        entry = slot.get();  // entries are never removed, so the pointer stays good
+        entry = slot;
     }
     bool first = false;
     std::call_once(entry->once, [&] {
@@ -46,6 +72,12 @@ std::vector<MetadataCache::Read> MetadataCache::getAll(const std::vector<std::st
         r.get();
     }
     return all;
+}
+
+void MetadataCache::keepOnly(const std::vector<std::string>& paths) {
+    const std::unordered_set<std::string> kept(paths.begin(), paths.end());
+    const std::lock_guard lock(m_mutex);
+    std::erase_if(m_entries, [&kept](const auto& entry) { return !kept.contains(entry.first); });
 }
 
 }  // namespace quorlen

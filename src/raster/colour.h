@@ -43,8 +43,9 @@ private:
     std::uint32_t m_value = 0;
 };
 
-// The desktop's system colours. The core uses a fixed classic scheme; the shell replaces it with
-// one that reads the running desktop's palette.
+// What references to the desktop's system colours stand for. Pages resolve them by the fixed
+// classic scheme in the window and on the command line alike, so that one settings file gives
+// one page on every desktop and theme.
 class SystemColours {
 public:
     virtual ~SystemColours() = default;

@@ -93,9 +93,13 @@ std::string pageRanges(const std::vector<int>& pages) {
         while (last + 1 < pages.size() && pages[last + 1] == pages[last] + 1) {
             ++last;
         }
-        text += (text.empty() ? "" : ", ") + std::to_string(pages[i]);
+        if (!text.empty()) {
+            text += ", ";
+        }
+        text += std::to_string(pages[i]);
         if (last > i) {
-            text += "-" + std::to_string(pages[last]);
+            text += '-';
+            text += std::to_string(pages[last]);
         }
         i = last + 1;
     }
@@ -139,7 +143,9 @@ private:
 }  // namespace
 
 std::string RunSink::notWritten(const std::vector<int>& pages) const {
-    return "Pages not written: " + pageRanges(pages);
+    std::string text = "Pages not written: ";
+    text += pageRanges(pages);
+    return text;
 }
 
 std::int64_t RunResult::failedPhotos() const {

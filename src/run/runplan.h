@@ -37,6 +37,9 @@ struct RunPlan {
     std::shared_ptr<MetadataCache> metadata = std::make_shared<MetadataCache>();
     std::vector<PhotoFailure> leftOut;  // paths the run was given that gave no photograph
     std::size_t found = 0;              // photographs found, before the picks
+    // Of `leftOut`, the paths named that gave none (the command line's status 3); a file that
+    // a folder held and that is no regular file is only passed over.
+    std::size_t refused = 0;
 
     // Pages of the whole run.
     int pageCount() const { return runPageCount(layout, files.size()); }

@@ -264,7 +264,10 @@ public:
         m_sheets.clear();
     }
     std::string notWritten(const std::vector<int>&) const override {
-        return "\"" + m_file.string() + "\" was not written";
+        std::string text = "\"";
+        text += m_file.string();
+        text += "\" was not written";
+        return text;
     }
 
 private:

@@ -240,8 +240,8 @@ const std::array<SettingRow, 33> kRows{{
      .grammar = G::Resolution,
      .lowest = kLowestPrintResolution,
      .highest = kHighestPrintResolution,
-     .help = "resolution of the pages; screen (or 96) gives the screen's pixels, any other "
-             "pages for print with texts, frames and spaces scaled to it",
+     .help = "resolution of the pages; screen (or 96) gives a screen's pixels at 96 an inch, "
+             "any other pages for print with texts, frames and spaces scaled to it",
      .control = "Resolution",
      .field = &S::resolution},
     {.key = "relative-links",

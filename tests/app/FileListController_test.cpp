@@ -7,6 +7,7 @@
 #include <QListView>
 #include <QTest>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -459,6 +460,55 @@ TEST_F(WindowTest, KeepingThePicksTakesTheOthersOffTheListOnly) {
     for (const QString& path : paths) {
         EXPECT_TRUE(fs::exists(path.toStdString())) << path.toStdString();
     }
+}
+
+// The list keeps one reading of its photographs' metadata for its sort by rating, its picks and
+// the pages GO composes, until a photograph or its sidecar changes, and forgets the photographs
+// that leave it.
+TEST_F(WindowTest, TheListsMetadataIsReadOnceUntilAFileChanges) {
+    using namespace std::chrono_literals;
+    TForm1& f = *m_form;
+    const QStringList paths = dropPhotos(3);
+    std::vector<std::string> p;
+    for (const QString& path : paths) {
+        p.push_back(path.toStdString());
+    }
+    rate(p[0], "xmp:Rating=\"1\"");
+    rate(p[1], "xmp:Rating=\"3\"");
+    rate(p[2], "xmp:Rating=\"5\"");
+    MetadataCache& cache = *f.fileList().metadata();
+    // Asked of the cache, a photograph the window has not read is read now.
+    const auto readBefore = [&cache](const std::string& path) { return !cache.get(path).first; };
+    const auto keep = [&f, this](int stars) {
+        m_desktop.itemAnswer = stars;
+        f.KeepRated1Click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !f.fileList().keeping(); }, 10000));
+    };
+
+    keep(1);  // every one of them
+    ASSERT_EQ(f.files(), p);
+    for (const std::string& path : p) {
+        EXPECT_TRUE(readBefore(path)) << path;
+    }
+    const std::string unrated = photo("unrated.jpg", 40, 30);
+    drop({QString::fromStdString(unrated)});
+    f.ui().list.SortByRating1->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.fileList().sorting(); }, 10000));
+    EXPECT_EQ(f.files(), (std::vector<std::string>{p[2], p[1], p[0], unrated}));
+    EXPECT_TRUE(readBefore(unrated));
+    const std::string shown = photo("shown.jpg", 40, 30);
+    drop({QString::fromStdString(shown)});
+    f.ui().options.ShowRating->setChecked(true);  // the page needs the ratings
+    f.Button1Click();
+    ASSERT_NE(f.preview(), nullptr);
+    EXPECT_TRUE(readBefore(shown));
+
+    // The best photograph loses its stars in an editor: the picks read it again.
+    rate(p[2], "xmp:Rating=\"1\"");
+    fs::last_write_time(p[2] + ".xmp", fs::last_write_time(p[2] + ".xmp") + 1s);
+    keep(3);
+    EXPECT_EQ(f.files(), std::vector<std::string>{p[1]});
+    EXPECT_FALSE(readBefore(shown)) << "what left the list is forgotten";
 }
 
 }  // namespace

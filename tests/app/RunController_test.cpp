@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPrinter>
+#include <QProcess>
 #include <QProgressBar>
 #include <QTest>
 #include <algorithm>
@@ -15,6 +18,7 @@
 
 #include "Messages.h"
 #include "desktop/qtdesktop.h"
+#include "picturefiles/loader.h"
 #include "picturefiles/test_paths.h"
 #include "strip/units.h"
 #include "temp_folder.h"
@@ -259,17 +263,147 @@ TEST_F(WindowTest, TheProgressBarFollowsTheCounterAndIsNeverLeftBusy) {
     EXPECT_EQ(bar->value(), f.counter().next());
 }
 
-TEST_F(WindowTest, PlainBordersTakeTheDesktopsColourAsTheSwatchShowsIt) {
+// The application's palette replaced for as long as it lives, as a desktop theme replaces it.
+class DesktopTheme {
+public:
+    explicit DesktopTheme(const QPalette& palette) { QApplication::setPalette(palette); }
+    ~DesktopTheme() { QApplication::setPalette(m_before); }
+    DesktopTheme(const DesktopTheme&) = delete;
+    DesktopTheme& operator=(const DesktopTheme&) = delete;
+
+private:
+    QPalette m_before = QApplication::palette();
+};
+
+// A dark theme whose colours are none of the classic table's.
+QPalette darkPalette() {
+    QPalette dark(QColor(40, 40, 40));
+    dark.setColor(QPalette::Link, QColor(0, 200, 100));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    return dark;
+}
+
+Rgb swatchColour(const QComboBox& picker) {
+    const QImage swatch = picker.itemIcon(picker.currentIndex()).pixmap(14, 14).toImage();
+    const QColor c = swatch.pixelColor(swatch.width() / 2, swatch.height() / 2);
+    return Rgb{static_cast<std::uint8_t>(c.red()), static_cast<std::uint8_t>(c.green()),
+               static_cast<std::uint8_t>(c.blue())};
+}
+
+TEST_F(WindowTest, ADarkThemeLeavesThePagesAndTheirSwatchesInTheClassicColours) {
+    const DesktopTheme theme(darkPalette());
     TForm1& f = *m_form;
     drop({QString::fromStdString(photo("a.jpg", 400, 300))});
-    f.ui().options.PBorder->setChecked(true);  // its colour is clHotLight by default
+    OptionsPanel& options = f.ui().options;
+    options.PBorder->setChecked(true);  // its colour is clHotLight by default
     f.Button1Click();
     ASSERT_NE(f.preview(), nullptr);
     int left = 0, top = 0;
     ASSERT_EQ(
         std::sscanf(f.MapAreas().at(0).c_str(), "<area shape=\"rect\" coords=\"%d,%d", &left, &top),
         2);
-    EXPECT_EQ(f.preview()->pixel(left, top), testing_support::ThemedColours::kHotLight);
+    const Rgb hotLight = defaultSystemColours().colour(syscolour::HotLight);
+    EXPECT_EQ(f.preview()->pixel(left, top), hotLight);
+    EXPECT_EQ(f.preview()->pixel(2, f.preview()->height() / 2),
+              defaultSystemColours().colour(syscolour::MenuBar));
+    // The pickers show a system colour as the page draws it, also after it is set again.
+    EXPECT_EQ(swatchColour(*options.BordColor), hotLight);
+    options.BackColor->setColour(Colour::system(syscolour::WindowText));
+    EXPECT_EQ(swatchColour(*options.BackColor),
+              defaultSystemColours().colour(syscolour::WindowText));
+}
+
+// quorlen-cli's first page of `photos` with the settings of `settings`, or nothing with the
+// reason in a failure.
+std::unique_ptr<Raster> commandLinePage(const std::filesystem::path& settings,
+                                        const std::vector<std::string>& photos,
+                                        const std::filesystem::path& folder) {
+    QStringList arguments{"compose",    "--quiet",
+                          "--settings", QString::fromStdString(settings.string()),
+                          "-o",         QString::fromStdString((folder / "page.png").string())};
+    for (const std::string& photo : photos) {
+        arguments << QString::fromStdString(photo);
+    }
+    QProcess cli;
+    cli.start(QStringLiteral(QUORLEN_CLI), arguments);
+    if (!cli.waitForFinished(300'000)) {  // a hang guard only
+        cli.kill();
+        cli.waitForFinished();
+        ADD_FAILURE() << "quorlen-cli did not end";
+        return nullptr;
+    }
+    if (cli.exitStatus() != QProcess::NormalExit || cli.exitCode() != 0) {
+        ADD_FAILURE() << "quorlen-cli ended with " << cli.exitCode() << ": "
+                      << cli.readAllStandardError().toStdString();
+        return nullptr;
+    }
+    return LoadPictureAsBitmap((folder / "page-1.png").string());
+}
+
+// Where two pages first differ, or nothing when they are the same pixel for pixel.
+std::string firstDifference(const Raster& a, const Raster& b) {
+    if (a.width() != b.width() || a.height() != b.height()) {
+        return std::to_string(a.width()) + " x " + std::to_string(a.height()) + " against " +
+               std::to_string(b.width()) + " x " + std::to_string(b.height());
+    }
+    for (std::int32_t y = 0; y < a.height(); ++y) {
+        for (std::int32_t x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                const Rgb p = a.pixel(x, y), q = b.pixel(x, y);
+                return "pixel " + std::to_string(x) + "," + std::to_string(y) + ": " +
+                       std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b) +
+                       " against " + std::to_string(q.r) + "," + std::to_string(q.g) + "," +
+                       std::to_string(q.b);
+            }
+        }
+    }
+    return {};
+}
+
+// One settings file, loaded as "Load settings..." loads it, gives the window's GO the page that
+// quorlen-cli --settings writes, byte for byte: system colours, frames, labels, the caption and
+// the page number alike. At the screen's resolution the command line takes a screen of 96
+// pixels an inch; at a print resolution the screen plays no part.
+TEST_F(WindowTest, ASettingsFileGivesTheWindowTheCommandLinesPage) {
+    TForm1& f = *m_form;
+    const std::vector<std::string> photos{photo("a.jpg", 400, 300), photo("b.jpg", 300, 400),
+                                          photo("c.jpg", 500, 200)};
+    drop({QString::fromStdString(photos[0]), QString::fromStdString(photos[1]),
+          QString::fromStdString(photos[2])});
+    const ScreenMetrics at96{960, 960, 254.0, 254.0};
+    const struct {
+        const char* resolution;
+        ScreenMetrics screen;
+    } cases[] = {
+        {"screen", at96}, {"150", at96}, {"150", {2560, 1440, 600.0, 340.0}},  // 108 pixels an inch
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.resolution) + " on a screen of " +
+                     std::to_string(c.screen.widthPx) + " pixels");
+        const std::filesystem::path settings = m_folder / "same.quorlen";
+        testing_support::writeFile(settings, std::string("[Quorlen]\n"
+                                                         "columns = 2\n"
+                                                         "background = clMenuBar\n"
+                                                         "border = plain\n"
+                                                         "border-colour = clHotLight\n"
+                                                         "label = filename\n"
+                                                         "add-caption = yes\n"
+                                                         "caption = Same {page} of {pages}\n"
+                                                         "page-number = yes\n"
+                                                         "resolution = ") +
+                                                 c.resolution + "\n");
+        m_desktop.screen = c.screen;
+        m_desktop.openAnswer = settings.string();
+        f.loadSettings();
+        f.Button1Click();
+        ASSERT_NE(f.preview(), nullptr);
+        const std::filesystem::path out = m_folder / ("cli" + std::to_string(++run));
+        const auto page = commandLinePage(settings, photos, out);
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(firstDifference(*f.preview(), *page), "");
+    }
+    EXPECT_EQ(m_desktop.messages, std::vector<std::string>{});
 }
 
 TEST_F(WindowTest, AResolutionForPrintMakesAndSavesPagesOfThatResolution) {

@@ -10,15 +10,6 @@
 
 namespace quorlen::testing_support {
 
-// A desktop theme: the classic colours but for one, so that a test sees which table was used.
-class ThemedColours final : public SystemColours {
-public:
-    static constexpr Rgb kHotLight{0, 200, 100};
-    Rgb colour(int index) const override {
-        return index == syscolour::HotLight ? kHotLight : defaultSystemColours().colour(index);
-    }
-};
-
 // Records what the window asks of the desktop and answers as the test tells it; it never opens
 // a dialog, a browser or another program.
 class FakeDesktop final : public DesktopServices {
@@ -113,7 +104,7 @@ public:
     }
     ScreenMetrics screenMetrics() override {
         fail("screenMetrics");
-        return {1920, 1080, 508.0, 286.0};
+        return screen;
     }
     std::string temporaryFolder() override {
         fail("temporaryFolder");
@@ -124,7 +115,6 @@ public:
         fail("copyImage");
         copied.push_back({picture.width(), picture.height()});
     }
-    const SystemColours& systemColours() override { return theme; }
     void setClipboardFlavours(
         const std::vector<std::pair<std::string, std::string>>& flavours) override {
         fail("setClipboardFlavours");
@@ -181,7 +171,6 @@ public:
         }
     }
 
-    ThemedColours theme;
     std::vector<std::pair<std::string, std::string>> stored;
     std::map<std::string, std::string> clipboard;
     std::vector<std::string> clipboardFileList;
@@ -228,6 +217,7 @@ public:
     std::optional<std::string> folderAnswer;
     std::string folderTitle;
     std::string temporary = "/tmp";
+    ScreenMetrics screen{1920, 1080, 508.0, 286.0};  // not quite 96 pixels an inch down
     int eventRounds = 0;
 };
 

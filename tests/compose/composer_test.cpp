@@ -610,7 +610,7 @@ TEST_F(ComposerTest, PagesComposedSideBySideGiveThePagesOfOneThread) {
 namespace quorlen {
 namespace {
 
-// The classic scheme with one system colour changed, as a desktop theme would.
+// The classic scheme with one system colour changed, so that a test sees which one was used.
 class ThemedColours final : public SystemColours {
 public:
     Rgb colour(int index) const override {
@@ -619,7 +619,7 @@ public:
     }
 };
 
-TEST_F(ComposerTest, BordersAndLabelsFollowTheDesktopsColours) {
+TEST_F(ComposerTest, BordersAndLabelsResolveSystemColoursByTheLooksScheme) {
     const std::vector<std::string> files{photo("p.jpg", 200, 200, Colour::fromRgb(255, 255, 255))};
     const ThemedColours theme;
     PageLook look;
@@ -643,12 +643,12 @@ TEST_F(ComposerTest, BordersAndLabelsFollowTheDesktopsColours) {
     int labelled = 0;
     for (int y = top + 1; y < bottom - 1; ++y) {
         for (int x = left + 1; x < right - 1; ++x) {
-            // Text edges are smoothed: count the pixels of the theme's green, not the table's navy.
+            // Text edges are smoothed: count the scheme's green pixels, not the table's navy.
             const Rgb c = page->page->pixel(x, y);
             labelled += c.g > 150 && c.r < 120 && c.b < 170;
         }
     }
-    EXPECT_GT(labelled, 0) << "the label is drawn in the theme's colour";
+    EXPECT_GT(labelled, 0) << "the label is drawn in the scheme's colour";
 }
 
 TEST_F(ComposerTest, APageTooLargeToMakeEndsWithAnErrorNotEmptyCells) {

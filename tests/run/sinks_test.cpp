@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFAnnotationObjectHelper.hh>
@@ -115,6 +116,37 @@ TEST(PdfSink, EveryPageOnItsPaperWithALinkOnEachPhotograph) {
                     EXPECT_EQ(action.getKey("/URI").getUTF8Value(), fileUri(photo));
                 }
             }
+        }
+    }
+}
+
+// Pages composed side by side reach the printer one by one in page order, each as composed.
+TEST(PrinterSink, PagesArePrintedInPageOrder) {
+    class Printer final : public PrintedPages {
+    public:
+        void printPage(const Raster& page) override { pages.push_back(page); }
+        void finish() override { finished = true; }
+        std::vector<Raster> pages;
+        bool finished = false;
+    } printer;
+    const RunPlan plan = planOf(photographs(8), 3);
+    const auto sink = printerSink(printer);
+    RecordingObserver observer;
+    runPages(plan, *sink, observer);
+    EXPECT_TRUE(printer.finished);
+    ASSERT_EQ(printer.pages.size(), 3u);
+    for (int page = 1; page <= 3; ++page) {
+        ComposeObserver quiet;
+        const auto alone =
+            ComposeRunPage(plan.layout, plan.look, plan.files, page - 1, plan.watermark, quiet);
+        ASSERT_TRUE(alone);
+        const Raster& printed = printer.pages[page - 1];
+        ASSERT_EQ(printed.width(), alone->page->width());
+        ASSERT_EQ(printed.height(), alone->page->height());
+        for (std::int32_t y = 0; y < printed.height(); ++y) {
+            ASSERT_EQ(0, std::memcmp(printed.scanLine(y), alone->page->scanLine(y),
+                                     3 * static_cast<std::size_t>(printed.width())))
+                << "page " << page << ", row " << y;
         }
     }
 }

@@ -1,4 +1,4 @@
-#include "cli/inputs.h"
+#include "run/inputs.h"
 
 #include <sys/stat.h>
 
@@ -10,15 +10,13 @@
 #include "picturefiles/loader.h"
 #include "picturefiles/registry.h"
 #include "raster/error.h"
-#include "raster/terminaltext.h"
 #include "sourcelist/filelist.h"
 
-namespace quorlen::cli {
+namespace quorlen {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Why a named path gives no photograph; empty when it gives some.
 // What the subfolders of a folder that gave nothing hold, for its message.
 std::string subfolderNote(const std::string& folder) {
     const SubfolderPhotographs held = countSubfolderPhotographs(folder);
@@ -32,8 +30,10 @@ std::string subfolderNote(const std::string& folder) {
                      " (--recursive takes them)";
 }
 
+// Why a named path gives no photograph; empty when it gives some. The files of a folder that
+// are no regular files go to `passedOver`.
 std::string refusalOf(const std::string& path, FileList& files, bool subfolders,
-                      std::FILE* messages) {
+                      std::vector<PhotoFailure>& passedOver) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) {
         return std::strerror(errno);
@@ -47,8 +47,10 @@ std::string refusalOf(const std::string& path, FileList& files, bool subfolders,
         const std::size_t before = files.count();
         std::vector<std::string> special;
         files.AddFolder(path, &special, subfolders);
-        for (const std::string& file : special) {
-            printText(messages, "quorlen-cli: " + file + ": not a regular file, left out");
+        for (std::string& file : special) {
+            passedOver.push_back({.path = std::move(file),
+                                  .problem = PhotoProblem::LeftOut,
+                                  .reason = "not a regular file, left out"});
         }
         if (files.count() > before) {
             return {};
@@ -98,15 +100,16 @@ struct OwnOutputs {
 
 }  // namespace
 
-RunInputs gatherPhotographs(const std::vector<std::string>& paths, const std::string& output,
-                            bool subfolders, std::FILE* messages) {
-    RunInputs inputs;
+GatheredPhotographs gatherPhotographs(const std::vector<std::string>& paths,
+                                      const std::string& output, bool subfolders) {
+    GatheredPhotographs gathered;
     FileList files;
     for (const std::string& path : paths) {
-        const std::string reason = refusalOf(path, files, subfolders, messages);
+        std::string reason = refusalOf(path, files, subfolders, gathered.leftOut);
         if (!reason.empty()) {
-            printText(messages, "quorlen-cli: " + path + ": " + reason);
-            ++inputs.refused;
+            gathered.leftOut.push_back(
+                {.path = path, .problem = PhotoProblem::LeftOut, .reason = std::move(reason)});
+            ++gathered.refused;
         }
     }
     const OwnOutputs own(output);
@@ -115,16 +118,16 @@ RunInputs gatherPhotographs(const std::vector<std::string>& paths, const std::st
         if (own.holds(file)) {
             skipped.push_back(file);
         } else {
-            inputs.photographs.push_back(file);
+            gathered.photographs.push_back(file);
         }
     }
     if (!skipped.empty()) {
-        printText(messages, "quorlen-cli: " + std::to_string(skipped.size()) +
-                                " files left out that are this run's own pages or thumbnails (" +
-                                fs::path(skipped.front()).filename().string() +
-                                (skipped.size() > 1 ? ", ...)" : ")"));
+        gathered.ownOutputs = std::to_string(skipped.size()) +
+                              " files left out that are this run's own pages or thumbnails (" +
+                              fs::path(skipped.front()).filename().string() +
+                              (skipped.size() > 1 ? ", ...)" : ")");
     }
-    return inputs;
+    return gathered;
 }
 
 void checkBackgroundPicture(const std::string& fileName) {
@@ -143,4 +146,4 @@ void checkBackgroundPicture(const std::string& fileName) {
     }
 }
 
-}  // namespace quorlen::cli
+}  // namespace quorlen
