@@ -381,7 +381,7 @@ private:
 }  // namespace
 
 RunPlan RunController::planOf(const PageLook& look, const std::vector<std::string>& files,
-                              std::string_view watermark) {
+                              std::string_view watermark, std::shared_ptr<MetadataCache> metadata) {
     RunPlan plan;
     plan.layout = m_layout;
     plan.look = look;
@@ -392,12 +392,13 @@ RunPlan RunController::planOf(const PageLook& look, const std::vector<std::strin
     plan.firstPage = 1;
     plan.lastPage = plan.pageCount();
     plan.jobs = processorBudget();
+    plan.metadata = std::move(metadata);
     return plan;
 }
 
 void RunController::print(const PageLook& look, const std::vector<std::string>& files,
-                          std::string_view watermark) {
-    RunPlan plan = planOf(look, files, watermark);
+                          std::string_view watermark, std::shared_ptr<MetadataCache> metadata) {
+    RunPlan plan = planOf(look, files, watermark, std::move(metadata));
     if (wholeRunGoing() || !m_layout.usable || plan.lastPage < 1) {
         return;
     }
@@ -433,14 +434,15 @@ void RunController::print(const PageLook& look, const std::vector<std::string>& 
 }
 
 void RunController::savePdf(const std::string& file, const PageLook& look,
-                            const std::vector<std::string>& files, std::string_view watermark) {
+                            const std::vector<std::string>& files, std::string_view watermark,
+                            std::shared_ptr<MetadataCache> metadata) {
     if (wholeRunGoing()) {
         throw Error(
             QCoreApplication::translate(
                 "TForm1", "A run of every page is under way: wait for its end, or cancel it.")
                 .toStdString());
     }
-    const RunPlan plan = planOf(look, files, watermark);
+    const RunPlan plan = planOf(look, files, watermark, std::move(metadata));
     if (!m_layout.usable || plan.lastPage < 1) {
         return;
     }
@@ -456,8 +458,9 @@ void RunController::savePdf(const std::string& file, const PageLook& look,
 }
 
 void RunController::saveAllPages(const PageLook& look, const std::vector<std::string>& files,
-                                 std::string_view watermark) {
-    const RunPlan plan = planOf(look, files, watermark);
+                                 std::string_view watermark,
+                                 std::shared_ptr<MetadataCache> metadata) {
+    const RunPlan plan = planOf(look, files, watermark, std::move(metadata));
     if (wholeRunGoing() || !m_layout.usable || plan.lastPage < 1) {
         return;
     }

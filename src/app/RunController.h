@@ -58,20 +58,22 @@ public:
     void followList(const std::vector<std::string>& files);
 
     // Whole runs: every page of the run (or those the printer's dialog chose), composed on a
-    // thread of their own from a copy of the list and the look, and shown in the run dialog.
-    // One at a time; GO goes on meanwhile, and the window's own run is left where it is.
+    // thread of their own from a copy of the list and the look, the photographs' metadata read
+    // through `metadata` (the list's), and shown in the run dialog. One at a time; GO goes on
+    // meanwhile, and the window's own run is left where it is.
     bool wholeRunGoing() const { return m_whole != nullptr; }
     // Prints through the desktop's print dialog.
     void print(const PageLook& look, const std::vector<std::string>& files,
-               std::string_view watermark);
+               std::string_view watermark, std::shared_ptr<MetadataCache> metadata);
     // Every page into one PDF file.
     void savePdf(const std::string& file, const PageLook& look,
-                 const std::vector<std::string>& files, std::string_view watermark);
+                 const std::vector<std::string>& files, std::string_view watermark,
+                 std::shared_ptr<MetadataCache> metadata);
     // Asks for a picture file's name and writes every page named after it (strip.jpg gives
     // strip-1.jpg, strip-2.jpg, ...), each with its image map and thumbnail, and the run's
     // index.
     void saveAllPages(const PageLook& look, const std::vector<std::string>& files,
-                      std::string_view watermark);
+                      std::string_view watermark, std::shared_ptr<MetadataCache> metadata);
     // Asks a whole run to stop and waits for its end, which the dialog and the log are told.
     void stopWholeRun();
     // The dialog of the last whole run; none before the first.
@@ -109,7 +111,7 @@ private:
 
     // A plan of every page of the run, from the window's layout and a copy of the list.
     RunPlan planOf(const PageLook& look, const std::vector<std::string>& files,
-                   std::string_view watermark);
+                   std::string_view watermark, std::shared_ptr<MetadataCache> metadata);
     // The run's body on its thread; its observer's calls and its end come back to this thread.
     void startWholeRun(std::unique_ptr<WholeRun> run, RunBody body);
     void wholeRunEnded(const Ending& ending);

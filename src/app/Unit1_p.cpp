@@ -85,10 +85,11 @@ void TForm1::Private::buildCommands() {
              {ui.preview.Button8, forward(&TForm1::Button8Click), false, photograph},
              {o.Latest, forward(&TForm1::LatestClick)},
              {o.Copyit, forward(&TForm1::CopyitClick)},
-             {o.Print1, [this] { run.print(look(), list.files(), watermarkText); }, true,
-              noWholeRun},
-             {r.SaveAll, [this] { run.saveAllPages(look(), list.files(), watermarkText); }, true,
-              noWholeRun},
+             {o.Print1, [this] { run.print(look(), list.files(), watermarkText, list.metadata()); },
+              true, noWholeRun},
+             {r.SaveAll,
+              [this] { run.saveAllPages(look(), list.files(), watermarkText, list.metadata()); },
+              true, noWholeRun},
              {l.FilesList, forward(&TForm1::FilesListDblClick)},
              {l.Selectall1, forward(&TForm1::Selectall1Click), true},
              {l.Delete1, forward(&TForm1::Delete1Click), true},
@@ -117,7 +118,7 @@ void TForm1::Private::buildCommands() {
     commands.lockWhileComposing(ui.layoutControls());
     commands.wire(&wiring);
     preview.saveRun = [this](const std::string& file) {
-        run.savePdf(file, look(), list.files(), watermarkText);
+        run.savePdf(file, look(), list.files(), watermarkText, list.metadata());
     };
 }
 
