@@ -1,8 +1,15 @@
 #include "RunController.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <thread>
 
+#include "RunDialog.h"
+#include "picturefiles/registry.h"
+#include "raster/error.h"
 #include "raster/processors.h"
 #include "run/run.h"
 #include "run/sinks.h"
@@ -146,13 +153,255 @@ void RunController::setComposing(bool composing) {
     emit composingChanged(composing);
 }
 
-void RunController::print(const PageLook& look, const std::vector<std::string>& files,
-                          std::string_view watermark) {
-    const int pages = runPageCount(m_layout, files.size());
-    if (!m_layout.usable || pages == 0) {
+// ---- Whole runs ---------------------------------------------------------------------------
+
+namespace {
+
+QString shown(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+}  // namespace
+
+struct RunController::WholeRun {
+    enum class Kind { Pages, Pdf, Printout } kind = Kind::Pages;
+    int pages = 0;       // the pages asked for
+    std::string target;  // the PDF, or the index of the pages
+    std::shared_ptr<RunProgress> progress = std::make_shared<RunProgress>();
+    std::vector<std::string> written;  // as the pages were done
+    // Last, so that it is stopped and waited for before the rest is gone.
+    std::jthread thread;
+};
+
+RunController::~RunController() {
+    if (m_whole) {
+        m_whole->thread.request_stop();
+        m_whole->thread.join();
+    }
+}
+
+// How a whole run ended, handed from its thread to the window's.
+struct RunController::Ending {
+    RunResult end;
+    std::optional<std::string> error;
+};
+
+// The run's observer on the run's thread: each call is handed to the window's thread in order,
+// where the dialog and the log are told.
+class RunController::Relay final : public RunObserver {
+public:
+    Relay(RunController& owner, PageHook hook, std::stop_token stop)
+        : m_owner(owner), m_hook(std::move(hook)), m_stop(std::move(stop)) {}
+
+    void note(const std::string& text) override {
+        post([owner = &m_owner, line = shown(text)] { owner->runNote(line); });
+    }
+    void failure(const PhotoFailure& failure) override {
+        post([owner = &m_owner, failure] { owner->runFailure(failure); });
+    }
+    void warning(const std::string& text) override {
+        post([owner = &m_owner, line = shown(text)] { emit owner->told(line); });
+    }
+    void pageDone(int page, const std::vector<std::string>& written) override {
+        post([owner = &m_owner, written] {
+            if (owner->m_whole) {
+                owner->m_whole->written.insert(owner->m_whole->written.end(), written.begin(),
+                                               written.end());
+            }
+        });
+        if (m_hook) {
+            m_hook(page, m_stop);
+        }
+    }
+    void pageFailed(int page, const std::string& message) override {
+        post([owner = &m_owner, line = QCoreApplication::translate("TForm1", "Page %1: %2")
+                                           .arg(page)
+                                           .arg(shown(message))] { owner->runNote(line); });
+    }
+
+private:
+    // The calls posted outlive this relay: they hold the controller, never the relay.
+    template <typename Call>
+    void post(Call call) {
+        QMetaObject::invokeMethod(&m_owner, std::move(call), Qt::QueuedConnection);
+    }
+
+    RunController& m_owner;
+    PageHook m_hook;
+    std::stop_token m_stop;
+};
+
+RunDialog& RunController::dialog() {
+    if (!m_dialog) {
+        m_dialog = new RunDialog(m_desktop, m_runPanel.Button1->window());
+        connect(m_dialog, &RunDialog::cancelAsked, this, [this] {
+            if (m_whole) {
+                m_whole->thread.request_stop();
+            }
+        });
+    }
+    return *m_dialog;
+}
+
+void RunController::runNote(const QString& line) {
+    dialog().addNote(line);
+    emit told(line);
+}
+
+void RunController::runFailure(const PhotoFailure& failure) {
+    dialog().addFailure(failure);
+    emit told(shown(failure.path) + ": " + problemText(failure.problem) +
+              (failure.reason.empty() ? QString() : ": " + shown(failure.reason)));
+}
+
+void RunController::startWholeRun(std::unique_ptr<WholeRun> run, RunBody body) {
+    m_whole = std::move(run);
+    const QString title = m_whole->kind == WholeRun::Kind::Pages
+                              ? QCoreApplication::translate("TForm1", "Saving every page")
+                          : m_whole->kind == WholeRun::Kind::Pdf
+                              ? QCoreApplication::translate("TForm1", "Saving the PDF")
+                              : QCoreApplication::translate("TForm1", "Printing");
+    dialog().start(title, m_whole->progress);
+    emit wholeRunChanged(true);
+    m_whole->thread = std::jthread([this, body = std::move(body), progress = m_whole->progress,
+                                    hook = m_pageHook](std::stop_token stop) mutable {
+        Ending ending;
+        {
+            Relay relay(*this, hook, stop);
+            try {
+                ending.end = body(relay, *progress, stop);
+            } catch (const std::exception& error) {
+                ending.error = error.what();
+            }
+            // What the body holds (a printer job) ends on this thread, before the end is told.
+            body = nullptr;
+        }
+        QMetaObject::invokeMethod(
+            this, [this, ending] { wholeRunEnded(ending); }, Qt::QueuedConnection);
+    });
+}
+
+void RunController::stopWholeRun() {
+    if (!m_whole) {
         return;
     }
-    const std::vector<std::string> list = files;  // commands may change the list meanwhile
+    m_whole->thread.request_stop();
+    m_whole->thread.join();
+    // What the run told on its way out, and its end, are waiting for this thread.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+// What a whole run that ended without an error made, in one line.
+QString RunController::resultText(const WholeRun& run, int done, bool stopped) {
+    const QString target = shown(run.target);
+    switch (run.kind) {
+        case WholeRun::Kind::Pages:
+            if (stopped) {
+                return QCoreApplication::translate(
+                           "TForm1", "Cancelled: %1 of %2 pages saved, without the index.")
+                    .arg(done)
+                    .arg(run.pages);
+            }
+            if (done == 1) {
+                return QCoreApplication::translate(
+                           "TForm1",
+                           "Saved 1 page with its image map and thumbnail, and the "
+                           "index %1.")
+                    .arg(target);
+            }
+            return QCoreApplication::translate(
+                       "TForm1",
+                       "Saved %1 pages with their image maps and thumbnails, and the "
+                       "index %2.")
+                .arg(done)
+                .arg(target);
+        case WholeRun::Kind::Pdf:
+            if (stopped) {
+                return QCoreApplication::translate("TForm1",
+                                                   "Cancelled: the PDF %1 was not written.")
+                    .arg(target);
+            }
+            if (done == 1) {
+                return QCoreApplication::translate("TForm1", "Saved 1 page in the PDF %1.")
+                    .arg(target);
+            }
+            return QCoreApplication::translate("TForm1", "Saved %1 pages in the PDF %2.")
+                .arg(done)
+                .arg(target);
+        case WholeRun::Kind::Printout:
+            if (stopped) {
+                return QCoreApplication::translate("TForm1", "Cancelled: %1 of %2 pages printed.")
+                    .arg(done)
+                    .arg(run.pages);
+            }
+            return done == 1 ? QCoreApplication::translate("TForm1", "Printed 1 page.")
+                             : QCoreApplication::translate("TForm1", "Printed %1 pages.").arg(done);
+    }
+    return {};
+}
+
+void RunController::wholeRunEnded(const Ending& ending) {
+    if (!m_whole) {
+        return;
+    }
+    if (m_whole->thread.joinable()) {
+        m_whole->thread.join();
+    }
+    const std::unique_ptr<WholeRun> run = std::move(m_whole);
+    const bool stopped = ending.end.stopped;
+    const QString result =
+        ending.error ? shown(*ending.error) : resultText(*run, ending.end.pagesDone, stopped);
+    const bool index = run->kind == WholeRun::Kind::Pages && !ending.error && !stopped;
+    // A run that threw names no files: those its pages told are what it wrote.
+    dialog().finish(result, ending.error ? run->written : ending.end.written,
+                    index ? run->target : std::string());
+    emit told(result);
+    emit wholeRunChanged(false);
+}
+
+namespace {
+
+// The printer sink's pages into the desktop's print job, which aborts when the run drops it
+// unfinished.
+class JobPages final : public PrintedPages {
+public:
+    explicit JobPages(std::shared_ptr<DesktopServices::PrintJob> job) : m_job(std::move(job)) {}
+    void printPage(const Raster& page) override {
+        m_job->printPage(page);
+        ++m_printed;
+    }
+    void finish() override { m_job->finish(); }
+    int printed() const { return m_printed; }
+
+private:
+    std::shared_ptr<DesktopServices::PrintJob> m_job;
+    int m_printed = 0;
+};
+
+}  // namespace
+
+RunPlan RunController::planOf(const PageLook& look, const std::vector<std::string>& files,
+                              std::string_view watermark, std::shared_ptr<MetadataCache> metadata) {
+    RunPlan plan;
+    plan.layout = m_layout;
+    plan.look = look;
+    plan.files = files;  // a copy: commands may change the list while the run goes
+    plan.watermark = std::string(watermark);
+    plan.screen = m_desktop.screenMetrics();
+    plan.title = runTitle(look, files);
+    plan.firstPage = 1;
+    plan.lastPage = plan.pageCount();
+    plan.jobs = processorBudget();
+    plan.metadata = std::move(metadata);
+    return plan;
+}
+
+void RunController::print(const PageLook& look, const std::vector<std::string>& files,
+                          std::string_view watermark, std::shared_ptr<MetadataCache> metadata) {
+    RunPlan plan = planOf(look, files, watermark, std::move(metadata));
+    if (wholeRunGoing() || !m_layout.usable || plan.lastPage < 1) {
+        return;
+    }
     const bool landscape = m_layout.PageWidthPx > m_layout.PageHeightPx;
     // Sheets of a paper go on that paper, as in their PDF; with a margin, which keeps them
     // printable, at its size, else fitted to what the printer can reach on it.
@@ -161,32 +410,102 @@ void RunController::print(const PageLook& look, const std::vector<std::string>& 
         paper = {points.width * 25.4 / 72, points.height * 25.4 / 72,
                  m_layout.MarginX > 0 || m_layout.MarginY > 0};
     }
-    m_desktop.printPages(runTitle(look, list), pages, landscape, paper,
-                         [&](int page) -> std::unique_ptr<Raster> {
-                             // A photograph that fails leaves its cell empty, as on a page.
-                             ComposeObserver quiet;
-                             auto composed = ComposeRunPage(m_layout, look, list, page, watermark,
-                                                            quiet, {.jobs = availableProcessors()});
-                             return composed ? std::move(composed->page) : nullptr;
-                         });
+    std::shared_ptr<DesktopServices::PrintJob> job =
+        m_desktop.startPrinting(plan.title, plan.lastPage, landscape, paper);
+    if (!job) {
+        return;
+    }
+    plan.firstPage = job->firstPage();
+    plan.lastPage = job->lastPage();
+    auto run = std::make_unique<WholeRun>();
+    run->kind = WholeRun::Kind::Printout;
+    run->pages = plan.lastPage - plan.firstPage + 1;
+    // The job is dropped with the body, on the run's thread, before the end is told.
+    startWholeRun(std::move(run),
+                  [plan, job](RunObserver& observer, RunProgress& progress, std::stop_token stop) {
+                      JobPages printer(job);
+                      const auto sink = printerSink(printer);
+                      RunResult result = runPages(plan, *sink, observer, &progress, stop);
+                      // Pages composed beside the last one printed when the run was stopped
+                      // never reach the printer: the printout's pages are those it took.
+                      result.pagesDone = printer.printed();
+                      return result;
+                  });
 }
 
 void RunController::savePdf(const std::string& file, const PageLook& look,
-                            const std::vector<std::string>& files, std::string_view watermark) {
-    if (!m_layout.usable || files.empty()) {
+                            const std::vector<std::string>& files, std::string_view watermark,
+                            std::shared_ptr<MetadataCache> metadata) {
+    if (wholeRunGoing()) {
+        throw Error(
+            QCoreApplication::translate(
+                "TForm1", "A run of every page is under way: wait for its end, or cancel it.")
+                .toStdString());
+    }
+    const RunPlan plan = planOf(look, files, watermark, std::move(metadata));
+    if (!m_layout.usable || plan.lastPage < 1) {
         return;
     }
-    RunPlan plan;
-    plan.layout = m_layout;
-    plan.look = look;
-    plan.files = files;
-    plan.watermark = watermark;
-    plan.title = runTitle(look, files);
-    plan.lastPage = plan.pageCount();
-    plan.jobs = availableProcessors();
-    const auto sink = pdfSink(file);
-    RunObserver quiet;  // a photograph that fails leaves its cell empty, as on a page
-    runPages(plan, *sink, quiet);
+    auto run = std::make_unique<WholeRun>();
+    run->kind = WholeRun::Kind::Pdf;
+    run->pages = plan.lastPage;
+    run->target = file;
+    startWholeRun(std::move(run),
+                  [plan, file](RunObserver& observer, RunProgress& progress, std::stop_token stop) {
+                      const auto sink = pdfSink(file);
+                      return runPages(plan, *sink, observer, &progress, stop);
+                  });
+}
+
+void RunController::saveAllPages(const PageLook& look, const std::vector<std::string>& files,
+                                 std::string_view watermark,
+                                 std::shared_ptr<MetadataCache> metadata) {
+    const RunPlan plan = planOf(look, files, watermark, std::move(metadata));
+    if (wholeRunGoing() || !m_layout.usable || plan.lastPage < 1) {
+        return;
+    }
+    // The picture types alone: a PDF is one file, which Save writes.
+    const std::string filter = saveFilterText();
+    std::vector<std::string> types;
+    for (const std::string& entry : dialogFilters(filter)) {
+        types.push_back("." + filterSuffix(entry));
+    }
+    const auto last =
+        std::find(types.begin(), types.end(), asciiLower(fileExtension(m_lastPagesName)));
+    const auto choice = m_desktop.chooseSaveFile(
+        QCoreApplication::translate("TForm1", "Save all pages").toStdString(), filter,
+        m_lastPagesName, last == types.end() ? 0 : static_cast<int>(last - types.begin()));
+    if (!choice) {
+        return;
+    }
+    std::string name = choice->name;
+    if (fileExtension(name).empty() && choice->type >= 0 &&
+        static_cast<std::size_t>(choice->type) < types.size()) {
+        name += types[static_cast<std::size_t>(choice->type)];
+    }
+    m_lastPagesName = name;
+    const std::string extension = fileExtension(name);
+    const std::string stem = name.substr(0, name.size() - extension.size());
+    // The index's name is known before the run: a foreign index.html is said to be left alone
+    // in the dialog, and an index that has no name left is refused at once.
+    struct Notes final : RunObserver {
+        std::vector<std::string> lines;
+        void note(const std::string& line) override { lines.push_back(line); }
+    } notes;
+    const std::string index = chooseRunIndex(stem, notes);
+    auto run = std::make_unique<WholeRun>();
+    run->kind = WholeRun::Kind::Pages;
+    run->pages = plan.lastPage;
+    run->target = index;
+    startWholeRun(std::move(run),
+                  [plan, stem, extension, index](RunObserver& observer, RunProgress& progress,
+                                                 std::stop_token stop) {
+                      const auto sink = pageFilesSink(stem, extension, true, index);
+                      return runPages(plan, *sink, observer, &progress, stop);
+                  });
+    for (const std::string& line : notes.lines) {
+        runNote(shown(line));
+    }
 }
 
 std::optional<ComposedPage> RunController::composeNext(const PageLook& look,

@@ -1,16 +1,24 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <functional>
+#include <memory>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "PagePanel.h"
+#include "RunDialog.h"
 #include "RunPanel.h"
 #include "compose/composer.h"
 #include "desktop/desktop.h"
+#include "run/progress.h"
+#include "run/run.h"
+#include "run/runobserver.h"
 #include "strip/layout.h"
 #include "strip/runcounter.h"
 
@@ -24,6 +32,7 @@ class RunController final : public QObject {
 
 public:
     RunController(PagePanel& page, RunPanel& run, DesktopServices& desktop);
+    ~RunController() override;
 
     const DerivedLayout& layout() const { return m_layout; }
     const RunCounter& counter() const { return m_counter; }
@@ -44,16 +53,35 @@ public:
     std::optional<ComposedPage> composeNext(const PageLook& look,
                                             const std::vector<std::string>& files,
                                             std::string_view watermark, MetadataCache& metadata);
-    // Prints every page of the run through the desktop's print dialog, composing each when the
-    // printer asks for it; the window's own run is left where it is.
-    void print(const PageLook& look, const std::vector<std::string>& files,
-               std::string_view watermark);
     // The title names the photograph last placed while the list holds it, by its place now;
     // once the list no longer holds it, the title is empty. Nothing while a page is composed.
     void followList(const std::vector<std::string>& files);
-    // Every page of the run into one PDF file; the window's own run is left where it is.
+
+    // Whole runs: every page of the run (or those the printer's dialog chose), composed on a
+    // thread of their own from a copy of the list and the look, the photographs' metadata read
+    // through `metadata` (the list's), and shown in the run dialog. One at a time; GO goes on
+    // meanwhile, and the window's own run is left where it is.
+    bool wholeRunGoing() const { return m_whole != nullptr; }
+    // Prints through the desktop's print dialog.
+    void print(const PageLook& look, const std::vector<std::string>& files,
+               std::string_view watermark, std::shared_ptr<MetadataCache> metadata);
+    // Every page into one PDF file.
     void savePdf(const std::string& file, const PageLook& look,
-                 const std::vector<std::string>& files, std::string_view watermark);
+                 const std::vector<std::string>& files, std::string_view watermark,
+                 std::shared_ptr<MetadataCache> metadata);
+    // Asks for a picture file's name and writes every page named after it (strip.jpg gives
+    // strip-1.jpg, strip-2.jpg, ...), each with its image map and thumbnail, and the run's
+    // index.
+    void saveAllPages(const PageLook& look, const std::vector<std::string>& files,
+                      std::string_view watermark, std::shared_ptr<MetadataCache> metadata);
+    // Asks a whole run to stop and waits for its end, which the dialog and the log are told.
+    void stopWholeRun();
+    // The dialog of the last whole run; none before the first.
+    RunDialog* runDialog() const { return m_dialog; }
+    // Called on the run's thread once each page is done, with the run's stop token: a test
+    // holds a run there.
+    using PageHook = std::function<void(int page, std::stop_token stop)>;
+    void setPageHook(PageHook hook) { m_pageHook = std::move(hook); }
 
 signals:
     // Composing starts or ends: the window locks or unlocks what would change the run.
@@ -70,9 +98,27 @@ signals:
     void photoWarning(const QString& message);
     // A message the run showed in a box, with its reason when it has one, for the window's log.
     void told(const QString& message);
+    // A whole run starts or ends: the window disables or enables the commands that start one.
+    void wholeRunChanged(bool going);
 
 private:
     class Observer;
+    class Relay;
+    struct WholeRun;
+    // The run on its thread: runPages with the plan and a sink.
+    using RunBody = std::function<RunResult(RunObserver&, RunProgress&, std::stop_token)>;
+    struct Ending;
+
+    // A plan of every page of the run, from the window's layout and a copy of the list.
+    RunPlan planOf(const PageLook& look, const std::vector<std::string>& files,
+                   std::string_view watermark, std::shared_ptr<MetadataCache> metadata);
+    // The run's body on its thread; its observer's calls and its end come back to this thread.
+    void startWholeRun(std::unique_ptr<WholeRun> run, RunBody body);
+    void wholeRunEnded(const Ending& ending);
+    static QString resultText(const WholeRun& run, int done, bool stopped);
+    void runNote(const QString& line);
+    void runFailure(const PhotoFailure& failure);
+    RunDialog& dialog();
 
     void showCounter();
     void setTitle(std::int64_t place, const std::string& path);
@@ -87,6 +133,11 @@ private:
     // What the title names: the photograph's place in the list, from 1, and its path.
     std::int64_t m_titlePlace = 0;
     std::string m_titlePath;
+    std::string m_lastPagesName;  // what Save all pages last wrote
+    PageHook m_pageHook;
+    QPointer<RunDialog> m_dialog;
+    // Last, so that a run that goes is stopped and waited for before the rest is gone.
+    std::unique_ptr<WholeRun> m_whole;
 };
 
 }  // namespace quorlen

@@ -38,6 +38,15 @@ void buildRunPanel(RunPanel& p, QWidget* form) {
     setHint(p.LocView, info("LocView").hint);
     setHint(p.Mapit, info("Mapit").hint);
 
+    p.SaveAll = command(form, QT_TRANSLATE_NOOP("TForm1", "Save all pages..."),
+                        QT_TRANSLATE_NOOP("TForm1",
+                                          "Save every page of the run, each with its image map "
+                                          "and thumbnail, and an index of them"),
+                        176, 528, 130, 25);
+    p.SaveAll->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    giveWholeHint(p.SaveAll);
+    tipShortcut(p.SaveAll, p.SaveAll->shortcut());
+
     bindCheck(p, p.LocView, &StripSettings::viewInWindow);
     bindCheck(p, p.Mapit, &StripSettings::writeImageMap);
 }

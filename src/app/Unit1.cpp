@@ -47,6 +47,8 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // A whole run is asked to stop, and waited for, before the window goes.
+    d->run.stopWholeRun();
     d->runGuarded([this] { d->settings.flush(); });
     QWidget::closeEvent(event);
 }
@@ -240,6 +242,9 @@ const std::vector<std::string>& TForm1::files() const {
 }
 FileListController& TForm1::fileList() {
     return d->list;
+}
+RunController& TForm1::runController() {
+    return d->run;
 }
 TForm2* TForm1::viewer() const {
     return d->viewer;

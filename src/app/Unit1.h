@@ -14,6 +14,7 @@ class DesktopServices;
 class FileListController;
 class MessageLog;
 class MessagesDialog;
+class RunController;
 class RunCounter;
 class Raster;
 class TFileDrop;
@@ -78,6 +79,7 @@ public:
     const std::string& recordedPath() const;
     const std::vector<std::string>& files() const;
     FileListController& fileList();
+    RunController& runController();
     TForm2* viewer() const;
     const CommandTable& commands() const;
     // What the window has told the user, as its Messages window lists it.

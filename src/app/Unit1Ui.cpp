@@ -59,6 +59,7 @@ void growWithTheWindow(Unit1Ui& ui) {
     follow(preview.StaleLabel, 0, 0, 1, 0);
     follow(ui.page.MarginLabel, 0, 1, 0, 0);
     follow(ui.page.Margin, 0, 1, 0, 0);
+    follow(ui.run.SaveAll, 0, 1, 0, 0);
     for (QWidget* w :
          std::initializer_list<QWidget*>{ui.options.T5, ui.options.LabelTemplate,
                                          ui.options.ShowRating, ui.options.ShowColourLabel}) {
@@ -102,8 +103,9 @@ Unit1Ui::Unit1Ui(QWidget* form, DesktopServices& desktop) {
     buildOptionsPanel(options, form, desktop);
     // The margin sits on the bottom row with the controls added there, and is reached with them.
     QWidget::setTabOrder(options.MapLinks, page.Margin);
-    // The row of the template and the marks comes after it.
-    QWidget::setTabOrder(page.Margin, options.T5);
+    // Save all pages beside it, then the row of the template and the marks.
+    QWidget::setTabOrder(page.Margin, run.SaveAll);
+    QWidget::setTabOrder(run.SaveAll, options.T5);
     QWidget::setTabOrder(options.T5, options.LabelTemplate);
     QWidget::setTabOrder(options.LabelTemplate, options.ShowRating);
     QWidget::setTabOrder(options.ShowRating, options.ShowColourLabel);

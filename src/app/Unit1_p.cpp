@@ -66,6 +66,8 @@ void TForm1::Private::buildCommands() {
     const auto forward = [this](void (TForm1::*handler)()) {
         return [this, handler] { (form.*handler)(); };
     };
+    // One whole run at a time; GO goes on beside it.
+    const auto noWholeRun = [this] { return !run.wholeRunGoing(); };
     const RunPanel& r = ui.run;
     const FileListPanel& l = ui.list;
     const OptionsPanel& o = ui.options;
@@ -83,7 +85,11 @@ void TForm1::Private::buildCommands() {
              {ui.preview.Button8, forward(&TForm1::Button8Click), false, photograph},
              {o.Latest, forward(&TForm1::LatestClick)},
              {o.Copyit, forward(&TForm1::CopyitClick)},
-             {o.Print1, [this] { run.print(look(), list.files(), watermarkText); }, true},
+             {o.Print1, [this] { run.print(look(), list.files(), watermarkText, list.metadata()); },
+              true, noWholeRun},
+             {r.SaveAll,
+              [this] { run.saveAllPages(look(), list.files(), watermarkText, list.metadata()); },
+              true, noWholeRun},
              {l.FilesList, forward(&TForm1::FilesListDblClick)},
              {l.Selectall1, forward(&TForm1::Selectall1Click), true},
              {l.Delete1, forward(&TForm1::Delete1Click), true},
@@ -112,7 +118,7 @@ void TForm1::Private::buildCommands() {
     commands.lockWhileComposing(ui.layoutControls());
     commands.wire(&wiring);
     preview.saveRun = [this](const std::string& file) {
-        run.savePdf(file, look(), list.files(), watermarkText);
+        run.savePdf(file, look(), list.files(), watermarkText, list.metadata());
     };
 }
 
@@ -138,6 +144,8 @@ void TForm1::Private::connectControls() {
     QObject::connect(&run, &RunController::photoWarning, &wiring,
                      [this](const QString& message) { note(message); });
     QObject::connect(&run, &RunController::told, &log, &MessageLog::add);
+    QObject::connect(&run, &RunController::wholeRunChanged, &wiring,
+                     [this] { commands.refresh(); });
     QObject::connect(&list, &FileListController::told, &log, &MessageLog::add);
     // The title follows the list: after an edit, and after a page that ran while it changed.
     const auto followList = [this] { run.followList(list.files()); };

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,9 +63,6 @@ public:
                                                      const std::string& initialName,
                                                      int initialType) = 0;
 
-    // The pages of a run, composed one at a time when the printer asks for them (page 0 first),
-    // so that they are never all in memory together.
-    using PageSource = std::function<std::unique_ptr<Raster>(int page)>;
     // The paper the pages were made for, in millimetres; zero for pages made for no paper.
     // Pages whose own margin keeps them printable cover the whole sheet.
     struct PrintPaper {
@@ -74,12 +70,33 @@ public:
         double heightMm = 0;
         bool wholeSheet = false;
     };
-    // The print dialog (on the pages' paper, when they have one, turned to their shape), then
-    // every chosen page on the printer at its resolution: each fitted to the printable area
-    // keeping its shape, or over the whole sheet for pages that ask for it. False when
-    // cancelled.
-    virtual bool printPages(const std::string& title, int pageCount, bool landscape,
-                            PrintPaper paper, const PageSource& page) = 0;
+    // A printout under way, handed its pages one at a time so that they are never all in
+    // memory together.
+    class PrintJob {
+    public:
+        PrintJob(int firstPage, int lastPage) : m_first(firstPage), m_last(lastPage) {}
+        // Unfinished, the printout is aborted as far as the printer allows.
+        virtual ~PrintJob() = default;
+        PrintJob(const PrintJob&) = delete;
+        PrintJob& operator=(const PrintJob&) = delete;
+        // The pages of the run the user chose, from 1.
+        int firstPage() const { return m_first; }
+        int lastPage() const { return m_last; }
+        // The next page, on the printer at its resolution: fitted to the printable area keeping
+        // its shape, or over the whole sheet for pages that ask for it. Called in order from
+        // one thread, which need not be the user interface's. Throws Error when the printer
+        // refuses it.
+        virtual void printPage(const Raster& page) = 0;
+        // The printout is complete: it goes to the printer.
+        virtual void finish() = 0;
+
+    private:
+        int m_first, m_last;
+    };
+    // The print dialog (on the pages' paper, when they have one, turned to their shape, with
+    // the run's pages to choose from); the job for the pages chosen, nothing when cancelled.
+    virtual std::unique_ptr<PrintJob> startPrinting(const std::string& title, int pageCount,
+                                                    bool landscape, PrintPaper paper) = 0;
 
     // Opens a document or an address with the desktop's associated program.
     virtual bool openDocument(const std::string& pathOrAddress) = 0;

@@ -28,6 +28,8 @@
 #include <algorithm>
 #include <memory>
 
+#include "raster/error.h"
+
 namespace quorlen {
 namespace {
 
@@ -337,45 +339,74 @@ void preparePrinter(QPrinter& printer, bool landscape, DesktopServices::PrintPap
     printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
 }
 
-void printPagesTo(QPrinter& printer, int first, int last, const DesktopServices::PageSource& page) {
-    QPainter painter(&printer);
-    for (int i = first; i <= last; ++i) {
-        if (i > first) {
-            printer.newPage();
-        }
-        // One page at a time: composed, drawn, released.
-        const std::unique_ptr<Raster> picture = page(i);
-        if (!picture || picture->empty()) {
-            continue;
-        }
-        const QImage image = toQImage(*picture);
-        const QRect area = painter.viewport();
-        const QSize fitted = image.size().scaled(area.size(), Qt::KeepAspectRatio);
-        const QRect target(area.x() + (area.width() - fitted.width()) / 2,
-                           area.y() + (area.height() - fitted.height()) / 2, fitted.width(),
-                           fitted.height());
-        painter.drawImage(target, image);
+PrinterJob::PrinterJob(std::unique_ptr<QPrinter> printer, int firstPage, int lastPage)
+    : PrintJob(firstPage, lastPage), m_printer(std::move(printer)) {}
+
+PrinterJob::~PrinterJob() {
+    if (m_painter && m_painter->isActive() && !m_finished) {
+        // Qt's CUPS and PDF engines cannot abort: what was drawn is still sent when the painter
+        // ends, and the dialog says how many pages that was.
+        m_printer->abort();
     }
 }
 
-bool QtDesktop::printPages(const std::string& title, int pageCount, bool landscape,
-                           PrintPaper paper, const PageSource& page) {
-    if (pageCount < 1) {
-        return false;
+namespace {
+
+// The printer as the dialog named it, or the file it prints into.
+std::string printerName(const QPrinter& printer) {
+    return (printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName())
+        .toStdString();
+}
+
+}  // namespace
+
+void PrinterJob::printPage(const Raster& page) {
+    if (!m_painter) {
+        m_painter = std::make_unique<QPainter>();
+        if (!m_painter->begin(m_printer.get())) {
+            throw Error("The printer \"" + printerName(*m_printer) +
+                        "\" did not take the printout.");
+        }
+    } else if (!m_printer->newPage()) {
+        throw Error("The printer \"" + printerName(*m_printer) + "\" did not take another page.");
     }
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(q(title));
-    preparePrinter(printer, landscape, paper);
-    QPrintDialog dialog(&printer, m_parent);
+    if (page.empty()) {
+        return;
+    }
+    const QImage image = toQImage(page);
+    const QRect area = m_painter->viewport();
+    const QSize fitted = image.size().scaled(area.size(), Qt::KeepAspectRatio);
+    const QRect target(area.x() + (area.width() - fitted.width()) / 2,
+                       area.y() + (area.height() - fitted.height()) / 2, fitted.width(),
+                       fitted.height());
+    m_painter->drawImage(target, image);
+}
+
+void PrinterJob::finish() {
+    m_finished = true;
+    if (m_painter && m_painter->isActive()) {
+        m_painter->end();
+    }
+}
+
+std::unique_ptr<DesktopServices::PrintJob> QtDesktop::startPrinting(const std::string& title,
+                                                                    int pageCount, bool landscape,
+                                                                    PrintPaper paper) {
+    if (pageCount < 1) {
+        return nullptr;
+    }
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(q(title));
+    preparePrinter(*printer, landscape, paper);
+    QPrintDialog dialog(printer.get(), m_parent);
     dialog.setMinMax(1, pageCount);
     if (dialog.exec() != QDialog::Accepted) {
-        return false;
+        return nullptr;
     }
-    const bool range = printer.printRange() == QPrinter::PageRange;
-    const int first = range ? std::max(1, printer.fromPage()) - 1 : 0;
-    const int last = range ? std::min(pageCount, printer.toPage()) - 1 : pageCount - 1;
-    printPagesTo(printer, first, last, page);
-    return true;
+    const bool range = printer->printRange() == QPrinter::PageRange;
+    const int first = range ? std::clamp(printer->fromPage(), 1, pageCount) : 1;
+    const int last = range ? std::clamp(printer->toPage(), first, pageCount) : pageCount;
+    return std::make_unique<PrinterJob>(std::move(printer), first, last);
 }
 
 namespace {

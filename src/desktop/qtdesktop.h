@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QPainter>
 #include <QPointer>
 #include <QPrinter>
 #include <QWidget>
+#include <memory>
 
 #include "desktop/desktop.h"
 
@@ -31,8 +33,8 @@ public:
     std::optional<SaveChoice> chooseSaveFile(const std::string& title, const std::string& filter,
                                              const std::string& initialName,
                                              int initialType) override;
-    bool printPages(const std::string& title, int pageCount, bool landscape, PrintPaper paper,
-                    const PageSource& page) override;
+    std::unique_ptr<PrintJob> startPrinting(const std::string& title, int pageCount, bool landscape,
+                                            PrintPaper paper) override;
     bool openDocument(const std::string& pathOrAddress) override;
     ScreenMetrics screenMetrics() override;
     std::string temporaryFolder() override;
@@ -53,10 +55,23 @@ private:
 // A QImage that shares nothing with the raster: a deep copy in the raster's byte order.
 QImage toQImage(const Raster& picture);
 
-// Pages first to last (counted from 0) on a printer set up already, each fitted to its
-// printable area keeping its shape and centred; what printPages does after its dialog.
 // The printer set for pages of the shape, and of the paper when they were made for one.
 void preparePrinter(QPrinter& printer, bool landscape, DesktopServices::PrintPaper paper);
-void printPagesTo(QPrinter& printer, int first, int last, const DesktopServices::PageSource& page);
+
+// A printout on a printer set up already (what startPrinting hands over after its dialog):
+// each page fitted to the printable area keeping its shape and centred. The painting starts
+// at the first page, on the thread that prints.
+class PrinterJob final : public DesktopServices::PrintJob {
+public:
+    PrinterJob(std::unique_ptr<QPrinter> printer, int firstPage, int lastPage);
+    ~PrinterJob() override;
+    void printPage(const Raster& page) override;
+    void finish() override;
+
+private:
+    std::unique_ptr<QPrinter> m_printer;
+    std::unique_ptr<QPainter> m_painter;
+    bool m_finished = false;
+};
 
 }  // namespace quorlen

@@ -317,6 +317,7 @@ TEST_F(WindowTest, SaveAsPdfWritesEveryPageOfTheRunWithItsLinks) {
     const std::string pdf = (m_folder / "sheets.pdf").string();
     m_desktop.saveAnswers.push_back({pdf, 5});
     f.Button5Click();
+    ASSERT_TRUE(waitForWholeRun());
     ASSERT_EQ(m_desktop.saveAsked.size(), 1u);
     EXPECT_NE(m_desktop.saveAsked[0].filter.find("|PDF document (*.pdf)|*.pdf"), std::string::npos);
     const std::string bytes = testing_support::readFile(pdf);
@@ -335,6 +336,7 @@ TEST_F(WindowTest, SaveAsPdfWritesEveryPageOfTheRunWithItsLinks) {
     options.RelativeLinks->setChecked(true);
     m_desktop.saveAnswers.push_back({pdf, 5});
     f.Button5Click();
+    ASSERT_TRUE(waitForWholeRun());
     const std::string shared = testing_support::readFile(pdf);
     EXPECT_NE(shared.find("/S /Launch"), std::string::npos);
     EXPECT_NE(shared.find("/F (p0.jpg)"), std::string::npos);

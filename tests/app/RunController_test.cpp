@@ -439,6 +439,7 @@ TEST_F(WindowTest, PrintComposesEveryPageOfTheRunOneAtATime) {
     f.Button1Click();  // the window's run moves on a page
     const int next = f.counter().next();
     options.Print1->click();
+    ASSERT_TRUE(waitForWholeRun());
     // Fifteen photographs a page: two pages, each the layout's size at 150 dots per inch.
     ASSERT_EQ(m_desktop.printed.size(), 2u);
     for (const SizePair& page : m_desktop.printed) {
@@ -452,6 +453,7 @@ TEST_F(WindowTest, PrintComposesEveryPageOfTheRunOneAtATime) {
     // Without a caption the printout is titled as the PDF is: by the photographs' folder.
     f.ui().page.AddCap->setChecked(false);
     options.Print1->click();
+    ASSERT_TRUE(waitForWholeRun());
     EXPECT_EQ(m_desktop.printTitle, m_folder.filename().string());
     // On their paper, fitted to what the printer reaches on it, until they have a margin: then
     // they cover the whole sheet.
@@ -460,6 +462,7 @@ TEST_F(WindowTest, PrintComposesEveryPageOfTheRunOneAtATime) {
     EXPECT_FALSE(m_desktop.printPaper.wholeSheet);
     f.ui().page.Margin->setValue(10);
     options.Print1->click();
+    ASSERT_TRUE(waitForWholeRun());
     EXPECT_NEAR(m_desktop.printPaper.widthMm, 297, 1e-9);
     EXPECT_NEAR(m_desktop.printPaper.heightMm, 210, 1e-9);
     EXPECT_TRUE(m_desktop.printPaper.wholeSheet);
@@ -501,24 +504,24 @@ TEST_F(WindowTest, PrintingPutsTheSheetsOnTheirPaper) {
             (*paper)->trigger();
         }
         p.Margin->setValue(c.margin);
-        m_desktop.printed.clear();
         f.ui().options.Print1->click();
+        ASSERT_TRUE(waitForWholeRun());
         ASSERT_EQ(m_desktop.printed.size(), 1u);
         EXPECT_TRUE(m_desktop.errors.empty());
 
         const std::string file = (m_folder / "printed.pdf").string();
         std::filesystem::remove(file);
         {
-            QPrinter printer(QPrinter::HighResolution);
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(QString::fromStdString(file));
-            printer.setPageSize(QPageSize(QPageSize::A4));
-            printer.setPageOrientation(QPageLayout::Portrait);
-            preparePrinter(printer, m_desktop.printLandscape, m_desktop.printPaper);
+            auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+            printer->setOutputFormat(QPrinter::PdfFormat);
+            printer->setOutputFileName(QString::fromStdString(file));
+            printer->setPageSize(QPageSize(QPageSize::A4));
+            printer->setPageOrientation(QPageLayout::Portrait);
+            preparePrinter(*printer, m_desktop.printLandscape, m_desktop.printPaper);
             const SizePair shape = m_desktop.printed.front();
-            printPagesTo(printer, 0, 0, [&](int) {
-                return CreateBitmap24(shape.width, shape.height, Colour::fromRgb(200, 40, 40));
-            });
+            PrinterJob job(std::move(printer), 1, 1);
+            job.printPage(*CreateBitmap24(shape.width, shape.height, Colour::fromRgb(200, 40, 40)));
+            job.finish();
         }
         const std::string pdf = testing_support::readFile(file);
         std::smatch box;

@@ -261,6 +261,9 @@ TEST_F(WindowTest, EveryKeyOfTheWindowIsItsOwnAndTheTipsTellThem) {
         {run.Button1, QKeySequence(Qt::CTRL | Qt::Key_Return), "Create/continue photo strip pages"},
         {run.Button5, QKeySequence::Save, ""},
         {options.Print1, QKeySequence::Print, "Print every page of the run"},
+        {run.SaveAll, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+         "Save every page of the run, each with its image map and thumbnail, and an index of "
+         "them"},
         {options.SettingsButton, QKeySequence(Qt::ALT | Qt::Key_S),
          "Save, load or reset every setting of the window"},
     };
@@ -342,7 +345,8 @@ TEST_F(WindowTest, EveryCommandShowsItsFailureInTheErrorBox) {
         {options.Latest, [] {}, "openDocument"},
         {f.ui().list.KeepRated1, [] {}, "chooseItem"},
         {f.ui().list.KeepLabelled1, [] {}, "chooseItem"},
-        {options.Print1, [] {}, "printPages"},
+        {options.Print1, [] {}, "startPrinting"},
+        {run.SaveAll, [] {}, "chooseSaveFile"},
         {f.ui().list.Copyfiles1, [] {}, "setClipboardFlavours"},
         {f.ui().list.Pastefiles1, [] {}, "clipboardFlavour"},
         {f.ui().list.AddPhotos1, [] {}, "chooseOpenFiles"},
@@ -460,6 +464,7 @@ TEST_F(WindowTest, TabFollowsTheDesignedOrder) {
                                             o.RelativeLinks,
                                             o.MapLinks,
                                             p.Margin,
+                                            r.SaveAll,
                                             o.T5,
                                             o.LabelTemplate,
                                             o.ShowRating,

@@ -79,17 +79,23 @@ public:
         saveAnswers.pop_front();
         return answer;
     }
-    bool printPages(const std::string& title, int pageCount, bool landscape, PrintPaper paper,
-                    const PageSource& page) override {
-        fail("printPages");
+    // A print dialog that chooses `printRangeAnswer` (all pages when none), or is cancelled;
+    // its job records each page as the printer would take it.
+    std::unique_ptr<PrintJob> startPrinting(const std::string& title, int pageCount, bool landscape,
+                                            PrintPaper paper) override {
+        fail("startPrinting");
         printTitle = title;
+        printPageCount = pageCount;
         printLandscape = landscape;
         printPaper = paper;
-        for (int i = 0; i < pageCount; ++i) {
-            const auto picture = page(i);  // as a printer asks for each page in turn
-            printed.push_back({picture->width(), picture->height()});
+        printed.clear();
+        printedCentres.clear();
+        printFinished = printAborted = false;
+        if (printCancelled) {
+            return nullptr;
         }
-        return true;
+        const auto [first, last] = printRangeAnswer.value_or(std::pair{1, pageCount});
+        return std::make_unique<Job>(*this, first, last);
     }
     bool openDocument(const std::string& pathOrAddress) override {
         fail("openDocument");
@@ -141,6 +147,22 @@ public:
         return clipboardFlavour("text/plain");
     }
 
+    class Job final : public PrintJob {
+    public:
+        Job(FakeDesktop& desktop, int first, int last)
+            : PrintJob(first, last), m_desktop(desktop) {}
+        ~Job() override { m_desktop.printAborted = !m_desktop.printFinished; }
+        void printPage(const Raster& page) override {
+            m_desktop.printed.push_back({page.width(), page.height()});
+            m_desktop.printedCentres.push_back(
+                page.empty() ? Rgb{} : page.pixel(page.width() / 2, page.height() / 2));
+        }
+        void finish() override { m_desktop.printFinished = true; }
+
+    private:
+        FakeDesktop& m_desktop;
+    };
+
     // The calls named here throw, as a failing desktop would.
     std::set<std::string> failing;
     void fail(const std::string& call) const {
@@ -171,10 +193,17 @@ public:
     std::vector<SaveAsk> saveAsked;
     std::deque<SaveChoice> saveAnswers;
     std::vector<SizePair> copied;
+    // The pages printed, in order, by the last print job (written on the run's thread, read
+    // once the run has ended), and how the job ended.
     std::vector<SizePair> printed;
+    std::vector<Rgb> printedCentres;  // each page's middle pixel
+    bool printFinished = false, printAborted = false;
     std::string printTitle;
+    int printPageCount = 0;
     bool printLandscape = false;
     PrintPaper printPaper;
+    std::optional<std::pair<int, int>> printRangeAnswer;
+    bool printCancelled = false;
     bool confirmAnswer = false;
     bool openAnswers = true;  // false: no program answers openDocument
     std::optional<RasterFont> fontAnswer;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <QTest>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -13,6 +14,7 @@
 
 #include "Commands.h"
 #include "FileListController.h"
+#include "RunController.h"
 #include "Unit1.h"
 #include "Unit1Ui.h"
 #include "Unit2.h"
@@ -53,6 +55,12 @@ protected:
         }
         drop(paths);
         return paths;
+    }
+
+    // Handles the window's events until its whole run has ended; false when it goes on for
+    // longer than any test's run should.
+    bool waitForWholeRun() {
+        return QTest::qWaitFor([this] { return !m_form->runController().wholeRunGoing(); }, 120000);
     }
 
     TempFolder m_temp;

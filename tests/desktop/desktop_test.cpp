@@ -5,29 +5,40 @@
 #include <QPrinter>
 #include <QSettings>
 #include <cstdlib>
+#include <thread>
 
 #include "desktop/qtdesktop.h"
 #include "picturefiles/loader.h"
 #include "picturefiles/registry.h"
 #include "picturefiles/test_paths.h"
 #include "raster/BitmapStuff.h"
+#include "raster/error.h"
 #include "temp_folder.h"
 
 namespace quorlen {
 namespace {
 
-TEST(PrintTest, EveryPageGoesToThePrinterFittedToItsArea) {
+// A printer that prints into a PDF file, as the dialog would hand it over.
+std::unique_ptr<QPrinter> pdfPrinter(const std::string& file) {
+    auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    printer->setOutputFormat(QPrinter::PdfFormat);
+    printer->setOutputFileName(QString::fromStdString(file));
+    return printer;
+}
+
+// The pages come from a thread of their own, as a run's do.
+TEST(PrintTest, EveryPageGoesToThePrinterFromTheRunsThread) {
     testing_support::TempFolder temp;
     const std::string file = (temp.path() / "printed.pdf").string();
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(QString::fromStdString(file));
-    int asked = 0;
-    printPagesTo(printer, 0, 2, [&](int page) {
-        ++asked;
-        return CreateBitmap24(300 + 100 * page, 200, Colour::fromRgb(200, 40, 40));
-    });
-    EXPECT_EQ(asked, 3);
+    PrinterJob job(pdfPrinter(file), 2, 4);
+    EXPECT_EQ(job.firstPage(), 2);
+    EXPECT_EQ(job.lastPage(), 4);
+    std::thread([&] {
+        for (int page = 0; page < 3; ++page) {
+            job.printPage(*CreateBitmap24(300 + 100 * page, 200, Colour::fromRgb(200, 40, 40)));
+        }
+        job.finish();
+    }).join();
     const std::string pdf = testing_support::readFile(file);
     std::size_t pages = 0;
     for (std::size_t at = pdf.find("/Type /Page\n"); at != std::string::npos;
@@ -35,6 +46,18 @@ TEST(PrintTest, EveryPageGoesToThePrinterFittedToItsArea) {
         ++pages;
     }
     EXPECT_EQ(pages, 3u);
+}
+
+TEST(PrintTest, APrinterThatCannotStartIsNamed) {
+    PrinterJob job(pdfPrinter("/nonexistent-folder/printed.pdf"), 1, 1);
+    try {
+        job.printPage(*CreateBitmap24(30, 20, Colour::fromRgb(200, 40, 40)));
+        FAIL() << "printed into a folder that is not there";
+    } catch (const Error& error) {
+        EXPECT_NE(std::string(error.what()).find("/nonexistent-folder/printed.pdf"),
+                  std::string::npos)
+            << error.what();
+    }
 }
 
 // Pages that ask for the whole sheet of their paper go onto it, their corners on its corners;
@@ -47,14 +70,13 @@ TEST(PrintTest, PagesOfAPaperCoverTheWholeSheet) {
     for (const auto& c : cases) {
         testing_support::TempFolder temp;
         const std::string file = (temp.path() / "printed.pdf").string();
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(file));
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
-        preparePrinter(printer, false, c.paper);
-        printPagesTo(printer, 0, 0,
-                     [](int) { return CreateBitmap24(210, 297, Colour::fromRgb(200, 40, 40)); });
+        auto printer = pdfPrinter(file);
+        printer->setPageSize(QPageSize(QPageSize::A4));
+        printer->setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+        preparePrinter(*printer, false, c.paper);
+        PrinterJob job(std::move(printer), 1, 1);
+        job.printPage(*CreateBitmap24(210, 297, Colour::fromRgb(200, 40, 40)));
+        job.finish();
         const std::string png = (temp.path() / "page").string();
         ASSERT_EQ(
             std::system(("pdftoppm -r 20 -png -singlefile '" + file + "' '" + png + "'").c_str()),
