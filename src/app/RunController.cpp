@@ -11,6 +11,7 @@
 #include "picturefiles/registry.h"
 #include "raster/error.h"
 #include "raster/processors.h"
+#include "run/plan.h"
 #include "run/run.h"
 #include "run/sinks.h"
 
@@ -382,26 +383,29 @@ private:
 
 RunPlan RunController::planOf(const PageLook& look, const std::vector<std::string>& files,
                               std::string_view watermark, std::shared_ptr<MetadataCache> metadata) {
-    RunPlan plan;
-    plan.layout = m_layout;
-    plan.look = look;
-    plan.files = files;  // a copy: commands may change the list while the run goes
-    plan.watermark = std::string(watermark);
-    plan.screen = m_desktop.screenMetrics();
-    plan.title = runTitle(look, files);
-    plan.firstPage = 1;
-    plan.lastPage = plan.pageCount();
-    plan.jobs = processorBudget();
-    plan.metadata = std::move(metadata);
-    return plan;
+    RunRequest request;
+    request.paths = files;  // a copy: commands may change the list while the run goes
+    request.listed = true;
+    request.settings = look;
+    request.screen = m_desktop.screenMetrics();
+    request.watermark = std::string(watermark);
+    request.jobs = processorBudget();
+    request.metadata = std::move(metadata);
+    request.layout = m_layout;
+    RunObserver quiet;  // the list is taken as it stands, with the layout already told
+    return planRun(request, quiet);
+}
+
+bool RunController::hasWholeRun(const std::vector<std::string>& files) const {
+    return m_layout.usable && runPageCount(m_layout, files.size()) > 0;
 }
 
 void RunController::print(const PageLook& look, const std::vector<std::string>& files,
                           std::string_view watermark, std::shared_ptr<MetadataCache> metadata) {
-    RunPlan plan = planOf(look, files, watermark, std::move(metadata));
-    if (wholeRunGoing() || !m_layout.usable || plan.lastPage < 1) {
+    if (wholeRunGoing() || !hasWholeRun(files)) {
         return;
     }
+    RunPlan plan = planOf(look, files, watermark, std::move(metadata));
     const bool landscape = m_layout.PageWidthPx > m_layout.PageHeightPx;
     // Sheets of a paper go on that paper, as in their PDF; with a margin, which keeps them
     // printable, at its size, else fitted to what the printer can reach on it.
@@ -442,10 +446,10 @@ void RunController::savePdf(const std::string& file, const PageLook& look,
                 "TForm1", "A run of every page is under way: wait for its end, or cancel it.")
                 .toStdString());
     }
-    const RunPlan plan = planOf(look, files, watermark, std::move(metadata));
-    if (!m_layout.usable || plan.lastPage < 1) {
+    if (!hasWholeRun(files)) {
         return;
     }
+    const RunPlan plan = planOf(look, files, watermark, std::move(metadata));
     auto run = std::make_unique<WholeRun>();
     run->kind = WholeRun::Kind::Pdf;
     run->pages = plan.lastPage;
@@ -460,15 +464,15 @@ void RunController::savePdf(const std::string& file, const PageLook& look,
 void RunController::saveAllPages(const PageLook& look, const std::vector<std::string>& files,
                                  std::string_view watermark,
                                  std::shared_ptr<MetadataCache> metadata) {
-    const RunPlan plan = planOf(look, files, watermark, std::move(metadata));
-    if (wholeRunGoing() || !m_layout.usable || plan.lastPage < 1) {
+    if (wholeRunGoing() || !hasWholeRun(files)) {
         return;
     }
+    const RunPlan plan = planOf(look, files, watermark, metadata);
     // The picture types alone: a PDF is one file, which Save writes.
     const std::string filter = saveFilterText();
     std::vector<std::string> types;
     for (const std::string& entry : dialogFilters(filter)) {
-        types.push_back("." + filterSuffix(entry));
+        types.push_back('.' + filterSuffix(entry));
     }
     const auto last =
         std::find(types.begin(), types.end(), asciiLower(fileExtension(m_lastPagesName)));
@@ -484,23 +488,25 @@ void RunController::saveAllPages(const PageLook& look, const std::vector<std::st
         name += types[static_cast<std::size_t>(choice->type)];
     }
     m_lastPagesName = name;
-    const std::string extension = fileExtension(name);
-    const std::string stem = name.substr(0, name.size() - extension.size());
+    RunOutput checked = checkRunOutput(name, plan.layout);
+    if (checked.pdf) {
+        // A PDF typed as the name is every page in one file, as Save writes it.
+        savePdf(name, look, files, watermark, std::move(metadata));
+        return;
+    }
     // The index's name is known before the run: a foreign index.html is said to be left alone
     // in the dialog, and an index that has no name left is refused at once.
     struct Notes final : RunObserver {
         std::vector<std::string> lines;
         void note(const std::string& line) override { lines.push_back(line); }
     } notes;
-    const std::string index = chooseRunIndex(stem, notes);
+    std::shared_ptr<RunSink> sink = runOutputSink(name, checked, true, notes);
     auto run = std::make_unique<WholeRun>();
     run->kind = WholeRun::Kind::Pages;
     run->pages = plan.lastPage;
-    run->target = index;
+    run->target = checked.index;
     startWholeRun(std::move(run),
-                  [plan, stem, extension, index](RunObserver& observer, RunProgress& progress,
-                                                 std::stop_token stop) {
-                      const auto sink = pageFilesSink(stem, extension, true, index);
+                  [plan, sink](RunObserver& observer, RunProgress& progress, std::stop_token stop) {
                       return runPages(plan, *sink, observer, &progress, stop);
                   });
     for (const std::string& line : notes.lines) {

@@ -110,6 +110,8 @@ private:
     struct Ending;
 
     // A plan of every page of the run, from the window's layout and a copy of the list.
+    // Whether the list and the layout give any page to run.
+    bool hasWholeRun(const std::vector<std::string>& files) const;
     RunPlan planOf(const PageLook& look, const std::vector<std::string>& files,
                    std::string_view watermark, std::shared_ptr<MetadataCache> metadata);
     // The run's body on its thread; its observer's calls and its end come back to this thread.

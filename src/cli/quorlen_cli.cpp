@@ -274,39 +274,25 @@ int compose(const std::vector<std::string>& args) {
         return 0;
     }
     const std::string& output = request.output;
-    const std::string extension = fileExtension(output);
-    const std::string stem = output.substr(0, output.size() - extension.size());
     // What would stop the first save is found before the first page is composed.
-    const bool pdf = asciiLower(extension) == ".pdf";
-    if (output.ends_with('/') || extension.empty()) {
-        throw Error(
-            "-o needs a file name with a picture extension, such as sheets/strip.jpg or "
-            "sheets/strip.pdf, not \"" +
-            output + "\"");
-    }
-    if (!pdf && findPictureWriter(extension) == nullptr) {
-        throw Error(unknownExtensionMessage(output));
-    }
-    checkWritableSize(extension, plan.layout.PageWidthPx, plan.layout.PageHeightPx);
+    RunOutput checked = checkRunOutput(output, plan.layout);
     // The range is read against the run's pages after the output, as --pages always was.
     if (request.pageRange) {
         std::tie(plan.firstPage, plan.lastPage) =
             cli::pageRange(*request.pageRange, plan.pageCount());
     }
     // Named by the first page this process writes: each part of a shared run names its own.
-    prepareOutputFolder(pdf ? output : stem + "-" + std::to_string(plan.firstPage) + extension);
-    const bool map = request.map && !pdf;
+    prepareOutputFolder(
+        checked.pdf ? output : pageFileName(checked.stem, checked.extension, plan.firstPage));
     const std::unique_ptr<RunSink> sink =
-        pdf ? pdfSink(output)
-            : pageFilesSink(stem, extension, map,
-                            map ? chooseRunIndex(stem, messages) : std::string());
+        runOutputSink(output, checked, request.map && !checked.pdf, messages);
     RunProgress progress;
     const RunResult result = [&] {
-        PrintingObserver observer(g_err, request.quiet ? nullptr : &progress, pdf,
+        PrintingObserver observer(g_err, request.quiet ? nullptr : &progress, checked.pdf,
                                   settings.tileFile);
         return runPages(plan, *sink, observer, &progress);
     }();
-    if (pdf) {
+    if (checked.pdf) {
         printText(stdout, output);
     }
     if (plan.files.size() < plan.found) {

@@ -28,6 +28,32 @@ std::vector<std::string> picked(std::vector<std::string> files, const RunRequest
     return std::move(chosen.kept);
 }
 
+// The layout of `files` photographs in the request's settings; its messages are told as notes.
+// Throws an unusable layout's refusal.
+DerivedLayout calculatedLayout(const RunRequest& request, std::size_t files,
+                               RunObserver& observer) {
+    const auto count = static_cast<std::int32_t>(
+        std::min<std::size_t>(files, std::numeric_limits<std::int32_t>::max()));
+    LayoutResult layout =
+        SpinEdit1Change(withStartingCell(request.settings.layoutInput(count, request.screen)));
+    if (!layout.derived.usable) {
+        // A refused layout has one message, which is the refusal.
+        if (layout.messages.empty()) {
+            throw Error("These settings give no page that can be composed");
+        }
+        std::string refusal = std::move(layout.messages.back());
+        layout.messages.pop_back();
+        for (const std::string& message : layout.messages) {
+            observer.note(message);
+        }
+        throw Error(refusal);
+    }
+    for (const std::string& message : layout.messages) {
+        observer.note(message);
+    }
+    return layout.derived;
+}
+
 }  // namespace
 
 RunPlan planRun(const RunRequest& request, RunObserver& observer) {
@@ -72,26 +98,11 @@ RunPlan planRun(const RunRequest& request, RunObserver& observer) {
     }
     plan.order = request.sort;
 
-    const auto count = static_cast<std::int32_t>(
-        std::min<std::size_t>(files.size(), std::numeric_limits<std::int32_t>::max()));
-    LayoutResult layout =
-        SpinEdit1Change(withStartingCell(request.settings.layoutInput(count, request.screen)));
-    if (!layout.derived.usable) {
-        // A refused layout has one message, which is the refusal.
-        if (layout.messages.empty()) {
-            throw Error("These settings give no page that can be composed");
-        }
-        std::string refusal = std::move(layout.messages.back());
-        layout.messages.pop_back();
-        for (const std::string& message : layout.messages) {
-            observer.note(message);
-        }
-        throw Error(refusal);
+    if (request.layout) {
+        plan.layout = *request.layout;
+    } else {
+        plan.layout = calculatedLayout(request, files.size(), observer);
     }
-    for (const std::string& message : layout.messages) {
-        observer.note(message);
-    }
-    plan.layout = layout.derived;
     plan.look = PageLook{request.settings};
     plan.title = runTitle(request.settings, files);
     plan.files = std::move(files);

@@ -16,6 +16,7 @@
 #include "run/runplan.h"
 #include "sourcelist/picks.h"
 #include "sourcelist/sorting.h"
+#include "strip/layout.h"
 #include "strip/stripsettings.h"
 
 namespace quorlen {
@@ -34,6 +35,9 @@ struct RunRequest {
     std::optional<std::pair<int, int>> pages;  // first and last, from 1; all when none
     int jobs = 1;
     std::shared_ptr<MetadataCache> metadata = std::make_shared<MetadataCache>();
+    // The layout the window already calculated (and told) from its controls, so that its whole
+    // runs give the pages its GO gives; calculated from the settings when none.
+    std::optional<DerivedLayout> layout;
 };
 
 // The plan: photographs gathered (left-out paths told to `observer` as failures, in order, then

@@ -12,6 +12,7 @@
 #include "picturefiles/bytesink.h"
 #include "picturefiles/imagemap.h"
 #include "picturefiles/pdfdocument.h"
+#include "picturefiles/registry.h"
 #include "picturefiles/safefile.h"
 #include "picturefiles/save2file.h"
 #include "picturefiles/writers/writers.h"
@@ -370,6 +371,37 @@ PaperPoints paperPoints(const StripSettings& settings) {
             break;
     }
     return {};
+}
+
+}  // namespace quorlen
+
+namespace quorlen {
+
+RunOutput checkRunOutput(const std::string& output, const DerivedLayout& layout) {
+    RunOutput checked;
+    checked.extension = fileExtension(output);
+    checked.stem = output.substr(0, output.size() - checked.extension.size());
+    checked.pdf = asciiLower(checked.extension) == ".pdf";
+    if (output.ends_with('/') || checked.extension.empty()) {
+        throw Error(
+            "-o needs a file name with a picture extension, such as sheets/strip.jpg or "
+            "sheets/strip.pdf, not \"" +
+            output + "\"");
+    }
+    if (!checked.pdf && findPictureWriter(checked.extension) == nullptr) {
+        throw Error(unknownExtensionMessage(output));
+    }
+    checkWritableSize(checked.extension, layout.PageWidthPx, layout.PageHeightPx);
+    return checked;
+}
+
+std::unique_ptr<RunSink> runOutputSink(const std::string& output, RunOutput& checked, bool maps,
+                                       RunObserver& observer) {
+    if (checked.pdf) {
+        return pdfSink(output);
+    }
+    checked.index = maps ? chooseRunIndex(checked.stem, observer) : std::string();
+    return pageFilesSink(checked.stem, checked.extension, maps, checked.index);
 }
 
 }  // namespace quorlen

@@ -9,6 +9,7 @@
 #include "raster/raster.h"
 #include "run/run.h"
 #include "run/runobserver.h"
+#include "strip/layout.h"
 #include "strip/stripsettings.h"
 
 namespace quorlen {
@@ -45,6 +46,23 @@ std::unique_ptr<RunSink> printerSink(PrintedPages& printer);
 // file there that no run wrote (left alone: stem-index.html, and `observer` told). Throws Error
 // when that too holds a file no run wrote.
 std::string chooseRunIndex(const std::string& stem, RunObserver& observer);
+
+// Where a run written as `output` goes: its pages by the output's extension, or one PDF for
+// ".pdf". Refuses, before any page is composed, a name without an extension, a folder's name, an
+// extension that no writer takes and a page larger than its format holds.
+struct RunOutput {
+    bool pdf = false;
+    std::string stem;       // page N is stem-N.extension
+    std::string extension;  // with its dot
+    std::string index;      // with maps, the index's path, once the sink is made
+};
+RunOutput checkRunOutput(const std::string& output, const DerivedLayout& layout);
+
+// The sink for a checked output: the PDF, or the page files with maps, thumbnails and an index
+// when `maps` asks for them (never beside a PDF), the index placed as chooseRunIndex says (and
+// named in `checked.index`).
+std::unique_ptr<RunSink> runOutputSink(const std::string& output, RunOutput& checked, bool maps,
+                                       RunObserver& observer);
 
 // The paper of a page of millimetres, in points (1/72 inch); zero for a page measured in
 // pixels (single pages).

@@ -264,6 +264,27 @@ TEST_F(WholeRunTest, ARunThatCannotBeWrittenSaysWhy) {
     EXPECT_TRUE(dialog().openButton()->isHidden());
 }
 
+// The name typed in Save all pages decides what is written: a PDF name gives the one PDF, and a
+// name no writer takes is refused before any page is composed.
+TEST_F(WholeRunTest, TheNameTypedForAllPagesDecidesWhatIsWritten) {
+    TForm1& f = *m_form;
+    dropColouredPages({kRed, kGreen});
+    const fs::path out = outputFolder();
+    m_desktop.saveAnswers.push_back({(out / "strip.xyz").string(), 0});
+    f.ui().run.SaveAll->click();
+    ASSERT_EQ(m_desktop.errors.size(), 1u);
+    EXPECT_NE(m_desktop.errors[0].find("(.xyz)"), std::string::npos) << m_desktop.errors[0];
+    EXPECT_TRUE(namesIn(out).empty());
+
+    const std::string pdf = (out / "proofs.pdf").string();
+    m_desktop.saveAnswers.push_back({pdf, 0});
+    f.ui().run.SaveAll->click();
+    ASSERT_TRUE(waitForWholeRun());
+    EXPECT_EQ(dialog().resultLabel()->text().toStdString(),
+              "Saved 2 pages in the PDF " + pdf + ".");
+    EXPECT_EQ(namesIn(out), std::set<std::string>{"proofs.pdf"});
+}
+
 // Cancel after the first page: the page done stays whole, no later page, index, PDF or
 // temporary is written, and the dialog says so.
 TEST_F(WholeRunTest, ACancelledSaveLeavesThePagesDoneAndNoTemporary) {

@@ -239,3 +239,50 @@ TEST(PageFilesSink, AnIndexNoRunWroteIsLeftAlone) {
 
 }  // namespace
 }  // namespace quorlen
+
+namespace quorlen {
+namespace {
+
+// The output's name decides where the pages go before any is composed: a name that could never
+// be written is refused at once, not after the first page.
+TEST(RunOutput, TheNameDecidesThePagesOrThePdfAndIsRefusedWhenNothingCanWriteIt) {
+    DerivedLayout layout;
+    layout.PageWidthPx = 1121;
+    layout.PageHeightPx = 792;
+    const struct {
+        const char* output;
+        bool pdf;
+        const char* stem;
+        const char* extension;
+        const char* refusal;  // part of the Error's text, or none
+    } cases[] = {
+        {"sheets/strip.jpg", false, "sheets/strip", ".jpg", nullptr},
+        {"Proofs.PDF", true, "Proofs", ".PDF", nullptr},
+        {"sheets/", false, "", "", "-o needs a file name with a picture extension"},
+        {"strip", false, "", "", "-o needs a file name with a picture extension"},
+        {"strip.xyz", false, "", "", "Unknown picture file extension (.xyz)"},
+    };
+    for (const auto& c : cases) {
+        if (c.refusal != nullptr) {
+            try {
+                checkRunOutput(c.output, layout);
+                ADD_FAILURE() << c.output << " was taken";
+            } catch (const Error& error) {
+                EXPECT_NE(std::string(error.what()).find(c.refusal), std::string::npos)
+                    << c.output << ": " << error.what();
+            }
+            continue;
+        }
+        const RunOutput checked = checkRunOutput(c.output, layout);
+        EXPECT_EQ(checked.pdf, c.pdf) << c.output;
+        EXPECT_EQ(checked.stem, c.stem) << c.output;
+        EXPECT_EQ(checked.extension, c.extension) << c.output;
+    }
+    // A page larger than its format holds is refused by the format's own limit.
+    layout.PageWidthPx = 100000;
+    layout.PageHeightPx = 100000;
+    EXPECT_THROW(checkRunOutput("strip.jp2", layout), Error);
+}
+
+}  // namespace
+}  // namespace quorlen
