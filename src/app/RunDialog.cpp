@@ -81,7 +81,9 @@ RunDialog::RunDialog(DesktopServices& desktop, QWidget* parent)
     layout->addWidget(m_writtenLabel);
     layout->addWidget(m_notesLabel);
     layout->addWidget(m_failuresLabel);
-    layout->addWidget(m_failures, 1);
+    layout->addWidget(m_failures, 100);
+    // Without the list (while nothing has failed) the lines stay together at the top.
+    layout->addStretch(1);
     layout->addLayout(buttons);
     // Tab goes from the list to the buttons, left to right.
     setTabOrder(m_failures, m_cancel);
