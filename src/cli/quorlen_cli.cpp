@@ -180,6 +180,12 @@ public:
     // The page's own file, first of those written; a PDF's pages have none.
     void pageDone(int, const std::vector<std::string>& written) override {
         if (!m_pdf && !written.empty()) {
+            // Where both go to one terminal, the name is not written after the progress line.
+            if (m_shown) {
+                quorlen::printText(m_out, kClearLine, "", "");
+                std::fflush(m_out);
+                m_shown = false;
+            }
             quorlen::printText(stdout, written.front());
             std::fflush(stdout);
         }
