@@ -820,18 +820,6 @@
         <translation type="unfinished"></translation>
     </message>
     <message>
-        <source>1 photograph is not whole on its page:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>%1 photographs are not whole on their pages:</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
-        <source>Nothing was written.</source>
-        <translation type="unfinished"></translation>
-    </message>
-    <message>
         <source>Written in %1: %2</source>
         <translation type="unfinished"></translation>
     </message>
@@ -857,6 +845,18 @@
     </message>
     <message>
         <source>%1 of %2 pages done, %3 of %4 photographs, about %5 left</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The image maps link to the photographs by their file names, and the photographs are not all in %1: &quot;Relative path&quot; in Map links gives links that open them.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>1 photograph is damaged or missing from its page:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 photographs are damaged or missing from their pages:</source>
         <translation type="unfinished"></translation>
     </message>
 </context>

@@ -42,6 +42,9 @@ void buildFileListPanel(FileListPanel& p, QWidget* form) {
     p.PopupMenu2->addSeparator();
     p.AddPhotos1 = action(QT_TRANSLATE_NOOP("TForm1", "Add photographs..."),
                           QKeySequence(Qt::CTRL | Qt::Key_O));
+    // Opening photographs is no key of the list alone: it works wherever the focus is.
+    p.AddPhotos1->setShortcutContext(Qt::WindowShortcut);
+    form->addAction(p.AddPhotos1);
     p.AddFolder1 = action(QT_TRANSLATE_NOOP("TForm1", "Add folder..."), {});
     p.Subfolders1 = action(info("Subfolders1").caption.data(), {});
     p.Subfolders1->setCheckable(true);

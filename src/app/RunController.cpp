@@ -512,6 +512,22 @@ void RunController::saveAllPages(const PageLook& look, const std::vector<std::st
     for (const std::string& line : notes.lines) {
         runNote(shown(line));
     }
+    // Links by file name open only photographs beside the maps: said before the maps are read.
+    if (look.mapLinks == LinkStyle::FileName) {
+        const std::filesystem::path folder =
+            std::filesystem::absolute(name).lexically_normal().parent_path();
+        const bool elsewhere = std::any_of(files.begin(), files.end(), [&](const std::string& f) {
+            return std::filesystem::absolute(f).lexically_normal().parent_path() != folder;
+        });
+        if (elsewhere) {
+            runNote(QCoreApplication::translate(
+                        "TForm1",
+                        "The image maps link to the photographs by their file names, and the "
+                        "photographs are not all in %1: \"Relative path\" in Map links gives "
+                        "links that open them.")
+                        .arg(shown(folder.string())));
+        }
+    }
 }
 
 std::optional<ComposedPage> RunController::composeNext(const PageLook& look,

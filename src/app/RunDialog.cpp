@@ -197,11 +197,12 @@ void RunDialog::showFailureCount() {
                 ? QString()
                 : QCoreApplication::translate("TForm1", "Every photograph is whole on its page."));
     } else if (count == 1) {
-        m_failuresLabel->setText(
-            QCoreApplication::translate("TForm1", "1 photograph is not whole on its page:"));
+        m_failuresLabel->setText(QCoreApplication::translate(
+            "TForm1", "1 photograph is damaged or missing from its page:"));
     } else {
         m_failuresLabel->setText(
-            QCoreApplication::translate("TForm1", "%1 photographs are not whole on their pages:")
+            QCoreApplication::translate("TForm1",
+                                        "%1 photographs are damaged or missing from their pages:")
                 .arg(count));
     }
     m_failuresLabel->setVisible(!m_failuresLabel->text().isEmpty());
@@ -222,8 +223,9 @@ void RunDialog::finish(const QString& result, const std::vector<std::string>& wr
     }
     // A few files by name; many by how many and where, since Copy gives every one.
     const auto name = [](const QString& path) { return QFileInfo(path).fileName(); };
+    // A printout, or a run that wrote nothing, says so in its result line alone.
     if (m_written.isEmpty()) {
-        m_writtenLabel->setText(QCoreApplication::translate("TForm1", "Nothing was written."));
+        m_writtenLabel->clear();
     } else if (m_written.size() <= 4) {
         QStringList names;
         for (const QString& path : m_written) {
@@ -240,7 +242,7 @@ void RunDialog::finish(const QString& result, const std::vector<std::string>& wr
                 .arg(name(m_written.front()), name(m_written.back())));
     }
     m_writtenLabel->setToolTip(m_written.join('\n'));
-    m_writtenLabel->show();
+    m_writtenLabel->setVisible(!m_written.isEmpty());
     showFailureCount();
     m_cancel->hide();
     m_open->setVisible(!index.empty());

@@ -225,6 +225,8 @@ TEST_F(WholeRunTest, SavingEveryPageAndThePdfNameEachPhotographThatFailed) {
               "Saved 2 pages with their image maps and thumbnails, and the index " + index + ".");
     EXPECT_TRUE(f.messages().entries().contains(dialog().resultLabel()->text()));
     EXPECT_TRUE(dialog().text().contains("index.html is not a run's index and is left alone"));
+    // The maps link by file name, the window's default, to photographs in another folder.
+    EXPECT_TRUE(dialog().text().contains("link to the photographs by their file names"));
     // The index opens from the dialog; the list is copied as text.
     ASSERT_FALSE(dialog().openButton()->isHidden());
     dialog().openButton()->click();

@@ -285,6 +285,9 @@ TEST_F(WindowTest, EveryKeyOfTheWindowIsItsOwnAndTheTipsTellThem) {
     QTest::keyClick(f.ui().page.Edit1, Qt::Key_Return, Qt::ControlModifier);
     // A button's key clicks it as the pointer would, a moment later.
     EXPECT_TRUE(QTest::qWaitFor([&] { return f.preview() != nullptr; }, 5000));
+    // Ctrl+O adds photographs wherever the focus is, not only in the list.
+    QTest::keyClick(f.ui().page.Edit1, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(m_desktop.openTitle, "Add photographs");
     // Shift+F10 on the list opens its menu, as the Menu key does.
     QListView* list = f.ui().list.FilesList;
     list->setFocus();
