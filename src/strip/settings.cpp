@@ -86,8 +86,8 @@ constexpr std::array<ControlInfo, 45> kValueControls{{
     // Sets the text font's colour to the one chosen by background, and back.
     {"TextColourAuto", "off", QT_TRANSLATE_NOOP("TForm1", "Auto"),
      QT_TRANSLATE_NOOP("TForm1",
-                       "Text colour by background: black or white for each label, the page "
-                       "number and the caption, whichever reads better on what lies under it")},
+                       "Text colour by background: each label and the page number in black or "
+                       "white, whichever reads better on what lies under it")},
     {"LocView", "off", "", QT_TRANSLATE_NOOP("TForm1", "Use local viewer to view photo strip")},
     {"Mapit", "off", "", QT_TRANSLATE_NOOP("TForm1", "Create an image map file with the image")},
     {"Resolution", "screen", QT_TRANSLATE_NOOP("TForm1", "Resolution"),
