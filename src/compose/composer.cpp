@@ -949,7 +949,7 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
                 }
                 std::vector<std::string> lines;
                 for (const std::string& line : label.lines) {
-                    if (!line.empty()) {
+                    if (!line.empty() || !marks.label) {
                         lines.push_back(marks.label ? fitter->elided(" " + line, fitted.width())
                                                     : " " + line);
                     }
