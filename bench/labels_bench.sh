@@ -45,9 +45,17 @@ for jobs in 1 2; do
     picks=$(best_ms "$cli" compose --quiet --jobs "$jobs" --label-template "$template" \
         --show-rating --show-colour-label --min-rating 0 --sort rating -o "$work/out/c.jpg" \
         "$work/photos")
+    under=$(best_ms "$cli" compose --quiet --jobs "$jobs" --label-template "$template" \
+        --show-rating --label-place under --text-font Arial:9:regular:auto \
+        -o "$work/out/d.jpg" "$work/photos")
+    band=$(best_ms "$cli" compose --quiet --jobs "$jobs" --label-template "$template" \
+        --show-rating --label-place band --text-font Arial:9:regular:auto \
+        -o "$work/out/e.jpg" "$work/photos")
     echo "$count photographs of 3 MP with sidecars, --jobs $jobs, best of $runs"
     for row in "file-name label:$plain" "template label, stars, swatches:$marked" \
-               "the same, picks chosen and sorted by rating:$picks"; do
+               "the same, picks chosen and sorted by rating:$picks" \
+               "template and stars under, colour by background:$under" \
+               "template and stars on a band, by background:$band"; do
         name=${row%%:*}; ms=${row##*:}
         printf "  %-46s %7s ms  %s x the file-name label\n" "$name" "$ms" \
             "$(awk -v a="$ms" -v b="$plain" 'BEGIN { printf "%.3f", a / b }')"

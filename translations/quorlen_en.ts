@@ -859,5 +859,37 @@
         <source>%1 photographs are damaged or missing from their pages:</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Text colour by background</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>On photo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Under photo</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>On a band</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Label place</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Where the label goes: on the photograph&apos;s lower edge, under it in its cell (the photograph made smaller), or on a translucent band across its foot</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Text colour by background: each label and the page number in black or white, whichever reads better on what lies under it</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPalette>
+#include <QSignalBlocker>
 #include <algorithm>
 
 #include "compose/labeltemplate.h"
@@ -49,6 +50,18 @@ void buildPhotoOptions(OptionsPanel& p, QWidget* form) {
     p.Button2 = place(new QPushButton(QCoreApplication::translate("TForm1", "Font"), options), 178,
                       96, 57, 24);
     setHint(p.Button2, QT_TRANSLATE_NOOP("TForm1", "Text font"));
+    // Beside the font button, under the label group, where the frame was empty.
+    p.TextColourAuto = check(options, "TextColourAuto", 240, 98, 66);
+    p.TextColourAuto->setAccessibleName(
+        QCoreApplication::translate("TForm1", "Text colour by background"));
+    QObject::connect(p.TextColourAuto, &QCheckBox::toggled, p.TextColourAuto, [&p](bool on) {
+        if (on && p.textFont.colour != kColourByBackground) {
+            p.textColourBefore = p.textFont.colour;
+            p.textFont.colour = kColourByBackground;
+        } else if (!on && p.textFont.colour == kColourByBackground) {
+            p.textFont.colour = p.textColourBefore;
+        }
+    });
 }
 
 // The template's field shows a template it cannot fill in red, with what is wrong as its hint.
@@ -85,7 +98,16 @@ void buildMarksRow(OptionsPanel& p, QWidget* form) {
     checkTemplateField(p.LabelTemplate);
     p.ShowRating = check(form, "ShowRating", 490, 562, 105);
     p.ShowColourLabel = check(form, "ShowColourLabel", 600, 562, 150);
-    for (QWidget* added : std::initializer_list<QWidget*>{p.T5, p.ShowRating, p.ShowColourLabel}) {
+    p.LabelPlace = place(new QComboBox(form), 754, 558, 112, 24);
+    p.LabelPlace->addItem(QCoreApplication::translate("TForm1", "On photo"), int(LabelPlace::On));
+    p.LabelPlace->addItem(QCoreApplication::translate("TForm1", "Under photo"),
+                          int(LabelPlace::Under));
+    p.LabelPlace->addItem(QCoreApplication::translate("TForm1", "On a band"),
+                          int(LabelPlace::Band));
+    p.LabelPlace->setAccessibleName(translated(info("LabelPlace").caption));
+    setHint(p.LabelPlace, info("LabelPlace").hint);
+    for (QWidget* added :
+         std::initializer_list<QWidget*>{p.T5, p.ShowRating, p.ShowColourLabel, p.LabelPlace}) {
         giveWholeHint(added);
     }
 }
@@ -201,12 +223,15 @@ void bindSettings(OptionsPanel& p) {
             s.textFont = p.textFont;
             s.resolution = p.Resolution->currentData().toInt();
             s.mapLinks = static_cast<LinkStyle>(p.MapLinks->currentData().toInt());
+            s.labelPlace = static_cast<LabelPlace>(p.LabelPlace->currentData().toInt());
             s.filter = filterIndex(p.Filters->currentText().toStdString());
         },
         [&p](const StripSettings& s) {
             p.TileFile->setFileName(s.tileFile);
             p.LabelTemplate->setText(QString::fromStdString(s.labelTemplate));
             p.textFont = s.textFont;
+            showTextColour(p);
+            p.LabelPlace->setCurrentIndex(std::max(0, p.LabelPlace->findData(int(s.labelPlace))));
             // A resolution the list does not have (from a settings file) is added to it.
             int index = p.Resolution->findData(s.resolution);
             if (index < 0) {
@@ -261,6 +286,11 @@ void buildOptionsPanel(OptionsPanel& p, QWidget* form, DesktopServices& desktop)
 
     bindSettings(p);
     p.layoutControls = {p.Resolution};
+}
+
+void showTextColour(OptionsPanel& p) {
+    const QSignalBlocker quiet(p.TextColourAuto);
+    p.TextColourAuto->setChecked(p.textFont.colour == kColourByBackground);
 }
 
 std::string TileFileBeforeDialog() {

@@ -32,6 +32,10 @@ struct OptionsPanel : Panel {
     QLineEdit* LabelTemplate;
     QCheckBox *ShowRating, *ShowColourLabel;
     QPushButton* Button2;  // the text font
+    // Beside it: the text font's colour chosen by background, black or white for each text.
+    QCheckBox* TextColourAuto;
+    // Where the label goes, at the end of the marks' row.
+    QComboBox* LabelPlace;
     ColourPicker* BackColor;
     QCheckBox *DoTile, *Upright;
     FileNameField* TileFile;
@@ -56,7 +60,12 @@ struct OptionsPanel : Panel {
     QComboBox* MapLinks;
     QLabel* MapLinksLabel;
     RasterFont textFont = defaultTextFont();
+    // The colour the text font had before it was chosen by background, for when it is no more.
+    Colour textColourBefore = defaultTextFont().colour;
 };
+
+// The text font's colour switch as the font stands, after a font dialog or settings written.
+void showTextColour(OptionsPanel& panel);
 
 // The colour and file dialogs of the pickers and the background field go through `desktop`.
 void buildOptionsPanel(OptionsPanel& panel, QWidget* form, DesktopServices& desktop);

@@ -28,7 +28,7 @@ void StatusController::showFont(const RasterFont& font, bool afterDialog) {
     }
     m_bar.setPanelText(0, format.arg(QString::fromStdString(face))
                               .arg(font.size())
-                              .arg(QString::fromStdString(ColorToString(font.colour))));
+                              .arg(QString::fromStdString(fontColourText(font))));
 }
 
 void StatusController::showHint(const QString& hint) {

@@ -90,6 +90,7 @@ void TForm1::Button2Click() {
     if (const auto chosen = d->desktop.chooseFont(font)) {
         font = *chosen;
     }
+    showTextColour(d->ui.options);
     d->showFont(true);
 }
 

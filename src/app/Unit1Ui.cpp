@@ -60,9 +60,9 @@ void growWithTheWindow(Unit1Ui& ui) {
     follow(ui.page.MarginLabel, 0, 1, 0, 0);
     follow(ui.page.Margin, 0, 1, 0, 0);
     follow(ui.run.SaveAll, 0, 1, 0, 0);
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{ui.options.T5, ui.options.LabelTemplate,
-                                         ui.options.ShowRating, ui.options.ShowColourLabel}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             ui.options.T5, ui.options.LabelTemplate, ui.options.ShowRating,
+             ui.options.ShowColourLabel, ui.options.LabelPlace}) {
         follow(w, 0, 1, 0, 0);
     }
     const RunPanel& run = ui.run;
@@ -109,6 +109,7 @@ Unit1Ui::Unit1Ui(QWidget* form, DesktopServices& desktop) {
     QWidget::setTabOrder(options.T5, options.LabelTemplate);
     QWidget::setTabOrder(options.LabelTemplate, options.ShowRating);
     QWidget::setTabOrder(options.ShowRating, options.ShowColourLabel);
+    QWidget::setTabOrder(options.ShowColourLabel, options.LabelPlace);
     growWithTheWindow(*this);
 
     StatusBarGr1 = new TStatusBarGr(form);

@@ -174,6 +174,8 @@ void TForm1::Private::connectControls() {
                      [this] { commands.refresh(); });
     QObject::connect(ui.options.Upright, &QCheckBox::toggled, &wiring,
                      [this](bool upright) { runGuarded([&] { preview.setUpright(upright); }); });
+    QObject::connect(ui.options.TextColourAuto, &QCheckBox::toggled, &wiring,
+                     [this] { showFont(false); });
     QObject::connect(&preview, &PreviewController::doubleClicked, &wiring,
                      [this] { form.Image1DblClick(); });
     ui.list.FileDrop1->OnDrop = [this](TFileDrop& drop) { form.FileDrop1Drop(drop); };

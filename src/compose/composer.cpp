@@ -16,6 +16,7 @@
 #include "picturefiles/pdfdocument.h"
 #include "picturefiles/photograph.h"
 #include "raster/BitmapStuff.h"
+#include "raster/contrast.h"
 #include "raster/error.h"
 #include "raster/processors.h"
 #include "strip/units.h"
@@ -64,6 +65,9 @@ struct PhotoRecipe {
     bool date;                // read the date the photograph was taken
     bool fileDate;            // read its file's modification time
     MetadataCache* metadata;  // read the photograph's metadata through it; null for none
+    // The room's height when a label under the photograph leaves less than `edge`; 0 for the
+    // square of `edge`.
+    std::int32_t roomHeight = 0;
 };
 
 // Premultiplied colour over the part of the page it will cover.
@@ -94,7 +98,10 @@ PreparedPhoto prepare(const std::string& path, const PhotoRecipe& recipe) {
                                              .warning = &photo.warning,
                                              .alpha = &alpha,
                                              .memory = &memory});
-        const SizePair fit = fitToEdge(decoded->width(), decoded->height(), recipe.edge);
+        const SizePair fit =
+            recipe.roomHeight > 0
+                ? fitToRoom(decoded->width(), decoded->height(), {recipe.edge, recipe.roomHeight})
+                : fitToEdge(decoded->width(), decoded->height(), recipe.edge);
         if (alpha) {
             premultiplyByAlpha(*decoded, *alpha);
             photo.alpha = ResizeBitmap(std::move(alpha), fit.width, fit.height, recipe.filter);
@@ -405,6 +412,18 @@ void writeText(Raster& raster, const RasterFont& font, std::int32_t x, std::int3
     raster.textOut(x, y, text);
 }
 
+// As writeText, with a font whose colour is chosen by background given black or white by the
+// pixels its text covers.
+void writeReadableText(Raster& raster, RasterFont font, std::int32_t x, std::int32_t y,
+                       std::string_view text) {
+    if (font.colour == kColourByBackground) {
+        const SizePair extent = MeasureText(text, font);
+        font.colour =
+            textColourOver(font.colour, raster, {x, y, x + extent.width, y + extent.height});
+    }
+    writeText(raster, font, x, y, text);
+}
+
 // What each photograph carries beyond the picture, from the page's settings.
 struct PhotoMarks {
     std::optional<TextTemplate> label;  // the label template, when labels are filled from one
@@ -470,6 +489,121 @@ void drawSwatches(Raster& photo, const std::vector<ColourLabel>& labels, std::in
         photo.setBrushColour(swatchColour(label));
         photo.fillRect({square.left + 1, square.top + 1, square.right - 1, square.bottom - 1});
         right = square.left - gap;
+    }
+}
+
+// How much of a cell a photograph may take and where its label's band lies: the cell less the
+// spacer, and with the label under the photograph, less the band at its foot. Every cell of a
+// page has the same band, so that the labels of a row stand on one line.
+struct CellRoom {
+    Rect photo;  // the photograph is fitted into this
+    Rect band;   // the label's lines under it; empty when the label is not drawn there
+};
+
+CellRoom cellRoom(std::int32_t cellLeft, std::int32_t cellTop, std::int32_t cell,
+                  std::int32_t spacer, std::int32_t band) {
+    const std::int32_t edge = cell - spacer;
+    const std::int32_t left = cellLeft + (cell - edge) / 2;
+    const std::int32_t top = cellTop + (cell - edge) / 2;
+    const Rect photo{left, top, left + edge, top + edge - band};
+    return {photo, {left, photo.bottom, photo.right, photo.bottom + band}};
+}
+
+// Where a photograph of `size` goes in its cell: centred, or with a band under it, on the band.
+std::pair<std::int32_t, std::int32_t> photoOrigin(std::int32_t cellLeft, std::int32_t cellTop,
+                                                  std::int32_t cell, const CellRoom& room,
+                                                  SizePair size) {
+    const std::int32_t x = cellLeft + (cell - size.width) / 2;
+    if (room.band.bottom > room.band.top) {
+        return {x, room.photo.bottom - size.height};
+    }
+    return {x, cellTop + (cell - size.height) / 2};
+}
+
+// A label's lines as a page draws them under or across photographs.
+struct LabelLines {
+    std::vector<std::string> lines;  // the label's, each in its place; empty ones keep theirs
+    std::string stars;               // the rating's line under them; empty for none
+    bool rejected = false;           // the stars' line marks a rejected photograph
+};
+
+// The label's lines in a band of their own under the photograph, drawn on a copy of the page's
+// band so that nothing lands outside it, each centred and cut to the band's width.
+void drawLabelUnder(Raster& page, Rect band, const LabelLines& label, const RasterFont& font,
+                    const TextFitter& fitter, std::int32_t lineStep, std::int32_t inset) {
+    const std::int32_t width = band.right - band.left, height = band.bottom - band.top;
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    Raster strip(width, height);
+    strip.setSystemColours(page.systemColours());
+    for (std::int32_t y = 0; y < height; ++y) {
+        const std::int32_t py = band.top + y;
+        if (py < 0 || py >= page.height()) {
+            continue;
+        }
+        for (std::int32_t x = 0; x < width; ++x) {
+            const std::int32_t px = band.left + x;
+            if (px >= 0 && px < page.width()) {
+                strip.setPixel(x, y, page.pixel(px, py));
+            }
+        }
+    }
+    const auto line = [&](const std::string& text, std::int32_t at, RasterFont lineFont) {
+        if (text.empty()) {
+            return;
+        }
+        const std::string shown = fitter.elided(text, width);
+        const std::int32_t x = std::max(0, (width - MeasureText(shown, lineFont).width) / 2);
+        writeReadableText(strip, lineFont, x, inset + at * lineStep, shown);
+    };
+    std::int32_t at = 0;
+    for (const std::string& text : label.lines) {
+        line(text, at++, font);
+    }
+    if (!label.stars.empty()) {
+        RasterFont starFont = font;
+        if (label.rejected) {
+            starFont.colour = kRejectedRed;
+        }
+        line(label.stars, at, starFont);
+    }
+    page.draw(band.left, band.top, strip);
+}
+
+// The label's lines on a translucent band across the photograph's foot, lighter under dark text
+// and darker under light text; the photograph above the band is left as it is.
+void drawLabelOnBand(Raster& photo, const std::vector<std::string>& lines, const LabelLines& label,
+                     const RasterFont& font, std::int32_t bottom, std::int32_t lineStep,
+                     std::int32_t inset, const SystemColours& scheme) {
+    const auto count = static_cast<std::int32_t>(lines.size()) + (label.stars.empty() ? 0 : 1);
+    if (count == 0) {
+        return;
+    }
+    const std::int32_t firstLine = bottom - (count - 1) * lineStep;
+    const Rect band{0, std::max(0, firstLine - inset), photo.width(), photo.height()};
+    if (band.top >= band.bottom) {
+        return;
+    }
+    RasterFont bandFont = font;
+    bandFont.colour = textColourOver(font.colour, photo, band);
+    const bool lightText = relativeLuminance(resolveColour(bandFont.colour, scheme)) > 0.5;
+    const int tint = lightText ? 0 : 255;
+    for (std::int32_t y = band.top; y < band.bottom; ++y) {
+        std::uint8_t* row = photo.scanLine(y);
+        for (std::int32_t x = 0; x < photo.width() * 3; ++x) {
+            row[x] = static_cast<std::uint8_t>((2 * row[x] + 3 * tint + 2) / 5);
+        }
+    }
+    for (std::int32_t at = 0; at < static_cast<std::int32_t>(lines.size()); ++at) {
+        writeText(photo, bandFont, 0, firstLine + at * lineStep, lines[at]);
+    }
+    if (!label.stars.empty()) {
+        RasterFont starFont = bandFont;
+        if (label.rejected) {
+            starFont.colour = kRejectedRed;
+        }
+        writeText(photo, starFont, 0, bottom, label.stars);
     }
 }
 
@@ -599,6 +733,24 @@ void loadPageFonts(const DerivedLayout& layout, const PageLook& look) {
     MeasureText("0", watermarkFontOf(look, resolution));
 }
 
+SizePair fitToRoom(std::int32_t w, std::int32_t h, SizePair room) {
+    if (room.width == room.height) {
+        return fitToEdge(w, h, room.width);
+    }
+    room = {std::max(room.width, 1), std::max(room.height, 1)};
+    w = std::max(w, 1);
+    h = std::max(h, 1);
+    const auto scaled = [](std::int64_t side, std::int64_t to, std::int64_t from) {
+        return static_cast<std::int32_t>(
+            std::max<std::int64_t>(1, (2 * side * to + from) / (2 * from)));
+    };
+    // The photograph's longer side, measured against the room's shape, fills the room.
+    if (std::int64_t{w} * room.height > std::int64_t{h} * room.width) {
+        return {room.width, std::min(room.height, scaled(h, room.width, w))};
+    }
+    return {std::min(room.width, scaled(w, room.height, h)), room.height};
+}
+
 SizePair fitToEdge(std::int32_t w, std::int32_t h, std::int32_t e) {
     e = std::max(e, 1);
     auto scaled = [](std::int64_t edge, std::int64_t side, std::int64_t other) {
@@ -674,16 +826,6 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
     const std::optional<TextTemplate> caption = captionTemplateOf(look);
     const bool captionDates =
         caption && (caption->uses("first-date") || caption->uses("last-date"));
-    // Declared before the queue, whose photographs may still be read through it as it ends.
-    MetadataCache pageMetadata;
-    MetadataCache* metadata = !marks.metadata               ? nullptr
-                              : options.metadata != nullptr ? options.metadata
-                                                            : &pageMetadata;
-    PhotoQueue queue(files, first, last,
-                     {cell, edge, look.filter, look.upright, marks.date || captionDates,
-                      marks.fileDate, metadata},
-                     options);
-    std::optional<DateTaken> firstDate, lastDate;
     // With photographs prepared on several threads the font is loaded when the first one is
     // drawn, so that this thread prepares one while another loads it (loadPageFonts).
     std::optional<TextFitter> fitter;
@@ -695,10 +837,34 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
             lineStep = fitter->lineSpacing();
         }
     };
-    if (options.jobs <= 1) {
+    const bool labelUnder = look.labelPlace == LabelPlace::Under;
+    // A label under its photograph needs the font's spacing before any photograph is fitted.
+    if (options.jobs <= 1 || labelUnder) {
         loadFont();
     }
     const std::int32_t labelHeight = std::abs(textFont.height);
+    // The band under the photographs holds as many lines as a label can have, but never more
+    // than half the cell: what does not fit is left out.
+    std::int32_t bandLines = 0, band = 0;
+    if (labelUnder) {
+        const std::int32_t lines =
+            (marks.label ? static_cast<std::int32_t>(marks.label->lines().size())
+             : look.label != PhotoLabel::Nothing ? 1
+                                                 : 0) +
+            (marks.stars ? 1 : 0);
+        bandLines = std::min(lines, std::max(0, (edge / 2 - px(2)) / std::max(1, lineStep)));
+        band = bandLines > 0 ? bandLines * lineStep + px(2) : 0;
+    }
+    // Declared before the queue, whose photographs may still be read through it as it ends.
+    MetadataCache pageMetadata;
+    MetadataCache* metadata = !marks.metadata               ? nullptr
+                              : options.metadata != nullptr ? options.metadata
+                                                            : &pageMetadata;
+    PhotoQueue queue(files, first, last,
+                     {cell, edge, look.filter, look.upright, marks.date || captionDates,
+                      marks.fileDate, metadata, band > 0 ? edge - band : 0},
+                     options);
+    std::optional<DateTaken> firstDate, lastDate;
 
     bool exhausted = false;
     for (std::int32_t r = 0; r < layout.RowsPerPage && !exhausted; ++r) {
@@ -742,8 +908,10 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
             observer.setTitle(formatted("[%lld] ", i + 1LL, path));
             // A photograph that failed to load leaves its cell empty and adds no area line.
             if (!photo.failed) {
-                const std::int32_t x = mx + k * cell + (cell - photo.fitted->width()) / 2;
-                const std::int32_t y = my + r * cell + (cell - photo.fitted->height()) / 2;
+                const CellRoom room =
+                    cellRoom(mx + k * cell, my + r * cell, cell, layout.SpacerPx, band);
+                const auto [x, y] = photoOrigin(mx + k * cell, my + r * cell, cell, room,
+                                                {photo.fitted->width(), photo.fitted->height()});
                 if (photo.alpha) {
                     // The page shows through: the photograph becomes what the page shows
                     // there with it on top, and is framed and labelled as any other.
@@ -759,46 +927,74 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
                     fade(fitted, resolveColour(look.backColour, *look.scheme));
                 }
                 drawBorder(fitted, look, resolution);
-                // The label's lines, the last of them where the designed label sits and the
+                // The label's lines as filled in, each in its place; on the photograph the
+                // empty ones are left out, the last line where the designed label sits and the
                 // others above it.
-                std::vector<std::string> lines;
+                LabelLines label;
                 if (marks.label) {
                     const PhotoFacts facts{path, i + 1, photo.date, recorded, photo.fileDate};
-                    for (const std::string& line :
-                         marks.label->fill([&facts](const TextTemplate::Part& field) {
-                             return photoFieldValue(field, facts);
-                         })) {
-                        if (!line.empty()) {
-                            lines.push_back(fitter->elided(" " + line, fitted.width()));
-                        }
-                    }
+                    label.lines = marks.label->fill([&facts](const TextTemplate::Part& field) {
+                        return photoFieldValue(field, facts);
+                    });
                 } else if (look.label != PhotoLabel::Nothing) {
-                    lines.push_back(" " + (look.label == PhotoLabel::Serial ? std::to_string(i + 1)
-                                           : look.label == PhotoLabel::FileName
-                                               ? fileNamePart(path)
-                                               : dateTakenLabel(photo.date)));
+                    label.lines.push_back(look.label == PhotoLabel::Serial ? std::to_string(i + 1)
+                                          : look.label == PhotoLabel::FileName
+                                              ? fileNamePart(path)
+                                              : dateTakenLabel(photo.date));
                 }
                 const bool starLine = marks.stars && rating != 0;
-                const std::int32_t bottom = fitted.height() - labelHeight - px(5);
-                const auto below = static_cast<std::int32_t>(lines.size()) - (starLine ? 0 : 1);
-                for (std::size_t at = 0; at < lines.size(); ++at) {
-                    writeText(fitted, textFont, 0,
-                              bottom - (below - static_cast<std::int32_t>(at)) * lineStep,
-                              lines[at]);
-                }
                 if (starLine) {
-                    RasterFont starFont = textFont;
-                    if (rejected) {
-                        starFont.colour = kRejectedRed;
+                    label.stars = ratingStars(rating);
+                    label.rejected = rejected;
+                }
+                std::vector<std::string> lines;
+                for (const std::string& line : label.lines) {
+                    if (!line.empty() || !marks.label) {
+                        lines.push_back(marks.label ? fitter->elided(" " + line, fitted.width())
+                                                    : " " + line);
                     }
-                    writeText(fitted, starFont, 0, bottom,
-                              fitter->elided(" " + ratingStars(rating), fitted.width()));
+                }
+                const std::int32_t bottom = fitted.height() - labelHeight - px(5);
+                if (look.labelPlace == LabelPlace::On) {
+                    const auto below = static_cast<std::int32_t>(lines.size()) - (starLine ? 0 : 1);
+                    for (std::size_t at = 0; at < lines.size(); ++at) {
+                        writeReadableText(
+                            fitted, textFont, 0,
+                            bottom - (below - static_cast<std::int32_t>(at)) * lineStep, lines[at]);
+                    }
+                    if (starLine) {
+                        RasterFont starFont = textFont;
+                        if (rejected) {
+                            starFont.colour = kRejectedRed;
+                        }
+                        writeReadableText(
+                            fitted, starFont, 0, bottom,
+                            fitter->elided(" " + ratingStars(rating), fitted.width()));
+                    }
+                } else if (look.labelPlace == LabelPlace::Band) {
+                    for (std::string& line : lines) {
+                        line = fitter->elided(line, fitted.width());
+                    }
+                    if (starLine) {
+                        label.stars = fitter->elided(" " + label.stars, fitted.width());
+                    }
+                    drawLabelOnBand(fitted, lines, label, textFont, bottom, lineStep, px(2),
+                                    *look.scheme);
                 }
                 if (marks.swatches && recorded != nullptr) {
                     drawSwatches(fitted, recorded->colourLabels, std::max(px(10), labelHeight),
                                  px(4), px(2));
                 }
                 page.draw(x, y, fitted);
+                if (band > 0) {
+                    // The first lines as far as the band has room, the stars' line last.
+                    const auto kept = static_cast<std::size_t>(bandLines);
+                    if (label.lines.size() >= kept) {
+                        label.lines.resize(kept);
+                        label.stars.clear();
+                    }
+                    drawLabelUnder(page, room.band, label, textFont, *fitter, lineStep, px(1));
+                }
                 // The caption's dates span the capture times only.
                 if (captionDates && !photo.date.fromFile) {
                     if (!firstDate || photo.date.micros < firstDate->micros) {
@@ -839,18 +1035,18 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
             const std::string text = caption->fill([&facts](const TextTemplate::Part& field) {
                 return captionFieldValue(field, facts);
             })[0];
-            writeText(page, captionFont,
-                      (layout.PageWidthPx - MeasureText(text, captionFont).width) / 2,
-                      layout.MarginY + px(1), text);
+            writeReadableText(page, captionFont,
+                              (layout.PageWidthPx - MeasureText(text, captionFont).width) / 2,
+                              layout.MarginY + px(1), text);
         } else {
-            writeText(page, captionFont, (layout.PageWidthPx - layout.CaptionWidth) / 2,
-                      layout.MarginY + px(1), look.caption);
+            writeReadableText(page, captionFont, (layout.PageWidthPx - layout.CaptionWidth) / 2,
+                              layout.MarginY + px(1), look.caption);
         }
     }
     if (look.pageNumber && layout.ImagesPerPage > 0) {
         const std::int32_t number = pageNumber;
-        writeText(page, textFont, layout.MarginX + px(5), layout.MarginY + px(5),
-                  std::to_string(number) + "/" + std::to_string(layout.PageCount));
+        writeReadableText(page, textFont, layout.MarginX + px(5), layout.MarginY + px(5),
+                          std::to_string(number) + "/" + std::to_string(layout.PageCount));
     }
     const RasterFont watermarkFont = watermarkFontOf(look, resolution);
     const SizePair extent = MeasureText(watermark, watermarkFont);

@@ -146,4 +146,8 @@ void loadPageFonts(const DerivedLayout& layout, const PageLook& look);
 // scaled and rounded to the nearest, halves away from zero; never below one pixel.
 SizePair fitToEdge(std::int32_t w, std::int32_t h, std::int32_t e);
 
+// The size a photograph of w x h takes in a room: as large as fits, its sides rounded to the
+// nearest; a square room fits it as fitToEdge does.
+SizePair fitToRoom(std::int32_t w, std::int32_t h, SizePair room);
+
 }  // namespace quorlen

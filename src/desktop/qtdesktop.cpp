@@ -1,6 +1,7 @@
 #include "desktop/qtdesktop.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -199,6 +200,16 @@ std::optional<RasterFont> QtDesktop::chooseFont(const RasterFont& initial) {
             showColour();
         }
     });
+    // The colour chosen for each text by what lies under it, black or white: for the caption
+    // font, which has no switch of its own in the window, as for the text font.
+    auto* byBackground =
+        new QCheckBox(QApplication::translate("TForm1", "Text colour by background"), &dialog);
+    byBackground->setToolTip(QApplication::translate(
+        "TForm1", "Black or white for each text, whichever reads better on what lies under it"));
+    byBackground->setChecked(initial.colour == kColourByBackground);
+    colourButton->setDisabled(byBackground->isChecked());
+    QObject::connect(byBackground, &QCheckBox::toggled, colourButton, &QWidget::setDisabled);
+    layout->addWidget(byBackground);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->addButton(colourButton, QDialogButtonBox::ResetRole);
     // Enter accepts the dialog, also after the colour was chosen (the colour button keeps the
@@ -225,7 +236,10 @@ std::optional<RasterFont> QtDesktop::chooseFont(const RasterFont& initial) {
     font.italic = chosen.italic();
     font.underline = chosen.underline();
     font.strikeOut = chosen.strikeOut();
-    if (QColor(first.r, first.g, first.b) != colour) {
+    if (byBackground->isChecked()) {
+        font.colour = kColourByBackground;
+    } else if (QColor(first.r, first.g, first.b) != colour ||
+               initial.colour == kColourByBackground) {
         font.colour = Colour::fromRgb(static_cast<std::uint8_t>(colour.red()),
                                       static_cast<std::uint8_t>(colour.green()),
                                       static_cast<std::uint8_t>(colour.blue()));

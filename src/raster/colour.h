@@ -43,6 +43,12 @@ private:
     std::uint32_t m_value = 0;
 };
 
+// A text's colour chosen where it is drawn: black or white, whichever stands out more from what
+// lies under it. Neither an RGB value (top byte 00) nor a system colour (FF), nor clNone or
+// clDefault, so no colour a picker, an identifier or a dialog gives can mean it; drawn by
+// something that does not know it, it is black.
+inline constexpr Colour kColourByBackground{0x7F000000u};
+
 // What references to the desktop's system colours stand for. Pages resolve them by the fixed
 // classic scheme in the window and on the command line alike, so that one settings file gives
 // one page on every desktop and theme.

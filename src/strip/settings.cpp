@@ -11,7 +11,7 @@ namespace {
 constexpr std::string_view kBorderHint =
     QT_TRANSLATE_NOOP("TForm1", "Border around each photo image");
 
-constexpr std::array<ControlInfo, 43> kValueControls{{
+constexpr std::array<ControlInfo, 45> kValueControls{{
     {"SBtn", "off", QT_TRANSLATE_NOOP("TForm1", "Single"),
      QT_TRANSLATE_NOOP("TForm1", "Set page size according to column/img width settings")},
     {"LBtn", "on", QT_TRANSLATE_NOOP("TForm1", "A4 Landscape"),
@@ -78,6 +78,16 @@ constexpr std::array<ControlInfo, 43> kValueControls{{
                        "marked and faded")},
     {"ShowColourLabel", "off", QT_TRANSLATE_NOOP("TForm1", "Show colour label"),
      QT_TRANSLATE_NOOP("TForm1", "A swatch of each photograph's colour labels in its corner")},
+    {"LabelPlace", "On photo", QT_TRANSLATE_NOOP("TForm1", "Label place"),
+     QT_TRANSLATE_NOOP("TForm1",
+                       "Where the label goes: on the photograph's lower edge, under it in its "
+                       "cell (the photograph made smaller), or on a translucent band across its "
+                       "foot")},
+    // Sets the text font's colour to the one chosen by background, and back.
+    {"TextColourAuto", "off", QT_TRANSLATE_NOOP("TForm1", "Auto"),
+     QT_TRANSLATE_NOOP("TForm1",
+                       "Text colour by background: each label and the page number in black or "
+                       "white, whichever reads better on what lies under it")},
     {"LocView", "off", "", QT_TRANSLATE_NOOP("TForm1", "Use local viewer to view photo strip")},
     {"Mapit", "off", "", QT_TRANSLATE_NOOP("TForm1", "Create an image map file with the image")},
     {"Resolution", "screen", QT_TRANSLATE_NOOP("TForm1", "Resolution"),

@@ -35,6 +35,9 @@ constexpr std::array<SettingChoice, 5> kLabels{{{"nothing", int(PhotoLabel::Noth
                                                 {"filename", int(PhotoLabel::FileName)},
                                                 {"date", int(PhotoLabel::DateTaken)},
                                                 {"template", int(PhotoLabel::Template)}}};
+constexpr std::array<SettingChoice, 3> kLabelPlaces{{{"on", int(LabelPlace::On)},
+                                                     {"under", int(LabelPlace::Under)},
+                                                     {"band", int(LabelPlace::Band)}}};
 constexpr std::array<SettingChoice, 3> kLinkStyles{{{"name", int(LinkStyle::FileName)},
                                                     {"relative", int(LinkStyle::Relative)},
                                                     {"absolute", int(LinkStyle::Absolute)}}};
@@ -52,7 +55,7 @@ constexpr std::int32_t kLargestPageMm = 100000;
 constexpr std::int32_t kLargestMarginMm = 1000;
 
 // Rows in the order presets list them. Options without a value of their own set `flagValue`.
-const std::array<SettingRow, 33> kRows{{
+const std::array<SettingRow, 34> kRows{{
     {.key = "page",
      .option = "--page",
      .metavar = "MODE",
@@ -186,6 +189,16 @@ const std::array<SettingRow, 33> kRows{{
      .control = "ShowColourLabel",
      .showDefault = false,
      .field = &S::showColourLabel},
+    {.key = "label-place",
+     .option = "--label-place",
+     .metavar = "PLACE",
+     .grammar = G::Choice,
+     .choices = kLabelPlaces,
+     .help = "where each photograph's label goes: on its lower edge, under it in its cell (the "
+             "photograph made smaller to leave room for the label's lines) or on a translucent "
+             "band across its foot",
+     .control = "LabelPlace",
+     .field = &S::labelPlace},
     {.key = "text-font",
      .option = "--text-font",
      .metavar = "FONT",
@@ -400,6 +413,14 @@ std::optional<std::int32_t> fontPoints(std::string_view text) {
     return points;
 }
 
+// A font's colour: any colour, or auto for black or white by what the text is drawn on.
+std::optional<Colour> fontColour(std::string_view text) {
+    if (lower(text) == "auto") {
+        return kColourByBackground;
+    }
+    return readColourText(text);
+}
+
 // The form older preset files hold: "face, points, style words, colour".
 std::optional<RasterFont> readStoredFont(std::string_view text, RasterFont font) {
     std::vector<std::string_view> pieces;
@@ -416,7 +437,7 @@ std::optional<RasterFont> readStoredFont(std::string_view text, RasterFont font)
         return std::nullopt;
     }
     const auto points = fontPoints(pieces[1]);
-    const auto colour = readColourText(pieces[3]);
+    const auto colour = fontColour(pieces[3]);
     if (!points || !colour || (!pieces[2].empty() && !readStyle(pieces[2], font))) {
         return std::nullopt;
     }
@@ -554,7 +575,7 @@ std::optional<RasterFont> readFontText(std::string_view text, RasterFont font) {
         if (parts[i].empty()) {
             continue;
         }
-        if (const auto colour = readColourText(parts[i])) {
+        if (const auto colour = fontColour(parts[i])) {
             font.colour = *colour;
         } else if (!readStyle(parts[i], font)) {
             return std::nullopt;
@@ -576,10 +597,14 @@ std::string fontStyleText(const RasterFont& font) {
     return style;
 }
 
+std::string fontColourText(const RasterFont& font) {
+    return font.colour == kColourByBackground ? std::string("auto") : ColorToString(font.colour);
+}
+
 std::string fontText(const RasterFont& font) {
     const std::string style = fontStyleText(font);
     return font.face + ":" + std::to_string(font.size()) + ":" +
-           (style.empty() ? "regular" : style) + ":" + ColorToString(font.colour);
+           (style.empty() ? "regular" : style) + ":" + fontColourText(font);
 }
 
 std::string allowedValues(const SettingRow& row) {
@@ -602,8 +627,8 @@ std::string allowedValues(const SettingRow& row) {
         case G::Font:
             return "FACE[:POINTS][:STYLE][:COLOUR], with " + std::to_string(kSmallestFontPoints) +
                    " to " + std::to_string(kLargestFontPoints) +
-                   " points and the style regular or words of bold, italic, underline and "
-                   "strikeout";
+                   " points, the style regular or words of bold, italic, underline and "
+                   "strikeout, and the colour a colour or auto (black or white by background)";
         case G::Resolution:
             return "screen or " + range + " dots per inch";
         case G::Paper:

@@ -53,11 +53,11 @@ struct SettingRow {
     bool showDefault = true;  // help shows the default value after the text
 
     // Where the value lives in the settings.
-    using Field =
-        std::variant<int StripSettings::*, bool StripSettings::*, std::string StripSettings::*,
-                     Colour StripSettings::*, RasterFont StripSettings::*,
-                     PageMode StripSettings::*, PhotoBorder StripSettings::*,
-                     PhotoLabel StripSettings::*, LinkStyle StripSettings::*>;
+    using Field = std::variant<int StripSettings::*, bool StripSettings::*,
+                               std::string StripSettings::*, Colour StripSettings::*,
+                               RasterFont StripSettings::*, PageMode StripSettings::*,
+                               PhotoBorder StripSettings::*, PhotoLabel StripSettings::*,
+                               LinkStyle StripSettings::*, LabelPlace StripSettings::*>;
     Field field{};
 };
 
@@ -96,6 +96,8 @@ const Shorthand* findShorthand(std::string_view option);
 std::optional<Colour> readColourText(std::string_view text);
 std::optional<RasterFont> readFontText(std::string_view text, RasterFont base);
 std::string fontText(const RasterFont& font);
+// A font's colour as the font grammar writes it: "auto" for the colour chosen by background.
+std::string fontColourText(const RasterFont& font);
 // The style words of a font ("bold italic"); empty for the regular style.
 std::string fontStyleText(const RasterFont& font);
 

@@ -17,6 +17,9 @@ enum class PhotoLabel { Nothing, Serial, FileName, DateTaken, Template };
 // How an image map links to the photographs: by file name (a page published beside them), by a
 // path relative to the map's folder, or by an absolute file: address.
 enum class LinkStyle { FileName, Relative, Absolute };
+// Where a photograph's label is drawn: over its lower edge, in a band of the cell under it (the
+// photograph made smaller to leave the room), or on a translucent band across its foot.
+enum class LabelPlace { On, Under, Band };
 
 // The label template's text until the user types another: the photograph's name, and its
 // exposure on a second line.
@@ -54,6 +57,7 @@ struct StripSettings {
     // its colour labels as swatches in its top right corner.
     bool showRating = false;
     bool showColourLabel = false;
+    LabelPlace labelPlace = LabelPlace::On;
     RasterFont textFont = defaultTextFont();
     RasterFont captionFont = defaultCaptionFont();
     bool addCaption = false;

@@ -85,6 +85,39 @@ TEST_F(WindowTest, FontButtonsWriteTheStatusBarAndTheLayout) {
     EXPECT_EQ(f.counter().next(), 0);
 }
 
+TEST_F(WindowTest, TheLabelsPlaceAndTheTextColourByBackgroundAreSettings) {
+    TForm1& f = *m_form;
+    OptionsPanel& o = f.ui().options;
+    EXPECT_EQ(readSettings(f.ui()).labelPlace, LabelPlace::On);
+    EXPECT_FALSE(o.TextColourAuto->isChecked());
+    o.LabelPlace->setCurrentIndex(o.LabelPlace->findData(int(LabelPlace::Under)));
+    o.TextColourAuto->click();
+    StripSettings s = readSettings(f.ui());
+    EXPECT_EQ(s.labelPlace, LabelPlace::Under);
+    EXPECT_EQ(s.textFont.colour, kColourByBackground);
+    EXPECT_EQ(f.ui().StatusBarGr1->panelText(0), "    Arial (Liberation Sans), 9pt, auto");
+    // Cleared, the font has the colour it had before; a colour chosen in the dialog clears it.
+    o.TextColourAuto->click();
+    EXPECT_EQ(readSettings(f.ui()).textFont.colour, Colour::system(syscolour::WindowText));
+    o.TextColourAuto->click();
+    RasterFont red = o.textFont;
+    red.colour = Colour::fromRgb(255, 0, 0);
+    m_desktop.fontAnswer = red;
+    f.Button2Click();
+    EXPECT_FALSE(o.TextColourAuto->isChecked());
+    o.TextColourAuto->click();
+    o.TextColourAuto->click();
+    EXPECT_EQ(readSettings(f.ui()).textFont.colour, Colour::fromRgb(255, 0, 0));
+    // Settings written (a settings file loaded) show in both.
+    s = StripSettings{};
+    s.labelPlace = LabelPlace::Band;
+    s.textFont.colour = kColourByBackground;
+    writeSettings(f.ui(), s);
+    EXPECT_TRUE(o.TextColourAuto->isChecked());
+    EXPECT_EQ(o.LabelPlace->currentData().toInt(), int(LabelPlace::Band));
+    EXPECT_EQ(readSettings(f.ui()).textFont, s.textFont);
+}
+
 TEST_F(WindowTest, StartsWithThePhotographsAndFoldersItIsOpenedWith) {
     TForm1& f = *m_form;
     const std::string a = photo("a.jpg", 40, 30);
@@ -451,6 +484,7 @@ TEST_F(WindowTest, TabFollowsTheDesignedOrder) {
                                             o.T2,
                                             o.T4,
                                             o.Button2,
+                                            o.TextColourAuto,
                                             o.BackColor,
                                             o.DoTile,
                                             o.Upright,
@@ -471,7 +505,8 @@ TEST_F(WindowTest, TabFollowsTheDesignedOrder) {
                                             o.T5,
                                             o.LabelTemplate,
                                             o.ShowRating,
-                                            o.ShowColourLabel};
+                                            o.ShowColourLabel,
+                                            o.LabelPlace};
     // Each control that takes the focus by Tab, as the designed control it is part of.
     std::vector<QWidget*> order;
     for (QWidget* w = m_form->nextInFocusChain(); w != m_form.get(); w = w->nextInFocusChain()) {

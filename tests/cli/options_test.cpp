@@ -209,6 +209,32 @@ TEST(ComposeOptions, TheSettingsFileIsFoundAsTheOptionsAreRead) {
     }
 }
 
+TEST(ComposeOptions, WhereTheLabelGoesAndItsColourComeFromAFileOrTheCommandLine) {
+    const testing_support::TempFolder folder;
+    const std::string preset = folder.file("p.quorlen");
+    std::ofstream(preset) << "[Quorlen]\nlabel-place=band\ntext-font=Arial:9:regular:auto\n";
+
+    ComposeRequest r = parse({"--settings", preset, "a.jpg"});
+    EXPECT_EQ(r.settings.labelPlace, LabelPlace::Band);
+    EXPECT_EQ(r.settings.textFont.colour, kColourByBackground);
+    EXPECT_EQ(r.settings.captionFont.colour, StripSettings{}.captionFont.colour);
+
+    // Options beside the file win; a font named without a colour keeps the file's.
+    r = parse(
+        {"--settings", preset, "--label-place=under", "--text-font", "DejaVu Sans:12", "a.jpg"});
+    EXPECT_EQ(r.settings.labelPlace, LabelPlace::Under);
+    EXPECT_EQ(r.settings.textFont.face, "DejaVu Sans");
+    EXPECT_EQ(r.settings.textFont.colour, kColourByBackground);
+    r = parse({"--settings", preset, "--text-font", "Arial:9:regular:Black", "a.jpg"});
+    EXPECT_EQ(r.settings.textFont.colour, Colour::fromRgb(0, 0, 0));
+
+    EXPECT_EQ(parse({"a.jpg"}).settings.labelPlace, LabelPlace::On);
+    const std::string refused = refusal({"--label-place", "over", "a.jpg"});
+    EXPECT_NE(refused.find("--label-place"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("on, under or band"), std::string::npos) << refused;
+    EXPECT_NE(refusal({"--background", "auto", "a.jpg"}), "taken");
+}
+
 TEST(ComposeOptions, JobsBeyondTheProcessorsAreTheProcessorsWithANote) {
     const struct {
         const char* jobs;

@@ -25,6 +25,7 @@ inline StripSettings everySettingChanged() {
     s.labelTemplate = "{camera} = {lens}\\n{rating}";
     s.showRating = true;
     s.showColourLabel = true;
+    s.labelPlace = LabelPlace::Under;
     s.textFont.face = "DejaVu Serif";
     s.textFont.setSize(14);
     s.textFont.bold = true;
@@ -32,6 +33,7 @@ inline StripSettings everySettingChanged() {
     s.textFont.colour = Colour::fromRgb(255, 0, 0);
     s.captionFont.italic = true;
     s.captionFont.strikeOut = true;
+    s.captionFont.colour = kColourByBackground;
     s.addCaption = true;
     s.caption = "Summer, 2026 = good";
     s.pageNumber = true;
