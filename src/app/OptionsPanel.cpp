@@ -49,6 +49,9 @@ void buildPhotoOptions(OptionsPanel& p, QWidget* form) {
     p.Button2 = place(new QPushButton(QCoreApplication::translate("TForm1", "Font"), options), 178,
                       96, 57, 24);
     setHint(p.Button2, QT_TRANSLATE_NOOP("TForm1", "Text font"));
+    // In the free space right of the font button, below the labels.
+    p.PhotoFit = check(options, "PhotoFit", 240, 100, 68);
+    giveWholeHint(p.PhotoFit);
 }
 
 // The template's field shows a template it cannot fill in red, with what is wrong as its hint.
@@ -85,7 +88,27 @@ void buildMarksRow(OptionsPanel& p, QWidget* form) {
     checkTemplateField(p.LabelTemplate);
     p.ShowRating = check(form, "ShowRating", 490, 562, 105);
     p.ShowColourLabel = check(form, "ShowColourLabel", 600, 562, 150);
-    for (QWidget* added : std::initializer_list<QWidget*>{p.T5, p.ShowRating, p.ShowColourLabel}) {
+    // The free end of the row, up to the options' right edge.
+    p.LayoutKind = place(new QComboBox(form), 722, 558, 84, 24);
+    p.LayoutKind->addItem(QCoreApplication::translate("TForm1", "Grid"),
+                          int(PageArrangement::Grid));
+    p.LayoutKind->addItem(QCoreApplication::translate("TForm1", "Aspect"),
+                          int(PageArrangement::Aspect));
+    p.LayoutKind->addItem(QCoreApplication::translate("TForm1", "Justified"),
+                          int(PageArrangement::Justified));
+    p.CellRatio = place(new QComboBox(form), 808, 558, 58, 24);
+    p.CellRatio->addItem(QCoreApplication::translate("TForm1", "Auto"), int(CellRatio::Auto));
+    p.CellRatio->addItem(QStringLiteral("3:2"), int(CellRatio::ThreeTwo));
+    p.CellRatio->addItem(QStringLiteral("4:3"), int(CellRatio::FourThree));
+    p.CellRatio->addItem(QStringLiteral("1:1"), int(CellRatio::Square));
+    for (const auto& [box, name] :
+         {std::pair{p.LayoutKind, "LayoutKind"}, std::pair{p.CellRatio, "CellRatio"}}) {
+        // No room for a label: the caption is the box's name for the keyboard and readers.
+        box->setAccessibleName(translated(info(name).caption));
+        setHint(box, info(name).hint);
+    }
+    for (QWidget* added : std::initializer_list<QWidget*>{p.T5, p.ShowRating, p.ShowColourLabel,
+                                                          p.LayoutKind, p.CellRatio}) {
         giveWholeHint(added);
     }
 }
@@ -201,6 +224,9 @@ void bindSettings(OptionsPanel& p) {
             s.textFont = p.textFont;
             s.resolution = p.Resolution->currentData().toInt();
             s.mapLinks = static_cast<LinkStyle>(p.MapLinks->currentData().toInt());
+            s.arrangement = static_cast<PageArrangement>(p.LayoutKind->currentData().toInt());
+            s.cellRatio = static_cast<CellRatio>(p.CellRatio->currentData().toInt());
+            s.fit = p.PhotoFit->isChecked() ? PhotoFit::Fill : PhotoFit::Fit;
             s.filter = filterIndex(p.Filters->currentText().toStdString());
         },
         [&p](const StripSettings& s) {
@@ -215,6 +241,9 @@ void bindSettings(OptionsPanel& p) {
             }
             p.Resolution->setCurrentIndex(index);
             p.MapLinks->setCurrentIndex(std::max(0, p.MapLinks->findData(int(s.mapLinks))));
+            p.LayoutKind->setCurrentIndex(std::max(0, p.LayoutKind->findData(int(s.arrangement))));
+            p.CellRatio->setCurrentIndex(std::max(0, p.CellRatio->findData(int(s.cellRatio))));
+            p.PhotoFit->setChecked(s.fit == PhotoFit::Fill);
             if (s.filter >= 0 && s.filter < p.Filters->count()) {
                 p.Filters->setCurrentIndex(s.filter);
             }
@@ -260,7 +289,7 @@ void buildOptionsPanel(OptionsPanel& p, QWidget* form, DesktopServices& desktop)
     tipShortcut(p.SettingsButton, p.SettingsKey->key());
 
     bindSettings(p);
-    p.layoutControls = {p.Resolution};
+    p.layoutControls = {p.Resolution, p.LayoutKind, p.CellRatio, p.PhotoFit};
 }
 
 std::string TileFileBeforeDialog() {

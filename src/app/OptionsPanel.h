@@ -31,6 +31,10 @@ struct OptionsPanel : Panel {
     QRadioButton* T5;
     QLineEdit* LabelTemplate;
     QCheckBox *ShowRating, *ShowColourLabel;
+    // How the photographs are arranged and, for cells of one ratio, which: at the end of the
+    // marks row. Whether photographs fill their cells: beside the text font's button.
+    QComboBox *LayoutKind, *CellRatio;
+    QCheckBox* PhotoFit;
     QPushButton* Button2;  // the text font
     ColourPicker* BackColor;
     QCheckBox *DoTile, *Upright;

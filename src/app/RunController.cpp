@@ -128,14 +128,33 @@ void RunController::restart() {
     showCounter();
 }
 
-void RunController::pageBack() {
-    if (m_counter.pageBack(m_page.S4->value())) {
+void RunController::pageBack(const PageLook& look, const std::vector<std::string>& files) {
+    if (look.arrangement == PageArrangement::Justified) {
+        if (m_counter.pageBack(runArrangement(m_layout, look, files).starts)) {
+            showCounter();
+        }
+        return;
+    }
+    const std::int32_t perPage = look.arrangement == PageArrangement::Aspect
+                                     ? runArrangement(m_layout, look, files).perPage
+                                     : m_page.S4->value();
+    if (m_counter.pageBack(perPage)) {
         showCounter();
     }
 }
 
-void RunController::pageForward() {
-    if (m_counter.pageForward(m_page.S6->value(), m_page.S4->value())) {
+void RunController::pageForward(const PageLook& look, const std::vector<std::string>& files) {
+    if (look.arrangement == PageArrangement::Justified) {
+        if (m_counter.pageForward(m_page.S6->value(),
+                                  runArrangement(m_layout, look, files).starts)) {
+            showCounter();
+        }
+        return;
+    }
+    const std::int32_t perPage = look.arrangement == PageArrangement::Aspect
+                                     ? runArrangement(m_layout, look, files).perPage
+                                     : m_page.S4->value();
+    if (m_counter.pageForward(m_page.S6->value(), perPage)) {
         showCounter();
     }
 }

@@ -44,8 +44,9 @@ public:
     // The list's new length, which recalculates when it changes.
     void showFileCount(int count);
     void restart();
-    void pageBack();
-    void pageForward();
+    // A justified run's pages hold what their rows take: stepping goes by their starts.
+    void pageBack(const PageLook& look, const std::vector<std::string>& files);
+    void pageForward(const PageLook& look, const std::vector<std::string>& files);
     // A sort of the list shows its progress on the bar; its new order starts the run again.
     void showSortProgress(int done, int total);
     // Composes the next page, reading the photographs' metadata through `metadata` (the list's);

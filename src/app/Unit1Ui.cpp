@@ -65,6 +65,11 @@ void growWithTheWindow(Unit1Ui& ui) {
                                          ui.options.ShowRating, ui.options.ShowColourLabel}) {
         follow(w, 0, 1, 0, 0);
     }
+    // The end of the marks row keeps to the options' right edge, as Print above it does.
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ui.options.LayoutKind, ui.options.CellRatio}) {
+        follow(w, 1, 1, 0, 0);
+    }
     const RunPanel& run = ui.run;
     for (QWidget* w :
          std::initializer_list<QWidget*>{run.Button1, run.Button3, run.Button9, run.Button10,
@@ -109,6 +114,8 @@ Unit1Ui::Unit1Ui(QWidget* form, DesktopServices& desktop) {
     QWidget::setTabOrder(options.T5, options.LabelTemplate);
     QWidget::setTabOrder(options.LabelTemplate, options.ShowRating);
     QWidget::setTabOrder(options.ShowRating, options.ShowColourLabel);
+    QWidget::setTabOrder(options.ShowColourLabel, options.LayoutKind);
+    QWidget::setTabOrder(options.LayoutKind, options.CellRatio);
     growWithTheWindow(*this);
 
     StatusBarGr1 = new TStatusBarGr(form);
