@@ -110,14 +110,16 @@ std::vector<Box> justifiedPlaces(const Arrangement& a, std::span<const double> r
     const std::int32_t height = std::max(1, area.height());
     const double spacer = std::max(0, a.spacer);
 
-    // The rows a page holds at about the square grid's cell, or one more, with the height that
-    // shares the page's among them: the count that leaves the least height unused.
+    // The rows a page holds at about the square grid's cell (one fewer, as many, or one more),
+    // each count with the row height that shares the page's height among its rows: the count
+    // whose photographs cover the most of the page, which wastes the least of it.
     const std::int32_t cell = a.cell > 0 ? a.cell : area.width() / std::max(1, a.columns);
     const auto around = static_cast<std::size_t>(
         std::max<long>(1, std::lround(static_cast<double>(height) / std::max(1, cell))));
     std::vector<Row> best;
+    double bestCovered = -1;
     std::int64_t bestUnused = 0;
-    for (std::size_t k = 1; k <= around + 1; ++k) {
+    for (std::size_t k = std::max<std::size_t>(1, around - 1); k <= around + 1; ++k) {
         const double target =
             (height - spacer * static_cast<double>(k - 1)) / static_cast<double>(k);
         if (target < 1) {
@@ -125,16 +127,21 @@ std::vector<Box> justifiedPlaces(const Arrangement& a, std::span<const double> r
         }
         std::vector<Row> rows = breakRows(ratios, first, width, spacer, target, k);
         std::int64_t used = 0;
+        double covered = 0;
         for (const Row& row : rows) {
             used += rowPixels(row);
+            for (std::size_t j = row.first; j < row.first + row.count; ++j) {
+                covered += ratios[j] * row.height * row.height;
+            }
         }
         used += static_cast<std::int64_t>(spacer) * static_cast<std::int64_t>(rows.size() - 1);
         const std::int64_t unused = height - used;
         if (unused < 0) {
             continue;
         }
-        if (best.empty() || unused < bestUnused) {
+        if (covered > bestCovered || (covered == bestCovered && unused < bestUnused)) {
             best = std::move(rows);
+            bestCovered = covered;
             bestUnused = unused;
         }
     }
