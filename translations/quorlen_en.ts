@@ -859,5 +859,45 @@
         <source>%1 of %2 pages done, %3 of %4 photographs, about %5 left</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Grid</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aspect</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Justified</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Auto</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Layout</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Square cells, cells of one ratio, or rows filled edge to edge with every photograph whole</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cells</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The width to height of the cells of an aspect layout; Auto takes the photographs&apos; most common one</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fill</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Each photograph fills its cell, cropped about its centre, instead of fitting whole inside it</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

@@ -35,15 +35,15 @@ constexpr std::array<ControlInfo, 46> kValueControls{{
      QT_TRANSLATE_NOOP("TForm1", "Space between images")},
     {"singrow", "off", QT_TRANSLATE_NOOP("TForm1", "Single"),
      QT_TRANSLATE_NOOP("TForm1", "Force a single row (single image only)")},
-    {"LayoutKind", "grid", QT_TRANSLATE_NOOP("TForm1", "Layout"),
+    {"LayoutKind", "Grid", QT_TRANSLATE_NOOP("TForm1", "Layout"),
      QT_TRANSLATE_NOOP("TForm1",
                        "Square cells, cells of one ratio, or rows filled edge to edge with every "
                        "photograph whole")},
-    {"CellRatio", "auto", QT_TRANSLATE_NOOP("TForm1", "Cells"),
+    {"CellRatio", "Auto", QT_TRANSLATE_NOOP("TForm1", "Cells"),
      QT_TRANSLATE_NOOP("TForm1",
                        "The width to height of the cells of an aspect layout; Auto takes the "
                        "photographs' most common one")},
-    {"PhotoFit", "fit", QT_TRANSLATE_NOOP("TForm1", "Fill"),
+    {"PhotoFit", "off", QT_TRANSLATE_NOOP("TForm1", "Fill"),
      QT_TRANSLATE_NOOP("TForm1",
                        "Each photograph fills its cell, cropped about its centre, instead of "
                        "fitting whole inside it")},
