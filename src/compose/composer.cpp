@@ -601,9 +601,7 @@ std::vector<Box> RunArrangement::placesFrom(std::size_t first, std::size_t files
         return pagePlaces(arrangement, sizes, first);
     }
     // Grid and aspect cells need no sizes, only how many photographs there are.
-    const std::vector<SizePair> unknown(
-        std::min(files, first + static_cast<std::size_t>(std::max(0, perPage))));
-    return pagePlaces(arrangement, unknown, first);
+    return first < files ? cellPlaces(arrangement, files - first) : std::vector<Box>{};
 }
 
 RunArrangement runArrangement(const DerivedLayout& layout, const PageLook& look,

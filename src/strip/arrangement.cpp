@@ -258,8 +258,11 @@ std::vector<Box> pagePlaces(const Arrangement& a, std::span<const SizePair> size
     if (a.kind == PageArrangement::Justified) {
         return justifiedPlaces(a, ratiosOf(sizes), first);
     }
-    const std::size_t count = std::min<std::size_t>(
-        sizes.size() - first, static_cast<std::size_t>(std::max(0, photosPerPage(a))));
+    return cellPlaces(a, sizes.size() - first);
+}
+
+std::vector<Box> cellPlaces(const Arrangement& a, std::size_t count) {
+    count = std::min(count, static_cast<std::size_t>(std::max(0, photosPerPage(a))));
     std::vector<Box> places;
     places.reserve(count);
     const std::int32_t columns = std::max(1, a.columns);

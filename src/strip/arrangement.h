@@ -64,6 +64,9 @@ std::int32_t photosPerPage(const Arrangement& a);
 std::vector<Box> pagePlaces(const Arrangement& a, std::span<const SizePair> sizes,
                             std::size_t first);
 
+// The first `count` cells of a grid or aspect page, in rows (at most a page's).
+std::vector<Box> cellPlaces(const Arrangement& a, std::size_t count);
+
 // The first photograph of each page of the run.
 std::vector<std::size_t> pageStarts(const Arrangement& a, std::span<const SizePair> sizes);
 
