@@ -605,17 +605,17 @@ std::vector<Box> RunArrangement::placesFrom(std::size_t first, std::size_t files
 }
 
 RunArrangement runArrangement(const DerivedLayout& layout, const PageLook& look,
-                              const std::vector<std::string>& files) {
+                              const std::vector<std::string>& files, MetadataCache* headers) {
     RunArrangement run;
     const PageArrangement kind = look.arrangement;
     const bool needSizes = kind == PageArrangement::Justified ||
                            (kind == PageArrangement::Aspect && look.cellRatio == CellRatio::Auto);
     if (needSizes) {
-        // A cache of its own: the labels' reads, which report the warnings, stay the first.
-        MetadataCache headers;
+        std::optional<MetadataCache> own;
+        MetadataCache& cache = headers != nullptr ? *headers : own.emplace();
         run.sizes.resize(files.size());
         for (std::size_t i = 0; i < files.size(); ++i) {
-            const auto read = headers.get(files[i]);
+            const auto read = cache.get(files[i]);
             if (read.metadata && read.metadata->size) {
                 run.sizes[i] = *read.metadata->size;
             }

@@ -115,9 +115,11 @@ struct RunArrangement {
 };
 
 // The arrangement of a run of `files` on pages of `layout` in `look`, reading the photographs'
-// sizes from their headers where it needs them.
+// sizes from their headers where it needs them, through `headers` when given (a cache kept for
+// them alone: the labels' own reads, which report the warnings, stay the first).
 RunArrangement runArrangement(const DerivedLayout& layout, const PageLook& look,
-                              const std::vector<std::string>& files);
+                              const std::vector<std::string>& files,
+                              MetadataCache* headers = nullptr);
 
 struct ComposeOptions {
     // Photographs decoded ahead on worker threads (at most one a processor); 1 decodes each in
