@@ -448,6 +448,7 @@ TEST_F(WindowTest, TabFollowsTheDesignedOrder) {
                                             o.T2,
                                             o.T4,
                                             o.Button2,
+                                            o.PhotoFit,
                                             o.BackColor,
                                             o.DoTile,
                                             o.Upright,
@@ -468,7 +469,9 @@ TEST_F(WindowTest, TabFollowsTheDesignedOrder) {
                                             o.T5,
                                             o.LabelTemplate,
                                             o.ShowRating,
-                                            o.ShowColourLabel};
+                                            o.ShowColourLabel,
+                                            o.LayoutKind,
+                                            o.CellRatio};
     // Each control that takes the focus by Tab, as the designed control it is part of.
     std::vector<QWidget*> order;
     for (QWidget* w = m_form->nextInFocusChain(); w != m_form.get(); w = w->nextInFocusChain()) {
