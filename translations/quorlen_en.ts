@@ -891,5 +891,41 @@
         <source>Text colour by background: each label and the page number in black or white, whichever reads better on what lies under it</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>Grid</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Aspect</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Justified</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Layout</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Square cells, cells of one ratio, or rows filled edge to edge with every photograph whole</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cells</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The width to height of the cells of an aspect layout; Auto takes the photographs&apos; most common one</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fill</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Each photograph fills its cell, cropped about its centre, instead of fitting whole inside it</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

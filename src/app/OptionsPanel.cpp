@@ -98,16 +98,45 @@ void buildMarksRow(OptionsPanel& p, QWidget* form) {
     checkTemplateField(p.LabelTemplate);
     p.ShowRating = check(form, "ShowRating", 490, 562, 105);
     p.ShowColourLabel = check(form, "ShowColourLabel", 600, 562, 150);
-    p.LabelPlace = place(new QComboBox(form), 754, 558, 112, 24);
+    // A row of its own under the template's: how the photographs are laid out, and where the
+    // labels go.
+    constexpr int kRow = 590;
+    p.LayoutKindLabel =
+        place(new QLabel(translated(info("LayoutKind").caption), form), 24, kRow + 4, 48, 16);
+    p.LayoutKind = place(new QComboBox(form), 74, kRow, 100, 24);
+    p.LayoutKind->addItem(QCoreApplication::translate("TForm1", "Grid"),
+                          int(PageArrangement::Grid));
+    p.LayoutKind->addItem(QCoreApplication::translate("TForm1", "Aspect"),
+                          int(PageArrangement::Aspect));
+    p.LayoutKind->addItem(QCoreApplication::translate("TForm1", "Justified"),
+                          int(PageArrangement::Justified));
+    p.CellRatioLabel =
+        place(new QLabel(translated(info("CellRatio").caption), form), 190, kRow + 4, 40, 16);
+    p.CellRatio = place(new QComboBox(form), 232, kRow, 70, 24);
+    p.CellRatio->addItem(QCoreApplication::translate("TForm1", "Auto"), int(CellRatio::Auto));
+    p.CellRatio->addItem(QStringLiteral("3:2"), int(CellRatio::ThreeTwo));
+    p.CellRatio->addItem(QStringLiteral("4:3"), int(CellRatio::FourThree));
+    p.CellRatio->addItem(QStringLiteral("1:1"), int(CellRatio::Square));
+    p.PhotoFit = check(form, "PhotoFit", 316, kRow + 2, 70);
+    p.LabelPlaceLabel =
+        place(new QLabel(translated(info("LabelPlace").caption), form), 400, kRow + 4, 80, 16);
+    p.LabelPlace = place(new QComboBox(form), 482, kRow, 130, 24);
     p.LabelPlace->addItem(QCoreApplication::translate("TForm1", "On photo"), int(LabelPlace::On));
     p.LabelPlace->addItem(QCoreApplication::translate("TForm1", "Under photo"),
                           int(LabelPlace::Under));
     p.LabelPlace->addItem(QCoreApplication::translate("TForm1", "On a band"),
                           int(LabelPlace::Band));
-    p.LabelPlace->setAccessibleName(translated(info("LabelPlace").caption));
-    setHint(p.LabelPlace, info("LabelPlace").hint);
+    for (const auto& [box, label, name] :
+         {std::tuple{p.LayoutKind, p.LayoutKindLabel, "LayoutKind"},
+          std::tuple{p.CellRatio, p.CellRatioLabel, "CellRatio"},
+          std::tuple{p.LabelPlace, p.LabelPlaceLabel, "LabelPlace"}}) {
+        label->setBuddy(box);
+        box->setAccessibleName(translated(info(name).caption));
+        setHint(box, info(name).hint);
+    }
     for (QWidget* added :
-         std::initializer_list<QWidget*>{p.T5, p.ShowRating, p.ShowColourLabel, p.LabelPlace}) {
+         std::initializer_list<QWidget*>{p.T5, p.ShowRating, p.ShowColourLabel, p.LayoutKind,
+                                         p.CellRatio, p.PhotoFit, p.LabelPlace}) {
         giveWholeHint(added);
     }
 }
@@ -224,6 +253,9 @@ void bindSettings(OptionsPanel& p) {
             s.resolution = p.Resolution->currentData().toInt();
             s.mapLinks = static_cast<LinkStyle>(p.MapLinks->currentData().toInt());
             s.labelPlace = static_cast<LabelPlace>(p.LabelPlace->currentData().toInt());
+            s.arrangement = static_cast<PageArrangement>(p.LayoutKind->currentData().toInt());
+            s.cellRatio = static_cast<CellRatio>(p.CellRatio->currentData().toInt());
+            s.fit = p.PhotoFit->isChecked() ? PhotoFit::Fill : PhotoFit::Fit;
             s.filter = filterIndex(p.Filters->currentText().toStdString());
         },
         [&p](const StripSettings& s) {
@@ -240,6 +272,9 @@ void bindSettings(OptionsPanel& p) {
             }
             p.Resolution->setCurrentIndex(index);
             p.MapLinks->setCurrentIndex(std::max(0, p.MapLinks->findData(int(s.mapLinks))));
+            p.LayoutKind->setCurrentIndex(std::max(0, p.LayoutKind->findData(int(s.arrangement))));
+            p.CellRatio->setCurrentIndex(std::max(0, p.CellRatio->findData(int(s.cellRatio))));
+            p.PhotoFit->setChecked(s.fit == PhotoFit::Fill);
             if (s.filter >= 0 && s.filter < p.Filters->count()) {
                 p.Filters->setCurrentIndex(s.filter);
             }
@@ -285,7 +320,7 @@ void buildOptionsPanel(OptionsPanel& p, QWidget* form, DesktopServices& desktop)
     tipShortcut(p.SettingsButton, p.SettingsKey->key());
 
     bindSettings(p);
-    p.layoutControls = {p.Resolution};
+    p.layoutControls = {p.Resolution, p.LayoutKind, p.CellRatio, p.PhotoFit};
 }
 
 void showTextColour(OptionsPanel& p) {

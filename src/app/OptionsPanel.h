@@ -31,6 +31,11 @@ struct OptionsPanel : Panel {
     QRadioButton* T5;
     QLineEdit* LabelTemplate;
     QCheckBox *ShowRating, *ShowColourLabel;
+    // How the photographs are arranged and, for cells of one ratio, which: at the end of the
+    // marks row. Whether photographs fill their cells: beside the text font's button.
+    QLabel *LayoutKindLabel, *CellRatioLabel, *LabelPlaceLabel;
+    QComboBox *LayoutKind, *CellRatio;
+    QCheckBox* PhotoFit;
     QPushButton* Button2;  // the text font
     // Beside it: the text font's colour chosen by background, black or white for each text.
     QCheckBox* TextColourAuto;

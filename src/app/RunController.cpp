@@ -128,14 +128,38 @@ void RunController::restart() {
     showCounter();
 }
 
-void RunController::pageBack() {
-    if (m_counter.pageBack(m_page.S4->value())) {
+RunArrangement RunController::arrangementOf(const PageLook& look,
+                                            const std::vector<std::string>& files) {
+    m_headers.keepOnly(files);
+    return runArrangement(m_layout, look, files, &m_headers);
+}
+
+void RunController::pageBack(const PageLook& look, const std::vector<std::string>& files) {
+    if (look.arrangement == PageArrangement::Justified) {
+        if (m_counter.pageBack(arrangementOf(look, files).starts)) {
+            showCounter();
+        }
+        return;
+    }
+    const std::int32_t perPage = look.arrangement == PageArrangement::Aspect
+                                     ? arrangementOf(look, files).perPage
+                                     : m_page.S4->value();
+    if (m_counter.pageBack(perPage)) {
         showCounter();
     }
 }
 
-void RunController::pageForward() {
-    if (m_counter.pageForward(m_page.S6->value(), m_page.S4->value())) {
+void RunController::pageForward(const PageLook& look, const std::vector<std::string>& files) {
+    if (look.arrangement == PageArrangement::Justified) {
+        if (m_counter.pageForward(m_page.S6->value(), arrangementOf(look, files).starts)) {
+            showCounter();
+        }
+        return;
+    }
+    const std::int32_t perPage = look.arrangement == PageArrangement::Aspect
+                                     ? arrangementOf(look, files).perPage
+                                     : m_page.S4->value();
+    if (m_counter.pageForward(m_page.S6->value(), perPage)) {
         showCounter();
     }
 }
@@ -545,8 +569,10 @@ std::optional<ComposedPage> RunController::composeNext(const PageLook& look,
     } unlock{*this};
     // The composer works on its own copy: commands that run meanwhile may change the list.
     const std::vector<std::string> list = files;
-    return ComposePage(m_layout, look, list, m_counter, watermark, observer,
-                       {.jobs = processorBudget(), .metadata = &metadata});
+    const RunArrangement arranged = arrangementOf(look, list);
+    return ComposePage(
+        m_layout, look, list, m_counter, watermark, observer,
+        {.jobs = processorBudget(), .metadata = &metadata, .arrangement = &arranged});
 }
 
 }  // namespace quorlen

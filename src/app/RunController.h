@@ -16,6 +16,7 @@
 #include "RunPanel.h"
 #include "compose/composer.h"
 #include "desktop/desktop.h"
+#include "picturefiles/metadatacache.h"
 #include "run/progress.h"
 #include "run/run.h"
 #include "run/runobserver.h"
@@ -44,8 +45,9 @@ public:
     // The list's new length, which recalculates when it changes.
     void showFileCount(int count);
     void restart();
-    void pageBack();
-    void pageForward();
+    // A justified run's pages hold what their rows take: stepping goes by their starts.
+    void pageBack(const PageLook& look, const std::vector<std::string>& files);
+    void pageForward(const PageLook& look, const std::vector<std::string>& files);
     // A sort of the list shows its progress on the bar; its new order starts the run again.
     void showSortProgress(int done, int total);
     // Composes the next page, reading the photographs' metadata through `metadata` (the list's);
@@ -130,6 +132,10 @@ private:
     RunPanel& m_runPanel;
     DesktopServices& m_desktop;
     DerivedLayout m_layout;
+    // The list's photographs' sizes, for layouts that arrange pages by them: read once, and
+    // again only for a photograph that changed.
+    MetadataCache m_headers;
+    RunArrangement arrangementOf(const PageLook& look, const std::vector<std::string>& files);
     RunCounter m_counter;
     bool m_composing = false;
     // What the title names: the photograph's place in the list, from 1, and its path.

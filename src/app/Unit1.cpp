@@ -79,10 +79,10 @@ void TForm1::Button3Click() {
     d->run.restart();
 }
 void TForm1::Button9Click() {
-    d->run.pageBack();
+    d->run.pageBack(d->look(), d->list.files());
 }
 void TForm1::Button10Click() {
-    d->run.pageForward();
+    d->run.pageForward(d->look(), d->list.files());
 }
 
 void TForm1::Button2Click() {

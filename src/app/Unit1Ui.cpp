@@ -62,7 +62,9 @@ void growWithTheWindow(Unit1Ui& ui) {
     follow(ui.run.SaveAll, 0, 1, 0, 0);
     for (QWidget* w : std::initializer_list<QWidget*>{
              ui.options.T5, ui.options.LabelTemplate, ui.options.ShowRating,
-             ui.options.ShowColourLabel, ui.options.LabelPlace}) {
+             ui.options.ShowColourLabel, ui.options.LayoutKindLabel, ui.options.LayoutKind,
+             ui.options.CellRatioLabel, ui.options.CellRatio, ui.options.PhotoFit,
+             ui.options.LabelPlaceLabel, ui.options.LabelPlace}) {
         follow(w, 0, 1, 0, 0);
     }
     const RunPanel& run = ui.run;
@@ -109,7 +111,10 @@ Unit1Ui::Unit1Ui(QWidget* form, DesktopServices& desktop) {
     QWidget::setTabOrder(options.T5, options.LabelTemplate);
     QWidget::setTabOrder(options.LabelTemplate, options.ShowRating);
     QWidget::setTabOrder(options.ShowRating, options.ShowColourLabel);
-    QWidget::setTabOrder(options.ShowColourLabel, options.LabelPlace);
+    QWidget::setTabOrder(options.ShowColourLabel, options.LayoutKind);
+    QWidget::setTabOrder(options.LayoutKind, options.CellRatio);
+    QWidget::setTabOrder(options.CellRatio, options.PhotoFit);
+    QWidget::setTabOrder(options.PhotoFit, options.LabelPlace);
     growWithTheWindow(*this);
 
     StatusBarGr1 = new TStatusBarGr(form);

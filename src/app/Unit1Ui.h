@@ -17,10 +17,10 @@
 
 namespace quorlen {
 
-// The window's size as designed, with the row of the label template and the recorded marks
-// below its bottom row.
+// The window's size as designed, with the rows of the label template and the recorded marks,
+// and of the layout and the labels' place, below its bottom row.
 inline constexpr int kDesignedWidth = 890;
-inline constexpr int kDesignedHeight = 619;
+inline constexpr int kDesignedHeight = 649;
 
 // The main window's designed controls at their designed places, by their designed names,
 // grouped in panels by the part of the window that owns them. Nothing here is connected to a

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -56,6 +57,25 @@ struct PreparedPhoto {
     std::string warning;  // what a photograph whose extension lies really is
 };
 
+// The size one photograph is fitted to: inside a square of edge `width` with its longer side
+// the edge, whole inside a width x height box, or filling that box cropped about its centre.
+struct PhotoTarget {
+    enum class How { Edge, Inside, Fill };
+    std::int32_t minSide = 0;  // the shorter side decoded at least
+    std::int32_t width = 0, height = 0;
+    How how = How::Edge;
+};
+
+// The part `crop` of a raster.
+std::unique_ptr<Raster> cropped(const Raster& source, const Box& crop) {
+    auto part = std::make_unique<Raster>(crop.width(), crop.height());
+    for (std::int32_t row = 0; row < crop.height(); ++row) {
+        std::memcpy(part->scanLine(row), source.scanLine(crop.top + row) + 3 * crop.left,
+                    3 * static_cast<std::size_t>(crop.width()));
+    }
+    return part;
+}
+
 // How each photograph of a page is read and fitted.
 struct PhotoRecipe {
     std::int32_t cell;
@@ -86,22 +106,41 @@ std::unique_ptr<Raster> withPageBehind(const Raster& page, std::int32_t x, std::
     return under;
 }
 
-PreparedPhoto prepare(const std::string& path, const PhotoRecipe& recipe) {
+PreparedPhoto prepare(const std::string& path, const PhotoRecipe& recipe,
+                      const PhotoTarget& target) {
     PreparedPhoto photo;
     try {
         std::unique_ptr<Raster> alpha;
         // The decoded photograph's share of the decoding memory is held until it is fitted.
         MemoryReservation memory;
-        auto decoded = readPhotograph(path, {.minSide = recipe.cell,
+        auto decoded = readPhotograph(path, {.minSide = target.minSide,
                                              .upright = recipe.upright,
                                              .damage = &photo.damage,
                                              .warning = &photo.warning,
                                              .alpha = &alpha,
                                              .memory = &memory});
-        const SizePair fit =
-            recipe.roomHeight > 0
-                ? fitToRoom(decoded->width(), decoded->height(), {recipe.edge, recipe.roomHeight})
-                : fitToEdge(decoded->width(), decoded->height(), recipe.edge);
+        SizePair fit;
+        switch (target.how) {
+            case PhotoTarget::How::Edge:
+                fit = recipe.roomHeight > 0
+                          ? fitToRoom(decoded->width(), decoded->height(),
+                                      {target.width, recipe.roomHeight})
+                          : fitToEdge(decoded->width(), decoded->height(), target.width);
+                break;
+            case PhotoTarget::How::Inside:
+                fit = fitInside(decoded->width(), decoded->height(), target.width, target.height);
+                break;
+            case PhotoTarget::How::Fill: {
+                const Box crop = centreCrop(decoded->width(), decoded->height(),
+                                            std::max(1, target.width), std::max(1, target.height));
+                decoded = cropped(*decoded, crop);
+                if (alpha) {
+                    alpha = cropped(*alpha, crop);
+                }
+                fit = {std::max(1, target.width), std::max(1, target.height)};
+                break;
+            }
+        }
         if (alpha) {
             premultiplyByAlpha(*decoded, *alpha);
             photo.alpha = ResizeBitmap(std::move(alpha), fit.width, fit.height, recipe.filter);
@@ -185,12 +224,14 @@ private:
 class PhotoQueue {
 public:
     PhotoQueue(const std::vector<std::string>& files, std::size_t first, std::size_t last,
-               const PhotoRecipe& recipe, const ComposeOptions& options)
+               const PhotoRecipe& recipe, std::vector<PhotoTarget> targets,
+               const ComposeOptions& options)
         : m_files(files),
           m_first(first),
           m_next(first),
           m_last(last),
           m_recipe(recipe),
+          m_targets(std::move(targets)),
           m_jobs(std::clamp(options.jobs, 1, availableProcessors())),
           m_budget(options.aheadBytes) {
         if (m_jobs == 1) {
@@ -212,7 +253,7 @@ public:
 
     PreparedPhoto take(std::size_t index) {
         if (m_jobs == 1) {
-            return prepare(m_files[index], m_recipe);
+            return prepare(m_files[index], m_recipe, m_targets[index - m_first]);
         }
         std::unique_lock lock(m_mutex);
         for (;;) {
@@ -232,13 +273,14 @@ public:
                 wanted.state = State::Taken;
                 m_next = index + 1;
                 lock.unlock();
-                return prepare(m_files[index], m_recipe);
+                return prepare(m_files[index], m_recipe, m_targets[index - m_first]);
             }
             // While a helper still has it, this thread, which holds a processor too, prepares
             // one after it rather than wait.
             if (const std::optional<std::size_t> later = claim()) {
                 lock.unlock();
-                PreparedPhoto photo = prepare(m_files[*later], m_recipe);
+                PreparedPhoto photo =
+                    prepare(m_files[*later], m_recipe, m_targets[*later - m_first]);
                 lock.lock();
                 deliver(*later, std::move(photo));
                 continue;
@@ -258,7 +300,7 @@ public:
         return claim();
     }
     void prepareFor(std::size_t index) {
-        PreparedPhoto photo = prepare(m_files[index], m_recipe);
+        PreparedPhoto photo = prepare(m_files[index], m_recipe, m_targets[index - m_first]);
         {
             const std::lock_guard lock(m_mutex);
             deliver(index, std::move(photo));
@@ -302,6 +344,7 @@ private:
     std::size_t m_next;  // the first photograph no thread has had
     const std::size_t m_last;
     const PhotoRecipe m_recipe;
+    const std::vector<PhotoTarget> m_targets;  // one a photograph, from the first
     const int m_jobs;
     const std::int64_t m_budget;
     std::mutex m_mutex;
@@ -500,24 +543,25 @@ struct CellRoom {
     Rect band;   // the label's lines under it; empty when the label is not drawn there
 };
 
-CellRoom cellRoom(std::int32_t cellLeft, std::int32_t cellTop, std::int32_t cell,
-                  std::int32_t spacer, std::int32_t band) {
-    const std::int32_t edge = cell - spacer;
-    const std::int32_t left = cellLeft + (cell - edge) / 2;
-    const std::int32_t top = cellTop + (cell - edge) / 2;
-    const Rect photo{left, top, left + edge, top + edge - band};
+// The room of a photograph's place (a grid or aspect cell, or a justified rectangle) less its
+// inset, with the label's band, when it has one, at its foot.
+CellRoom placeRoom(const Box& place, std::int32_t inset, std::int32_t band) {
+    const std::int32_t width = std::max(1, place.width() - inset);
+    const std::int32_t height = std::max(1, place.height() - inset);
+    const std::int32_t left = place.left + (place.width() - width) / 2;
+    const std::int32_t top = place.top + (place.height() - height) / 2;
+    const Rect photo{left, top, left + width, top + height - band};
     return {photo, {left, photo.bottom, photo.right, photo.bottom + band}};
 }
 
-// Where a photograph of `size` goes in its cell: centred, or with a band under it, on the band.
-std::pair<std::int32_t, std::int32_t> photoOrigin(std::int32_t cellLeft, std::int32_t cellTop,
-                                                  std::int32_t cell, const CellRoom& room,
+// Where a photograph of `size` goes in its place: centred, or with a band under it, on the band.
+std::pair<std::int32_t, std::int32_t> photoOrigin(const Box& place, const CellRoom& room,
                                                   SizePair size) {
-    const std::int32_t x = cellLeft + (cell - size.width) / 2;
+    const std::int32_t x = place.left + (place.width() - size.width) / 2;
     if (room.band.bottom > room.band.top) {
         return {x, room.photo.bottom - size.height};
     }
-    return {x, cellTop + (cell - size.height) / 2};
+    return {x, place.top + (place.height() - size.height) / 2};
 }
 
 // A label's lines as a page draws them under or across photographs.
@@ -647,6 +691,90 @@ std::vector<std::string> ComposedPage::mapAreas() const {
     return mapAreaLines(placed, {}, LinkStyle::FileName);
 }
 
+int RunArrangement::pageCount(std::size_t files) const {
+    if (arrangement.kind == PageArrangement::Justified) {
+        return static_cast<int>(starts.size());
+    }
+    if (perPage <= 0) {
+        return 0;
+    }
+    return static_cast<int>((static_cast<std::int64_t>(files) + perPage - 1) / perPage);
+}
+
+std::size_t RunArrangement::firstOn(int page) const {
+    if (arrangement.kind == PageArrangement::Justified) {
+        return page >= 0 && static_cast<std::size_t>(page) < starts.size()
+                   ? starts[static_cast<std::size_t>(page)]
+                   : sizes.size();
+    }
+    return static_cast<std::size_t>(std::max(0, page)) *
+           static_cast<std::size_t>(std::max(0, perPage));
+}
+
+std::size_t RunArrangement::countOn(int page, std::size_t files) const {
+    const std::size_t first = firstOn(page);
+    if (first >= files) {
+        return 0;
+    }
+    if (arrangement.kind == PageArrangement::Justified) {
+        const auto next = static_cast<std::size_t>(page) + 1;
+        return (next < starts.size() ? starts[next] : files) - first;
+    }
+    return std::min(files - first, static_cast<std::size_t>(std::max(0, perPage)));
+}
+
+int RunArrangement::pageOf(std::size_t photo) const {
+    if (arrangement.kind == PageArrangement::Justified) {
+        const auto after = std::upper_bound(starts.begin(), starts.end(), photo);
+        return std::max(0, static_cast<int>(after - starts.begin()) - 1);
+    }
+    return static_cast<int>(photo / static_cast<std::size_t>(std::max(1, perPage)));
+}
+
+std::vector<Box> RunArrangement::placesFrom(std::size_t first, std::size_t files) const {
+    if (arrangement.kind == PageArrangement::Justified) {
+        return pagePlaces(arrangement, sizes, first);
+    }
+    // Grid and aspect cells need no sizes, only how many photographs there are.
+    return first < files ? cellPlaces(arrangement, files - first) : std::vector<Box>{};
+}
+
+RunArrangement runArrangement(const DerivedLayout& layout, const PageLook& look,
+                              const std::vector<std::string>& files, MetadataCache* headers) {
+    RunArrangement run;
+    const PageArrangement kind = look.arrangement;
+    const bool needSizes = kind == PageArrangement::Justified ||
+                           (kind == PageArrangement::Aspect && look.cellRatio == CellRatio::Auto);
+    if (needSizes) {
+        std::optional<MetadataCache> own;
+        MetadataCache& cache = headers != nullptr ? *headers : own.emplace();
+        run.sizes.resize(files.size());
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const auto read = cache.get(files[i]);
+            if (read.metadata && read.metadata->size) {
+                run.sizes[i] = *read.metadata->size;
+            }
+        }
+    }
+    const SizePair shape = kind == PageArrangement::Aspect
+                               ? cellShapeOf(look.cellRatio, commonRatio(run.sizes))
+                               : SizePair{1, 1};
+    run.arrangement = arrangementOf(layout, kind, shape);
+    if (!layout.usable) {
+        run.arrangement.kind = PageArrangement::Grid;
+        run.perPage = 0;
+        return run;
+    }
+    if (kind == PageArrangement::Grid) {
+        run.perPage = layout.ImagesPerPage;
+    } else if (kind == PageArrangement::Aspect) {
+        run.perPage = photosPerPage(run.arrangement);
+    } else {
+        run.starts = pageStarts(run.arrangement, run.sizes);
+    }
+    return run;
+}
+
 int runPageCount(const DerivedLayout& layout, std::size_t files) {
     if (layout.ImagesPerPage <= 0) {
         return 0;
@@ -717,8 +845,22 @@ std::optional<ComposedPage> ComposeRunPage(const DerivedLayout& layout, const Pa
                                            std::string_view watermark, ComposeObserver& observer,
                                            const ComposeOptions& options) {
     RunCounter counter;
-    counter.set(page * layout.ImagesPerPage);
-    return ComposePage(layout, look, files, counter, watermark, observer, options);
+    if (look.arrangement == PageArrangement::Grid) {
+        counter.set(page * layout.ImagesPerPage);
+        return ComposePage(layout, look, files, counter, watermark, observer, options);
+    }
+    std::optional<RunArrangement> own;
+    if (options.arrangement == nullptr) {
+        own = runArrangement(layout, look, files);
+    }
+    const RunArrangement& run = own ? *own : *options.arrangement;
+    if (page < 0 || page >= run.pageCount(files.size())) {
+        return std::nullopt;
+    }
+    counter.set(static_cast<std::int32_t>(run.firstOn(page)));
+    ComposeOptions withRun = options;
+    withRun.arrangement = &run;
+    return ComposePage(layout, look, files, counter, watermark, observer, withRun);
 }
 
 void loadPageFonts(const DerivedLayout& layout, const PageLook& look) {
@@ -815,13 +957,30 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
     }
 
     const std::int32_t cell = layout.CellSize;
-    // Centred on the page, the cells are centred inside its margins too.
-    const std::int32_t mx = (layout.PageWidthPx - layout.ColumnCount * cell) / 2;
-    const std::int32_t my = (layout.PageHeightPx - layout.RowsPerPage * cell) / 2;
     const std::int32_t edge = cell - layout.SpacerPx;
     const auto first = static_cast<std::size_t>(counter.next());
-    const std::size_t last = std::min<std::size_t>(
-        files.size(), first + static_cast<std::size_t>(std::max(0, layout.ImagesPerPage)));
+    std::optional<RunArrangement> ownArrangement;
+    if (options.arrangement == nullptr) {
+        ownArrangement = runArrangement(layout, look, files);
+    }
+    const RunArrangement& arranged = ownArrangement ? *ownArrangement : *options.arrangement;
+    const PageArrangement layoutKind = arranged.arrangement.kind;
+    // Grid and aspect cells, or a justified page's photographs, one for each photograph.
+    const std::vector<Box> places = arranged.placesFrom(first, files.size());
+    const std::size_t last = first + places.size();
+    // Grid and aspect cells keep the spacer round their photographs; a justified page has it
+    // between them already.
+    const std::int32_t inset = layoutKind == PageArrangement::Justified ? 0 : layout.SpacerPx;
+    // The page of the run this one is, from 1, and the run's pages.
+    const std::int32_t pageNumber =
+        layoutKind == PageArrangement::Grid
+            ? (layout.ImagesPerPage > 0
+                   ? (static_cast<std::int32_t>(last) + layout.ImagesPerPage - 1) /
+                         layout.ImagesPerPage
+                   : 0)
+            : arranged.pageOf(first) + 1;
+    const std::int32_t pageCount =
+        layoutKind == PageArrangement::Grid ? layout.PageCount : arranged.pageCount(files.size());
     const PhotoMarks marks(look);
     const std::optional<TextTemplate> caption = captionTemplateOf(look);
     const bool captionDates =
@@ -855,6 +1014,22 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
         bandLines = std::min(lines, std::max(0, (edge / 2 - px(2)) / std::max(1, lineStep)));
         band = bandLines > 0 ? bandLines * lineStep + px(2) : 0;
     }
+    std::vector<PhotoTarget> targets;
+    targets.reserve(places.size());
+    for (const Box& place : places) {
+        const bool fill = look.fit == PhotoFit::Fill && layoutKind != PageArrangement::Justified;
+        const std::int32_t w = std::max(1, place.width() - inset);
+        // A label under the photograph takes its band from the place's foot.
+        const std::int32_t h = std::max(1, place.height() - inset - band);
+        if (layoutKind == PageArrangement::Grid && !fill) {
+            targets.push_back({.minSide = cell, .width = edge, .height = edge});
+        } else {
+            targets.push_back({.minSide = std::max(w, h),
+                               .width = w,
+                               .height = h,
+                               .how = fill ? PhotoTarget::How::Fill : PhotoTarget::How::Inside});
+        }
+    }
     // Declared before the queue, whose photographs may still be read through it as it ends.
     MetadataCache pageMetadata;
     MetadataCache* metadata = !marks.metadata               ? nullptr
@@ -863,12 +1038,11 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
     PhotoQueue queue(files, first, last,
                      {cell, edge, look.filter, look.upright, marks.date || captionDates,
                       marks.fileDate, metadata, band > 0 ? edge - band : 0},
-                     options);
+                     std::move(targets), options);
     std::optional<DateTaken> firstDate, lastDate;
 
-    bool exhausted = false;
-    for (std::int32_t r = 0; r < layout.RowsPerPage && !exhausted; ++r) {
-        for (std::int32_t k = 0; k < layout.ColumnCount && !exhausted; ++k) {
+    for (const Box& place : places) {
+        {
             if (options.stop.stop_requested()) {
                 return std::nullopt;
             }
@@ -882,7 +1056,7 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
                                            .problem = kind,
                                            .reason = std::move(reason),
                                            .place = i + 1LL,
-                                           .page = i / std::max(1, layout.ImagesPerPage) + 1});
+                                           .page = pageNumber});
                 observer.photoProblem(result.problems.back());
                 return result.problems.back();
             };
@@ -908,10 +1082,9 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
             observer.setTitle(formatted("[%lld] ", i + 1LL, path));
             // A photograph that failed to load leaves its cell empty and adds no area line.
             if (!photo.failed) {
-                const CellRoom room =
-                    cellRoom(mx + k * cell, my + r * cell, cell, layout.SpacerPx, band);
-                const auto [x, y] = photoOrigin(mx + k * cell, my + r * cell, cell, room,
-                                                {photo.fitted->width(), photo.fitted->height()});
+                const CellRoom room = placeRoom(place, inset, band);
+                const auto [x, y] =
+                    photoOrigin(place, room, {photo.fitted->width(), photo.fitted->height()});
                 if (photo.alpha) {
                     // The page shows through: the photograph becomes what the page shows
                     // there with it on top, and is framed and labelled as any other.
@@ -1009,7 +1182,6 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
             counter.set(i + 1);
             observer.setCounterLabel("File: " + std::to_string(i + 1) + "/" + std::to_string(n));
             if (counter.next() >= n) {
-                exhausted = true;
                 break;
             }
             observer.setProgressPosition(counter.next());
@@ -1017,10 +1189,6 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
         }
     }
 
-    const std::int32_t pageNumber =
-        layout.ImagesPerPage > 0
-            ? (counter.next() + layout.ImagesPerPage - 1) / layout.ImagesPerPage
-            : 0;
     if (look.addCaption) {
         const RasterFont captionFont = printFont(look.captionFont, resolution);
         if (caption) {
@@ -1031,7 +1199,7 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
                 .firstDate = firstDate,
                 .lastDate = lastDate,
                 .page = pageNumber,
-                .pages = layout.PageCount};
+                .pages = pageCount};
             const std::string text = caption->fill([&facts](const TextTemplate::Part& field) {
                 return captionFieldValue(field, facts);
             })[0];
@@ -1046,7 +1214,7 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
     if (look.pageNumber && layout.ImagesPerPage > 0) {
         const std::int32_t number = pageNumber;
         writeReadableText(page, textFont, layout.MarginX + px(5), layout.MarginY + px(5),
-                          std::to_string(number) + "/" + std::to_string(layout.PageCount));
+                          std::to_string(number) + "/" + std::to_string(pageCount));
     }
     const RasterFont watermarkFont = watermarkFontOf(look, resolution);
     const SizePair extent = MeasureText(watermark, watermarkFont);

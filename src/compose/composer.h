@@ -11,6 +11,7 @@
 #include "raster/colour.h"
 #include "raster/raster.h"
 #include "raster/text.h"
+#include "strip/arrangement.h"
 #include "strip/layout.h"
 #include "strip/runcounter.h"
 #include "strip/stripsettings.h"
@@ -94,6 +95,32 @@ struct ComposedPage {
 
 class MetadataCache;
 
+// Where the photographs of a run's pages go and which photographs each page holds. Grid and
+// aspect pages hold a fixed number; justified pages as many as their rows take.
+struct RunArrangement {
+    Arrangement arrangement;
+    std::int32_t perPage = 0;  // photographs on a grid or aspect page
+    // The photographs' sizes from their headers, where the arrangement needs them.
+    std::vector<SizePair> sizes;
+    std::vector<std::size_t> starts;  // a justified run's first photograph of each page
+
+    int pageCount(std::size_t files) const;
+    // The first photograph of page `page` (from 0), and the photographs it holds.
+    std::size_t firstOn(int page) const;
+    std::size_t countOn(int page, std::size_t files) const;
+    // The page (from 0) that holds photograph `photo`.
+    int pageOf(std::size_t photo) const;
+    // The places of the page whose first photograph is `first`.
+    std::vector<Box> placesFrom(std::size_t first, std::size_t files) const;
+};
+
+// The arrangement of a run of `files` on pages of `layout` in `look`, reading the photographs'
+// sizes from their headers where it needs them, through `headers` when given (a cache kept for
+// them alone: the labels' own reads, which report the warnings, stay the first).
+RunArrangement runArrangement(const DerivedLayout& layout, const PageLook& look,
+                              const std::vector<std::string>& files,
+                              MetadataCache* headers = nullptr);
+
 struct ComposeOptions {
     // Photographs decoded ahead on worker threads (at most one a processor); 1 decodes each in
     // turn. The page is the same either way.
@@ -106,6 +133,9 @@ struct ComposeOptions {
     MetadataCache* metadata = nullptr;
     // Once asked, the page stops before its next photograph and nothing is returned.
     std::stop_token stop{};
+    // The run's arrangement, worked out once for all its pages; the page works it out itself
+    // without it.
+    const RunArrangement* arrangement = nullptr;
 };
 
 // The image-map area lines of photographs placed on a page, for a map written as `mapFile`,

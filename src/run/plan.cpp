@@ -108,6 +108,10 @@ RunPlan planRun(const RunRequest& request, RunObserver& observer) {
     plan.files = std::move(files);
     plan.watermark = request.watermark;
     plan.screen = request.screen;
+    if (plan.look.arrangement != PageArrangement::Grid) {
+        plan.arrangement = std::make_shared<const RunArrangement>(
+            runArrangement(plan.layout, plan.look, plan.files));
+    }
 
     const int pages = plan.pageCount();
     plan.firstPage = 1;

@@ -69,7 +69,10 @@ PageOutcome composeOne(const RunPlan& plan, int page, RunSink& sink, RunProgress
     PageTeller teller(plan.look.tileFile, progress);
     auto composed =
         ComposeRunPage(plan.layout, plan.look, plan.files, page - 1, plan.watermark, teller,
-                       {.jobs = plan.jobs, .metadata = plan.metadata.get(), .stop = stop});
+                       {.jobs = plan.jobs,
+                        .metadata = plan.metadata.get(),
+                        .stop = stop,
+                        .arrangement = plan.arrangement.get()});
     PageOutcome outcome;
     outcome.counted = teller.counted;
     if (stop.stop_requested()) {

@@ -41,14 +41,27 @@ struct RunPlan {
     // a folder held and that is no regular file is only passed over.
     std::size_t refused = 0;
 
+    // Which photographs each page holds, where the layout is not the square grid: worked out
+    // once from the photographs' sizes, for every page and sink of the run.
+    std::shared_ptr<const RunArrangement> arrangement;
+
     // Pages of the whole run.
-    int pageCount() const { return runPageCount(layout, files.size()); }
+    int pageCount() const {
+        return arrangement ? arrangement->pageCount(files.size())
+                           : runPageCount(layout, files.size());
+    }
     // The place in `files` of the first photograph of page `page` (from 1).
     std::int64_t firstPhotoOn(int page) const {
+        if (arrangement) {
+            return static_cast<std::int64_t>(arrangement->firstOn(page - 1));
+        }
         return std::int64_t{page - 1} * layout.ImagesPerPage;
     }
     // The photographs on page `page` (from 1).
     std::int64_t photosOn(int page) const {
+        if (arrangement) {
+            return static_cast<std::int64_t>(arrangement->countOn(page - 1, files.size()));
+        }
         return std::clamp<std::int64_t>(
             static_cast<std::int64_t>(files.size()) - firstPhotoOn(page), 0, layout.ImagesPerPage);
     }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 namespace quorlen {
@@ -20,6 +22,11 @@ public:
     // One page forward, wrapping to the first file past the end; false (and nothing changed)
     // when already at or past the end of the list.
     bool pageForward(std::int32_t fileCount, std::int32_t imagesPerPage);
+    // The same for pages that hold different numbers of photographs, given the first photograph
+    // of each: back to the start of the page before the one the counter is on (or of its own,
+    // when the counter is inside it), forward to the next page's start.
+    bool pageBack(std::span<const std::size_t> starts);
+    bool pageForward(std::int32_t fileCount, std::span<const std::size_t> starts);
 
 private:
     std::int32_t m_next = 0;

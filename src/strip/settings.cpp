@@ -11,7 +11,7 @@ namespace {
 constexpr std::string_view kBorderHint =
     QT_TRANSLATE_NOOP("TForm1", "Border around each photo image");
 
-constexpr std::array<ControlInfo, 45> kValueControls{{
+constexpr std::array<ControlInfo, 48> kValueControls{{
     {"SBtn", "off", QT_TRANSLATE_NOOP("TForm1", "Single"),
      QT_TRANSLATE_NOOP("TForm1", "Set page size according to column/img width settings")},
     {"LBtn", "on", QT_TRANSLATE_NOOP("TForm1", "A4 Landscape"),
@@ -35,6 +35,18 @@ constexpr std::array<ControlInfo, 45> kValueControls{{
      QT_TRANSLATE_NOOP("TForm1", "Space between images")},
     {"singrow", "off", QT_TRANSLATE_NOOP("TForm1", "Single"),
      QT_TRANSLATE_NOOP("TForm1", "Force a single row (single image only)")},
+    {"LayoutKind", "Grid", QT_TRANSLATE_NOOP("TForm1", "Layout"),
+     QT_TRANSLATE_NOOP("TForm1",
+                       "Square cells, cells of one ratio, or rows filled edge to edge with every "
+                       "photograph whole")},
+    {"CellRatio", "Auto", QT_TRANSLATE_NOOP("TForm1", "Cells"),
+     QT_TRANSLATE_NOOP("TForm1",
+                       "The width to height of the cells of an aspect layout; Auto takes the "
+                       "photographs' most common one")},
+    {"PhotoFit", "off", QT_TRANSLATE_NOOP("TForm1", "Fill"),
+     QT_TRANSLATE_NOOP("TForm1",
+                       "Each photograph fills its cell, cropped about its centre, instead of "
+                       "fitting whole inside it")},
     {"AddCap", "off", QT_TRANSLATE_NOOP("TForm1", "Add caption"),
      QT_TRANSLATE_NOOP("TForm1", "Add caption to the top of the page")},
     {"Edit1", "Quorlen", "", QT_TRANSLATE_NOOP("TForm1", "Caption")},

@@ -41,6 +41,16 @@ constexpr std::array<SettingChoice, 3> kLabelPlaces{{{"on", int(LabelPlace::On)}
 constexpr std::array<SettingChoice, 3> kLinkStyles{{{"name", int(LinkStyle::FileName)},
                                                     {"relative", int(LinkStyle::Relative)},
                                                     {"absolute", int(LinkStyle::Absolute)}}};
+constexpr std::array<SettingChoice, 3> kArrangements{
+    {{"grid", int(PageArrangement::Grid)},
+     {"aspect", int(PageArrangement::Aspect)},
+     {"justified", int(PageArrangement::Justified)}}};
+constexpr std::array<SettingChoice, 2> kFits{
+    {{"fit", int(PhotoFit::Fit)}, {"fill", int(PhotoFit::Fill)}}};
+constexpr std::array<SettingChoice, 4> kCellRatios{{{"3:2", int(CellRatio::ThreeTwo)},
+                                                    {"4:3", int(CellRatio::FourThree)},
+                                                    {"1:1", int(CellRatio::Square)},
+                                                    {"auto", int(CellRatio::Auto)}}};
 constexpr auto kFilters = [] {
     std::array<SettingChoice, kFilterNames.size()> choices{};
     for (std::size_t i = 0; i < kFilterNames.size(); ++i) {
@@ -55,7 +65,7 @@ constexpr std::int32_t kLargestPageMm = 100000;
 constexpr std::int32_t kLargestMarginMm = 1000;
 
 // Rows in the order presets list them. Options without a value of their own set `flagValue`.
-const std::array<SettingRow, 34> kRows{{
+const std::array<SettingRow, 37> kRows{{
     {.key = "page",
      .option = "--page",
      .metavar = "MODE",
@@ -120,6 +130,33 @@ const std::array<SettingRow, 34> kRows{{
      .control = "singrow",
      .showDefault = false,
      .field = &S::singleRow},
+    {.key = "layout",
+     .option = "--layout",
+     .metavar = "KIND",
+     .grammar = G::Choice,
+     .choices = kArrangements,
+     .help = "how the photographs are arranged: grid (square cells), aspect (cells of one "
+             "ratio, see --cell-ratio) or justified (rows filled from margin to margin, every "
+             "photograph whole)",
+     .control = "LayoutKind",
+     .field = &S::arrangement},
+    {.key = "cell-ratio",
+     .option = "--cell-ratio",
+     .metavar = "RATIO",
+     .grammar = G::Choice,
+     .choices = kCellRatios,
+     .help = "the width to height of aspect cells; auto takes the run's most common one",
+     .control = "CellRatio",
+     .field = &S::cellRatio},
+    {.key = "fit",
+     .option = "--fit",
+     .metavar = "HOW",
+     .grammar = G::Choice,
+     .choices = kFits,
+     .help = "each photograph fitted whole inside its grid or aspect cell, or filling it, "
+             "cropped about its centre",
+     .control = "PhotoFit",
+     .field = &S::fit},
     {.key = "background",
      .option = "--background",
      .metavar = "COLOUR",

@@ -53,11 +53,13 @@ struct SettingRow {
     bool showDefault = true;  // help shows the default value after the text
 
     // Where the value lives in the settings.
-    using Field = std::variant<int StripSettings::*, bool StripSettings::*,
-                               std::string StripSettings::*, Colour StripSettings::*,
-                               RasterFont StripSettings::*, PageMode StripSettings::*,
-                               PhotoBorder StripSettings::*, PhotoLabel StripSettings::*,
-                               LinkStyle StripSettings::*, LabelPlace StripSettings::*>;
+    using Field =
+        std::variant<int StripSettings::*, bool StripSettings::*, std::string StripSettings::*,
+                     Colour StripSettings::*, RasterFont StripSettings::*,
+                     PageMode StripSettings::*, PhotoBorder StripSettings::*,
+                     PhotoLabel StripSettings::*, LinkStyle StripSettings::*,
+                     LabelPlace StripSettings::*, PageArrangement StripSettings::*,
+                     PhotoFit StripSettings::*, CellRatio StripSettings::*>;
     Field field{};
 };
 

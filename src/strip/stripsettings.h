@@ -6,6 +6,7 @@
 #include "raster/colour.h"
 #include "raster/screen.h"
 #include "raster/text.h"
+#include "strip/arrangement.h"
 #include "strip/layout.h"
 #include "strip/settings.h"
 
@@ -45,6 +46,11 @@ struct StripSettings {
     std::string cellText = std::to_string(kDefaultCell);
     std::int32_t spacer = kDefaultSpacer;
     bool singleRow = false;
+    // How the photographs are arranged on a page, how each takes its cell, and the ratio of an
+    // aspect page's cells.
+    PageArrangement arrangement = PageArrangement::Grid;
+    PhotoFit fit = PhotoFit::Fit;
+    CellRatio cellRatio = CellRatio::Auto;
 
     Colour backColour = kDefaultBackColour;
     bool doTile = false;

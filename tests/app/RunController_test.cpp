@@ -263,6 +263,34 @@ TEST_F(WindowTest, TheProgressBarFollowsTheCounterAndIsNeverLeftBusy) {
     EXPECT_EQ(bar->value(), f.counter().next());
 }
 
+// With justified rows GO composes the pages the layout paginates, and <P and P> step by them,
+// not by the grid's photographs a page.
+TEST_F(WindowTest, JustifiedPagesAreComposedAndSteppedAsTheirRowsTakeThem) {
+    TForm1& f = *m_form;
+    std::vector<QString> paths;
+    std::vector<std::string> files;
+    for (int i = 0; i < 40; ++i) {
+        files.push_back(photo("p" + std::to_string(i) + ".jpg", i % 3 == 0 ? 30 : 60, 40));
+        paths.push_back(QString::fromStdString(files.back()));
+    }
+    drop(QStringList(paths.begin(), paths.end()));
+    QComboBox* layoutKind = f.ui().options.LayoutKind;
+    layoutKind->setCurrentIndex(layoutKind->findData(int(PageArrangement::Justified)));
+    const PageLook look{readSettings(f.ui())};
+    ASSERT_EQ(look.arrangement, PageArrangement::Justified);
+    f.SpinEdit1Change();
+    const RunArrangement run = runArrangement(f.layout(), look, files);
+    ASSERT_GE(run.starts.size(), 2u);
+    ASSERT_NE(static_cast<std::int32_t>(run.starts[1]), f.ui().page.S4->value());
+
+    f.Button1Click();
+    EXPECT_EQ(f.counter().next(), static_cast<std::int32_t>(run.starts[1]));
+    f.Button9Click();
+    EXPECT_EQ(f.counter().next(), 0);
+    f.Button10Click();
+    EXPECT_EQ(f.counter().next(), static_cast<std::int32_t>(run.starts[1]));
+}
+
 // The application's palette replaced for as long as it lives, as a desktop theme replaces it.
 class DesktopTheme {
 public:

@@ -506,6 +506,9 @@ TEST_F(WindowTest, TabFollowsTheDesignedOrder) {
                                             o.LabelTemplate,
                                             o.ShowRating,
                                             o.ShowColourLabel,
+                                            o.LayoutKind,
+                                            o.CellRatio,
+                                            o.PhotoFit,
                                             o.LabelPlace};
     // Each control that takes the focus by Tab, as the designed control it is part of.
     std::vector<QWidget*> order;

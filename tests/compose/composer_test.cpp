@@ -930,5 +930,115 @@ TEST_F(ComposerTest, PhotographsOfEveryKindShareTheMemoryBudget) {
     setProcessorBudget(0);
 }
 
+// Justified pages: each photograph in its own ratio within a pixel, none overlapping, all
+// inside the page, and the run's pages holding every photograph once, in order, as the
+// arrangement paginates them, whether composed by page or stepped through by the counter.
+TEST_F(ComposerTest, JustifiedPagesPlaceEachPhotographWholeAndPaginateTheRun) {
+    const struct {
+        std::int32_t w, h;
+    } shapes[] = {{300, 200}, {200, 300}, {800, 100}, {400, 300}, {160, 240}};
+    std::vector<std::string> files;
+    std::map<std::string, SizePair> sizes;
+    for (int i = 0; i < 60; ++i) {
+        const auto& shape = shapes[i % 5];
+        files.push_back(photo("j" + std::to_string(i) + ".jpg", shape.w, shape.h));
+        sizes[files.back()] = {shape.w, shape.h};
+    }
+    PageLook look;
+    look.arrangement = PageArrangement::Justified;
+    const DerivedLayout layout = layoutFor(static_cast<std::int32_t>(files.size()));
+    const RunArrangement run = runArrangement(layout, look, files);
+    ASSERT_GE(run.pageCount(files.size()), 2);
+
+    std::vector<std::string> placedInOrder;
+    RunCounter counter;
+    for (int p = 0; p < run.pageCount(files.size()); ++p) {
+        Recorder recorder;
+        const auto page = ComposeRunPage(layout, look, files, p, "", recorder);
+        ASSERT_TRUE(page) << "page " << p;
+        EXPECT_EQ(page->placed.size(), run.countOn(p, files.size())) << "page " << p;
+        for (std::size_t i = 0; i < page->placed.size(); ++i) {
+            const PlacedPhoto& a = page->placed[i];
+            const SizePair photo = sizes[a.path];
+            const double r = static_cast<double>(photo.width) / photo.height;
+            const double w = a.right - a.left, h = a.bottom - a.top;
+            EXPECT_LE(std::max(h - 1, (w - 1) / r), std::min(h + 1, (w + 1) / r) + 1e-9)
+                << a.path << " placed " << w << "x" << h;
+            EXPECT_GE(a.left, 0);
+            EXPECT_GE(a.top, 0);
+            EXPECT_LE(a.right, layout.PageWidthPx);
+            EXPECT_LE(a.bottom, layout.PageHeightPx);
+            for (std::size_t j = 0; j < i; ++j) {
+                const PlacedPhoto& b = page->placed[j];
+                EXPECT_FALSE(a.left < b.right && b.left < a.right && a.top < b.bottom &&
+                             b.top < a.bottom)
+                    << a.path << " over " << b.path;
+            }
+            placedInOrder.push_back(a.path);
+        }
+        // The window's counter reaches the same page and moves past it.
+        Recorder stepped;
+        const auto next = ComposePage(layout, look, files, counter, "", stepped);
+        ASSERT_TRUE(next);
+        ASSERT_EQ(next->placed.size(), page->placed.size());
+        EXPECT_EQ(next->placed.front().left, page->placed.front().left);
+        EXPECT_EQ(counter.next(),
+                  p + 1 < run.pageCount(files.size()) ? static_cast<int>(run.firstOn(p + 1)) : 0);
+    }
+    EXPECT_EQ(placedInOrder, files);
+    Recorder recorder;
+    EXPECT_FALSE(ComposeRunPage(layout, look, files, run.pageCount(files.size()), "", recorder));
+}
+
+// Filling a cell crops the photograph about its centre; fitting keeps it whole.
+TEST_F(ComposerTest, FillCropsAboutTheCentre) {
+    // Three upright bands, red, green and blue, of a photograph 4.5 times as wide as high: a
+    // square or 4:3 part about its centre is all green.
+    auto raster = CreateBitmap24(900, 200, Colour::fromRgb(220, 0, 0));
+    raster->setBrushColour(Colour::fromRgb(0, 200, 0));
+    raster->fillRect({300, 0, 600, 200});
+    raster->setBrushColour(Colour::fromRgb(0, 0, 220));
+    raster->fillRect({600, 0, 900, 200});
+    const std::string path = (m_folder / "bands.jpg").string();
+    SaveGraphicToFile(path, *raster, true);
+    const std::vector<std::string> files{path};
+    const DerivedLayout layout = layoutFor(1);
+    const std::int32_t edge = layout.CellSize - layout.SpacerPx;
+    const auto green = [](Rgb c) { return c.g > 150 && c.r < 60 && c.b < 60; };
+    const struct {
+        PageArrangement arrangement;
+        PhotoFit fit;
+        std::int32_t w, h;
+        bool greenEdges;
+    } cases[] = {
+        {PageArrangement::Grid, PhotoFit::Fill, edge, edge, true},
+        {PageArrangement::Grid, PhotoFit::Fit, edge, fitToEdge(900, 200, edge).height, false},
+        {PageArrangement::Aspect, PhotoFit::Fill, 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        PageLook look;
+        look.arrangement = c.arrangement;
+        look.fit = c.fit;
+        look.cellRatio = CellRatio::FourThree;
+        RunCounter counter;
+        Recorder recorder;
+        const auto page = ComposePage(layout, look, files, counter, "", recorder);
+        ASSERT_TRUE(page);
+        ASSERT_EQ(page->placed.size(), 1u);
+        const PlacedPhoto& p = page->placed[0];
+        const std::int32_t w = p.right - p.left, h = p.bottom - p.top;
+        if (c.w > 0) {
+            EXPECT_EQ(w, c.w);
+            EXPECT_EQ(h, c.h);
+        } else {
+            EXPECT_NEAR(static_cast<double>(w) / h, 4.0 / 3.0, 0.02);  // the cell's ratio
+        }
+        const std::int32_t y = (p.top + p.bottom) / 2;
+        EXPECT_EQ(green(page->page->pixel(p.left + 2, y)), c.greenEdges);
+        EXPECT_EQ(green(page->page->pixel(p.right - 3, y)), c.greenEdges);
+        EXPECT_TRUE(green(page->page->pixel((p.left + p.right) / 2, y)));
+    }
+}
+
 }  // namespace
 }  // namespace quorlen

@@ -196,6 +196,58 @@ TEST_F(LabelPlaceTest, UnderKeepsEveryLabelInOneBandOfItsCellBelowThePhotograph)
     }
 }
 
+// In aspect cells and justified rows too, the band under each photograph is taken from its own
+// place: no label pixel lies on a photograph, and each keeps its ratio.
+TEST_F(LabelPlaceTest, UnderKeepsLabelsOffThePhotographsInEveryLayout) {
+    const Colour green = Colour::fromRgb(60, 160, 80);
+    const std::int32_t sizes[][2] = {{400, 300}, {300, 400}, {600, 200}, {300, 300}};
+    std::vector<std::string> files;
+    for (int i = 0; i < 10; ++i) {
+        files.push_back(
+            plain("photo" + std::to_string(i) + ".jpg", sizes[i % 4][0], sizes[i % 4][1], green));
+    }
+    // Two rows, so that a photograph too tall for its place would reach the band above it.
+    const DerivedLayout layout = layoutFor(static_cast<std::int32_t>(files.size()));
+    const std::int32_t band = 2 * TextFitter(PageLook{}.textFont).lineSpacing() + 2;
+    for (const PageArrangement arrangement :
+         {PageArrangement::Aspect, PageArrangement::Justified}) {
+        PageLook look;
+        look.arrangement = arrangement;
+        look.labelPlace = LabelPlace::Under;
+        look.label = PhotoLabel::Template;
+        look.labelTemplate = "{stem}\\n{name}";
+        const ComposedPage with = compose(layout, look, files);
+        const ComposedPage without = compose(layout, emptyLabel(look, 2), files);
+        ASSERT_EQ(with.placed.size(), files.size()) << int(arrangement);
+        int ink = 0, onPhoto = 0;
+        for (std::int32_t y = 0; y < with.page->height(); ++y) {
+            for (std::int32_t x = 0; x < with.page->width(); ++x) {
+                if (with.page->pixel(x, y) == without.page->pixel(x, y)) {
+                    continue;
+                }
+                ++ink;
+                onPhoto += std::ranges::any_of(
+                    with.placed, [x, y](const PlacedPhoto& p) { return inside(p, x, y); });
+            }
+        }
+        EXPECT_GT(ink, 50) << int(arrangement);
+        EXPECT_EQ(onPhoto, 0) << int(arrangement);
+        for (std::size_t i = 0; i < files.size(); ++i) {
+            const PlacedPhoto& p = with.placed[i];
+            const double ratio = double(sizes[i % 4][0]) / sizes[i % 4][1];
+            EXPECT_NEAR(p.right - p.left, ratio * (p.bottom - p.top), 1.0 + ratio)
+                << int(arrangement) << " " << p.path;
+            // Neither another photograph nor the band under it reaches into this one.
+            for (std::size_t j = 0; j < files.size(); ++j) {
+                const PlacedPhoto& q = with.placed[j];
+                EXPECT_TRUE(i == j || p.right <= q.left || q.right <= p.left || p.bottom <= q.top ||
+                            q.bottom + band <= p.top)
+                    << int(arrangement) << " " << p.path << " meets " << q.path;
+            }
+        }
+    }
+}
+
 TEST_F(LabelPlaceTest, TextColouredByBackgroundReadsOnBlackWhiteAndNoise) {
     const std::vector<std::string> photos{
         plain("black.jpg", 400, 300, Colour::fromRgb(0, 0, 0)),

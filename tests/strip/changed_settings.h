@@ -16,6 +16,9 @@ inline StripSettings everySettingChanged() {
     s.cellText = "120";
     s.spacer = 9;
     s.singleRow = true;
+    s.arrangement = PageArrangement::Justified;
+    s.fit = PhotoFit::Fill;
+    s.cellRatio = CellRatio::FourThree;
     s.backColour = Colour::fromRgb(10, 20, 30);
     s.doTile = true;
     s.tileFile = "/pictures/tile = stone.png";

@@ -69,6 +69,29 @@ INSTANTIATE_TEST_SUITE_P(
         CounterCase{"Restart", 12, 5, 10, {S::Restart}, {0}, {true}}),
     [](const testing::TestParamInfo<CounterCase>& p) { return std::string(p.param.name); });
 
+// Pages of different lengths, stepped by their first photographs.
+TEST(RunCounter, StepsByThePagesStarts) {
+    const std::vector<std::size_t> starts{0, 4, 9};
+    const struct {
+        std::int32_t start;
+        bool forward;
+        std::int32_t expected;
+        bool acted;
+    } cases[] = {
+        {0, true, 4, true},  {4, true, 9, true},    {9, true, 0, true},  // wraps after the last
+        {6, true, 9, true},  {12, true, 12, false}, {9, false, 4, true},
+        {6, false, 4, true},  // inside a page: back to its own start
+        {4, false, 0, true}, {0, false, 0, false},
+    };
+    for (const auto& c : cases) {
+        RunCounter counter;
+        counter.set(c.start);
+        const bool acted = c.forward ? counter.pageForward(12, starts) : counter.pageBack(starts);
+        EXPECT_EQ(counter.next(), c.expected) << c.start << (c.forward ? " forward" : " back");
+        EXPECT_EQ(acted, c.acted) << c.start << (c.forward ? " forward" : " back");
+    }
+}
+
 TEST(RunCounter, NeverHoldsANegativePosition) {
     RunCounter counter;
     counter.set(-4);
