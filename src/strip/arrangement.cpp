@@ -110,16 +110,17 @@ std::vector<Box> justifiedPlaces(const Arrangement& a, std::span<const double> r
     const std::int32_t height = std::max(1, area.height());
     const double spacer = std::max(0, a.spacer);
 
-    // The rows a page holds at about the square grid's cell (one fewer, as many, or one more),
-    // each count with the row height that shares the page's height among its rows: the count
-    // whose photographs cover the most of the page, which wastes the least of it.
+    // The rows a page holds at about the square grid's cell (as many, or one more: never fewer,
+    // so that a page holds about as many photographs as the grid's), each count with the row
+    // height that shares the page's height among its rows: the count whose photographs cover
+    // the most of the page, which wastes the least of it.
     const std::int32_t cell = a.cell > 0 ? a.cell : area.width() / std::max(1, a.columns);
     const auto around = static_cast<std::size_t>(
         std::max<long>(1, std::lround(static_cast<double>(height) / std::max(1, cell))));
     std::vector<Row> best;
     double bestCovered = -1;
     std::int64_t bestUnused = 0;
-    for (std::size_t k = std::max<std::size_t>(1, around - 1); k <= around + 1; ++k) {
+    for (std::size_t k = around; k <= around + 1; ++k) {
         const double target =
             (height - spacer * static_cast<double>(k - 1)) / static_cast<double>(k);
         if (target < 1) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,18 @@ TEST(JustifiedPages, RowsShareThePageHeightAndTheLastRowKeepsTheRowHeight) {
     EXPECT_EQ(wide[0].height(), 1121 / 20);
 
     EXPECT_TRUE(pagePlaces(a, sizes, sizes.size()).empty());
+
+    // A page holds at least the grid's rows, so about as many photographs as the grid's page,
+    // with a caption too: larger photographs are not bought with fewer on a page.
+    for (const std::int32_t caption : {0, 40}) {
+        const Arrangement c = a4(PageArrangement::Justified, 0, caption);
+        const std::vector<Box> captioned = pagePlaces(c, repeated({{1600, 1000}}, 40), 0);
+        std::set<std::int32_t> rows;
+        for (const Box& b : captioned) {
+            rows.insert(b.top);
+        }
+        EXPECT_GE(static_cast<std::int32_t>(rows.size()), c.rows) << "caption " << caption;
+    }
 }
 
 TEST(JustifiedPages, PagesHoldWhatTheirRowsTake) {
