@@ -489,6 +489,30 @@ struct PhotoMarks {
     }
 };
 
+// The band that labels placed under their photographs take at the foot of each place: as many
+// lines as a label can have, but never more than half the grid's cell (what does not fit is
+// left out); nothing for labels drawn elsewhere.
+struct LabelBand {
+    std::int32_t lines = 0;
+    std::int32_t height = 0;
+};
+LabelBand labelBandOf(const PageLook& look, const PhotoMarks& marks, std::int32_t edge,
+                      std::int32_t lineStep, std::int32_t resolution) {
+    if (look.labelPlace != LabelPlace::Under) {
+        return {};
+    }
+    const std::int32_t lines =
+        (marks.label ? static_cast<std::int32_t>(marks.label->lines().size())
+         : look.label != PhotoLabel::Nothing ? 1
+                                             : 0) +
+        (marks.stars ? 1 : 0);
+    const std::int32_t inset = printScaled(2, resolution);
+    LabelBand band;
+    band.lines = std::min(lines, std::max(0, (edge / 2 - inset) / std::max(1, lineStep)));
+    band.height = band.lines > 0 ? band.lines * lineStep + inset : 0;
+    return band;
+}
+
 Colour swatchColour(ColourLabel label) {
     switch (label) {
         case ColourLabel::Red:
@@ -760,6 +784,15 @@ RunArrangement runArrangement(const DerivedLayout& layout, const PageLook& look,
                                ? cellShapeOf(look.cellRatio, commonRatio(run.sizes))
                                : SizePair{1, 1};
     run.arrangement = arrangementOf(layout, kind, shape);
+    if (kind != PageArrangement::Grid && look.labelPlace == LabelPlace::Under && layout.usable) {
+        // Aspect cells and justified rows grow by the band, so that their photographs keep the
+        // size their places give them.
+        const RasterFont font = printFont(look.textFont, layout.Resolution);
+        run.arrangement.labelBand =
+            labelBandOf(look, PhotoMarks(look), layout.CellSize - layout.SpacerPx,
+                        TextFitter(font).lineSpacing(), layout.Resolution)
+                .height;
+    }
     if (!layout.usable) {
         run.arrangement.kind = PageArrangement::Grid;
         run.perPage = 0;
@@ -1002,18 +1035,8 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
         loadFont();
     }
     const std::int32_t labelHeight = std::abs(textFont.height);
-    // The band under the photographs holds as many lines as a label can have, but never more
-    // than half the cell: what does not fit is left out.
-    std::int32_t bandLines = 0, band = 0;
-    if (labelUnder) {
-        const std::int32_t lines =
-            (marks.label ? static_cast<std::int32_t>(marks.label->lines().size())
-             : look.label != PhotoLabel::Nothing ? 1
-                                                 : 0) +
-            (marks.stars ? 1 : 0);
-        bandLines = std::min(lines, std::max(0, (edge / 2 - px(2)) / std::max(1, lineStep)));
-        band = bandLines > 0 ? bandLines * lineStep + px(2) : 0;
-    }
+    const LabelBand labelBand = labelBandOf(look, marks, edge, lineStep, resolution);
+    const std::int32_t bandLines = labelBand.lines, band = labelBand.height;
     std::vector<PhotoTarget> targets;
     targets.reserve(places.size());
     for (const Box& place : places) {

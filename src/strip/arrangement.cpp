@@ -40,14 +40,16 @@ AspectCells aspectCells(const Arrangement& a) {
     const std::int32_t areaH = std::max(1, area.height());
     const SizePair shape{std::max(1, a.cellShape.width), std::max(1, a.cellShape.height)};
     AspectCells c;
+    const std::int32_t band = std::clamp(a.labelBand, 0, areaH - 1);
     c.width = std::max(1, a.cell > 0 ? a.cell : area.width() / columns);
     c.height =
-        std::max(1, roundHalfAway(static_cast<double>(c.width) * shape.height / shape.width));
-    // Cells taller than the page shrink to its height, keeping their ratio.
+        std::max(1, roundHalfAway(static_cast<double>(c.width) * shape.height / shape.width)) +
+        band;
+    // Cells taller than the page shrink to its height, their photographs keeping the ratio.
     if (c.height > areaH) {
         c.height = areaH;
-        c.width =
-            std::max(1, roundHalfAway(static_cast<double>(areaH) * shape.width / shape.height));
+        c.width = std::max(
+            1, roundHalfAway(static_cast<double>(areaH - band) * shape.width / shape.height));
     }
     c.rows = std::max(1, areaH / c.height);
     return c;
@@ -120,9 +122,12 @@ std::vector<Box> justifiedPlaces(const Arrangement& a, std::span<const double> r
     std::vector<Row> best;
     double bestCovered = -1;
     std::int64_t bestUnused = 0;
+    // Each row's place takes the label's band under its photographs.
+    const std::int32_t band = std::clamp(a.labelBand, 0, height - 1);
     for (std::size_t k = around; k <= around + 1; ++k) {
         const double target =
-            (height - spacer * static_cast<double>(k - 1)) / static_cast<double>(k);
+            (height - spacer * static_cast<double>(k - 1) - band * static_cast<double>(k)) /
+            static_cast<double>(k);
         if (target < 1) {
             break;
         }
@@ -130,7 +135,7 @@ std::vector<Box> justifiedPlaces(const Arrangement& a, std::span<const double> r
         std::int64_t used = 0;
         double covered = 0;
         for (const Row& row : rows) {
-            used += rowPixels(row);
+            used += rowPixels(row) + band;
             for (std::size_t j = row.first; j < row.first + row.count; ++j) {
                 covered += ratios[j] * row.height * row.height;
             }
@@ -148,13 +153,13 @@ std::vector<Box> justifiedPlaces(const Arrangement& a, std::span<const double> r
     }
     if (best.empty()) {
         // A page too small for any row still takes one photograph, at the area's size.
-        best = breakRows(ratios, first, width, spacer, std::max(1, height), 1);
+        best = breakRows(ratios, first, width, spacer, std::max(1, height - band), 1);
     }
 
     std::vector<Box> places;
     std::int32_t y = area.top + static_cast<std::int32_t>(bestUnused / 2);
     for (const Row& row : best) {
-        const std::int32_t h = std::min(rowPixels(row), height);
+        const std::int32_t h = std::min(rowPixels(row), height - band);
         double x = 0;
         for (std::size_t j = 0; j < row.count; ++j) {
             const double right = x + ratios[row.first + j] * row.height;
@@ -164,10 +169,10 @@ std::vector<Box> justifiedPlaces(const Arrangement& a, std::span<const double> r
                 r = area.right;
             }
             r = std::max(r, l + 1);
-            places.push_back({l, y, r, y + h});
+            places.push_back({l, y, r, y + h + band});
             x = right + spacer;
         }
-        y += h + static_cast<std::int32_t>(spacer);
+        y += h + band + static_cast<std::int32_t>(spacer);
     }
     return places;
 }

@@ -42,6 +42,9 @@ struct Arrangement {
     std::int32_t spacer = 0;
     std::int32_t captionHeight = 0;
     SizePair cellShape{1, 1};  // aspect cells' width to height
+    // Aspect cells and justified rows grow by this under their photographs, for labels placed
+    // under them; a grid's square cells keep their size and give the band from the photograph.
+    std::int32_t labelBand = 0;
 };
 
 // The arrangement of pages of `layout`; for aspect pages, cells of `cellShape`.

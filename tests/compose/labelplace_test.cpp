@@ -232,6 +232,17 @@ TEST_F(LabelPlaceTest, UnderKeepsLabelsOffThePhotographsInEveryLayout) {
         }
         EXPECT_GT(ink, 50) << int(arrangement);
         EXPECT_EQ(onPhoto, 0) << int(arrangement);
+        if (arrangement == PageArrangement::Justified) {
+            // The band is added under each row, not taken from its photographs' widths: the
+            // rows stay filled with the spacer between neighbours (a pixel either way rounds).
+            for (std::size_t i = 1; i < files.size(); ++i) {
+                const PlacedPhoto& p = with.placed[i - 1];
+                const PlacedPhoto& q = with.placed[i];
+                if (q.top == p.top) {
+                    EXPECT_LE(q.left - p.right, layout.SpacerPx + 2) << p.path << " " << q.path;
+                }
+            }
+        }
         for (std::size_t i = 0; i < files.size(); ++i) {
             const PlacedPhoto& p = with.placed[i];
             const double ratio = double(sizes[i % 4][0]) / sizes[i % 4][1];
