@@ -66,8 +66,13 @@ void CommandTable::update(bool composing) {
         }
     }
     for (QWidget* control : m_locked) {
-        control->setEnabled(!composing);
+        const auto when = m_usableWhen.find(control);
+        control->setEnabled(!composing && (when == m_usableWhen.end() || when->second()));
     }
+}
+
+void CommandTable::enableWhen(QWidget* control, std::function<bool()> when) {
+    m_usableWhen[control] = std::move(when);
 }
 
 }  // namespace quorlen

@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <span>
 #include <vector>
 
@@ -29,6 +30,9 @@ public:
     void add(CommandRow row) { m_rows.push_back(std::move(row)); }
     // Controls that are not commands but are locked while a page is composed too.
     void lockWhileComposing(std::vector<QWidget*> controls);
+    // A locked control that is usable only while `when` holds too (a choice that another one
+    // makes moot).
+    void enableWhen(QWidget* control, std::function<bool()> when);
     // Connects every trigger; after each command the enabled states are brought up to date.
     void wire(QObject* context);
     void update(bool composing);
@@ -40,6 +44,7 @@ public:
 private:
     Guard m_guard;
     std::vector<CommandRow> m_rows;
+    std::map<QWidget*, std::function<bool()>> m_usableWhen;
     std::vector<QWidget*> m_locked;
     bool m_composing = false;
 };

@@ -23,6 +23,13 @@ QString resolutionText(int dpi) {
 }
 
 // The left column: filter and switches, then the label choice and the text font.
+
+void followLayoutKind(OptionsPanel& p) {
+    p.CellRatio->setEnabled(cellRatioApplies(p));
+    p.CellRatioLabel->setEnabled(cellRatioApplies(p));
+    p.PhotoFit->setEnabled(fitApplies(p));
+}
+
 void buildPhotoOptions(OptionsPanel& p, QWidget* form) {
     QFrame* options = p.frame;
     place(new QLabel(translated(info("Filters").caption), options), 8, 6, 120, 16);
@@ -126,6 +133,10 @@ void buildMarksRow(OptionsPanel& p, QWidget* form) {
                           int(LabelPlace::Under));
     p.LabelPlace->addItem(QCoreApplication::translate("TForm1", "On a band"),
                           int(LabelPlace::Band));
+    // Cells and Fill only where they change the page, however the layout is chosen.
+    QObject::connect(p.LayoutKind, &QComboBox::currentIndexChanged, p.LayoutKind,
+                     [&p] { followLayoutKind(p); });
+    followLayoutKind(p);
     for (const auto& [box, label, name] :
          {std::tuple{p.LayoutKind, p.LayoutKindLabel, "LayoutKind"},
           std::tuple{p.CellRatio, p.CellRatioLabel, "CellRatio"},
@@ -275,6 +286,7 @@ void bindSettings(OptionsPanel& p) {
             p.LayoutKind->setCurrentIndex(std::max(0, p.LayoutKind->findData(int(s.arrangement))));
             p.CellRatio->setCurrentIndex(std::max(0, p.CellRatio->findData(int(s.cellRatio))));
             p.PhotoFit->setChecked(s.fit == PhotoFit::Fill);
+            followLayoutKind(p);
             if (s.filter >= 0 && s.filter < p.Filters->count()) {
                 p.Filters->setCurrentIndex(s.filter);
             }
@@ -330,6 +342,16 @@ void showTextColour(OptionsPanel& p) {
 
 std::string TileFileBeforeDialog() {
     return pictureFormats().FormatFilterText(ReaderKind::AnyPicture);
+}
+
+bool cellRatioApplies(const OptionsPanel& p) {
+    return static_cast<PageArrangement>(p.LayoutKind->currentData().toInt()) ==
+           PageArrangement::Aspect;
+}
+
+bool fitApplies(const OptionsPanel& p) {
+    return static_cast<PageArrangement>(p.LayoutKind->currentData().toInt()) !=
+           PageArrangement::Justified;
 }
 
 }  // namespace quorlen

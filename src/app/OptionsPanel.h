@@ -78,4 +78,9 @@ void buildOptionsPanel(OptionsPanel& panel, QWidget* form, DesktopServices& desk
 // The background browse dialog's filter: every picture the registry reads.
 std::string TileFileBeforeDialog();
 
+// The cell ratio shapes aspect cells only, and justified rows are never cropped to fill: the
+// choices are usable only where they change the page.
+bool cellRatioApplies(const OptionsPanel& p);
+bool fitApplies(const OptionsPanel& p);
+
 }  // namespace quorlen

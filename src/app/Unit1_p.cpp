@@ -116,6 +116,8 @@ void TForm1::Private::buildCommands() {
         commands.add(std::move(row));
     }
     commands.lockWhileComposing(ui.layoutControls());
+    commands.enableWhen(o.CellRatio, [this] { return cellRatioApplies(ui.options); });
+    commands.enableWhen(o.PhotoFit, [this] { return fitApplies(ui.options); });
     commands.wire(&wiring);
     preview.saveRun = [this](const std::string& file) {
         run.savePdf(file, look(), list.files(), watermarkText, list.metadata());

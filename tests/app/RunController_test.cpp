@@ -275,7 +275,18 @@ TEST_F(WindowTest, JustifiedPagesAreComposedAndSteppedAsTheirRowsTakeThem) {
     }
     drop(QStringList(paths.begin(), paths.end()));
     QComboBox* layoutKind = f.ui().options.LayoutKind;
+    // Cells shape aspect cells only, and justified rows are never cropped to fill, from the
+    // list as from a settings file.
+    const OptionsPanel& o = f.ui().options;
+    EXPECT_FALSE(o.CellRatio->isEnabled());
+    EXPECT_TRUE(o.PhotoFit->isEnabled());
+    StripSettings aspect = readSettings(f.ui());
+    aspect.arrangement = PageArrangement::Aspect;
+    writeSettings(f.ui(), aspect);
+    EXPECT_TRUE(o.CellRatio->isEnabled());
     layoutKind->setCurrentIndex(layoutKind->findData(int(PageArrangement::Justified)));
+    EXPECT_FALSE(o.CellRatio->isEnabled());
+    EXPECT_FALSE(o.PhotoFit->isEnabled());
     const PageLook look{readSettings(f.ui())};
     ASSERT_EQ(look.arrangement, PageArrangement::Justified);
     f.SpinEdit1Change();
