@@ -8,6 +8,7 @@
 #include "raster/error.h"
 #include "strip/presets.h"
 #include "strip/settingstable.h"
+#include "strip/shippedpresets.h"
 
 namespace quorlen::cli {
 namespace {
@@ -20,7 +21,9 @@ const std::array<RunOption, 13> kRunOptions{{
      "each at the paper's size, with a link on every photograph opening its file; a folder not "
      "there is made"},
     {"--settings", "", "FILE",
-     "settings saved by the window (Save settings...); the options given beside it win"},
+     "settings saved by the window (Save settings...), or the name of a preset shipped with the "
+     "program (listed below; a file of that name in the current folder is read instead); the "
+     "options given beside it win"},
     {"--map", "", "",
      "with each page an HTML image map linking its photographs, the previous and next pages and "
      "index.html, which shows every page as a thumbnail (OUT-N.thumb.jpg); an index.html that "
@@ -220,12 +223,29 @@ std::string head(std::string_view option, std::string_view alias, std::string_vi
     return metavar.empty() ? text : text + " " + std::string(metavar);
 }
 
+// Each shipped preset's name with its title: "film-6x6 (120 6x6, ...)".
+std::string shippedPresetListing() {
+    const std::vector<ShippedPreset> presets = shippedPresets();
+    if (presets.empty()) {
+        return "none are installed";
+    }
+    std::string text;
+    for (std::size_t i = 0; i < presets.size(); ++i) {
+        text += (i == 0 ? "" : "; ") + presets[i].name;
+        if (presets[i].title != presets[i].name) {
+            text += " (" + presets[i].title + ")";
+        }
+    }
+    return text;
+}
+
 std::string rowHelp(const SettingRow& row) {
     std::string text(row.help);
     switch (row.grammar) {
         case Grammar::Choice:
         case Grammar::Number:
         case Grammar::Resolution:
+        case Grammar::Ratio:
             text += ": " + allowedValues(row);
             break;
         default:
@@ -260,7 +280,7 @@ ComposeRequest parseComposeArguments(const std::vector<std::string>& args, int p
             break;  // the options are refused there, before any file is read
         }
         if (a.option == "--settings" && a.value) {
-            request.settingsFile = *a.value;
+            request.settingsFile = settingsFileFor(*a.value);
             request.unknownSettings.clear();
             request.settings = readPresetSettings(request.settingsFile, commandLineDefaults(),
                                                   &request.unknownSettings);
@@ -413,6 +433,9 @@ std::string usageText() {
         }
     }
     text += "\n";
+    text += wrapped(
+        "Presets shipped with the program, for --settings NAME: " + shippedPresetListing() + ".", 0,
+        79);
     text += wrapped("COLOUR is " + allowedValues(*findSettingByKey("background")) + ".", 0, 79);
     text += wrapped("FONT is " + allowedValues(*findSettingByKey("text-font")) +
                         "; the parts left out keep their value.",

@@ -416,8 +416,18 @@ TEST_F(WindowTest, EveryCommandShowsItsFailureInTheErrorBox) {
                                               f.ui().list.Reverse1,
                                               options.Messages1};
 
+    // A shipped preset that cannot be read says so.
+    std::vector<Case> withPresets = failing;
+    for (QAction* preset : options.FilmPresetActions) {
+        withPresets.push_back({preset,
+                               [this, preset] {
+                                   preset->setData(
+                                       QString::fromStdString((m_folder / "gone.conf").string()));
+                               },
+                               ""});
+    }
     std::set<QObject*> listed(cannotFail.begin(), cannotFail.end());
-    for (const Case& c : failing) {
+    for (const Case& c : withPresets) {
         listed.insert(c.trigger);
     }
     std::set<QObject*> table;
@@ -426,7 +436,7 @@ TEST_F(WindowTest, EveryCommandShowsItsFailureInTheErrorBox) {
     }
     EXPECT_EQ(table, listed) << "every command needs a failing set-up or a reason it cannot fail";
 
-    for (const Case& c : failing) {
+    for (const Case& c : withPresets) {
         c.setUp();
         m_desktop.errors.clear();
         if (!c.failingCall.empty()) {

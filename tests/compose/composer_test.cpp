@@ -105,6 +105,8 @@ TEST(ComposerRules, ARunIsTitledByItsCaptionElseItsFolder) {
          {"/p/Coast/a.jpg"},
          "Coast: 1 photographs"},
         {true, "{folder} · {page}/{pages}", {"/p/x/a.jpg"}, "x"},
+        // The run's own title is what it would be titled by without the caption.
+        {true, "{title}: index", {"/p/Roll 12/a.jpg", "/p/Roll 12/b.jpg"}, "Roll 12: index"},
         {true, "Page {page} of {pages}", {"/p/x/a.jpg"}, "x"},
         {true, "Team {A}", {"/p/x/a.jpg"}, "Team {A}"},  // no field: drawn as typed
         {true, "{page}/{pages}", {"/p/x/a.jpg"}, "x"},
