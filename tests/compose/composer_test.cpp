@@ -121,6 +121,21 @@ TEST(ComposerRules, ARunIsTitledByItsCaptionElseItsFolder) {
     }
 }
 
+// An index print's header takes the camera and speed recorded in the run's first frame; the
+// film's name gives the speed where the frame records none.
+TEST(ComposerRules, TheRollsDetailsComeFromTheFirstFrameAndTheFilm) {
+    StripSettings s;
+    s.addCaption = true;
+    s.caption = "{film} · {camera} · {iso}";
+    s.film = "Portra 160";
+    const std::string recorded = testing_support::dataPath("metadata/exposure.jpg").string();
+    EXPECT_EQ(runTitle(s, {recorded, "/elsewhere/b.jpg"}), "Portra 160 · Canon EOS R5 · ISO 400");
+    // Only the first frame counts.
+    EXPECT_EQ(runTitle(s, {"/nowhere/a.jpg", recorded}), "Portra 160 · ISO 160");
+    s.film.clear();
+    EXPECT_EQ(runTitle(s, {"/nowhere/a.jpg"}), "nowhere");
+}
+
 TEST_F(ComposerTest, LandscapeAndPortraitPhotographsInTheFirstCell) {
     const struct {
         std::int32_t w, h;

@@ -35,6 +35,10 @@ const std::vector<Sheet> kSheets{
     {"film-panoramic-a4", 3, 5, 65, 24},
 };
 
+void PrintTo(const Sheet& sheet, std::ostream* out) {
+    *out << sheet.name;
+}
+
 std::vector<std::string> shippedNames() {
     std::vector<std::string> names;
     for (const ShippedPreset& p : shippedPresets()) {
