@@ -85,6 +85,32 @@ TEST_F(WindowTest, FontButtonsWriteTheStatusBarAndTheLayout) {
     EXPECT_EQ(f.counter().next(), 0);
 }
 
+// The roll's film is typed at the end of the layout row, in room no other control takes, and
+// is a setting like the rest.
+TEST_F(WindowTest, TheFilmFieldTakesFreeRoomAndIsASetting) {
+    TForm1& f = *m_form;
+    OptionsPanel& o = f.ui().options;
+    const auto onForm = [&f](const QWidget* w) {
+        return QRect(w->mapTo(&f, QPoint(0, 0)), w->size());
+    };
+    for (const QWidget* mine :
+         {static_cast<QWidget*>(o.Film), static_cast<QWidget*>(o.FilmLabel)}) {
+        EXPECT_TRUE(QRect(QPoint(0, 0), f.size()).contains(onForm(mine)));
+        for (const QWidget* other : f.findChildren<QWidget*>()) {
+            if (other == o.Film || other == o.FilmLabel || !other->isVisibleTo(&f) ||
+                other->isAncestorOf(mine) || mine->isAncestorOf(other) ||
+                other->parentWidget() != mine->parentWidget()) {
+                continue;
+            }
+            EXPECT_FALSE(onForm(mine).intersects(onForm(other)))
+                << other->objectName().toStdString() << " " << typeid(*other).name();
+        }
+    }
+    EXPECT_EQ(o.FilmLabel->buddy(), o.Film);
+    o.Film->setText("Portra 400");
+    EXPECT_EQ(readSettings(f.ui()).film, "Portra 400");
+}
+
 TEST_F(WindowTest, TheLabelsPlaceAndTheTextColourByBackgroundAreSettings) {
     TForm1& f = *m_form;
     OptionsPanel& o = f.ui().options;
