@@ -223,22 +223,6 @@ std::string head(std::string_view option, std::string_view alias, std::string_vi
     return metavar.empty() ? text : text + " " + std::string(metavar);
 }
 
-// Each shipped preset's name with its title: "film-6x6 (120 6x6, ...)".
-std::string shippedPresetListing() {
-    const std::vector<ShippedPreset> presets = shippedPresets();
-    if (presets.empty()) {
-        return "none are installed";
-    }
-    std::string text;
-    for (std::size_t i = 0; i < presets.size(); ++i) {
-        text += (i == 0 ? "" : "; ") + presets[i].name;
-        if (presets[i].title != presets[i].name) {
-            text += " (" + presets[i].title + ")";
-        }
-    }
-    return text;
-}
-
 std::string rowHelp(const SettingRow& row) {
     std::string text(row.help);
     switch (row.grammar) {
@@ -433,9 +417,15 @@ std::string usageText() {
         }
     }
     text += "\n";
-    text += wrapped(
-        "Presets shipped with the program, for --settings NAME: " + shippedPresetListing() + ".", 0,
-        79);
+    text += "Presets shipped with the program, for --settings NAME:\n";
+    const std::vector<ShippedPreset> presets = shippedPresets();
+    if (presets.empty()) {
+        text += "  none are installed\n";
+    }
+    for (const ShippedPreset& preset : presets) {
+        addEntry(text, preset.name, preset.title);
+    }
+    text += "\n";
     text += wrapped("COLOUR is " + allowedValues(*findSettingByKey("background")) + ".", 0, 79);
     text += wrapped("FONT is " + allowedValues(*findSettingByKey("text-font")) +
                         "; the parts left out keep their value.",
