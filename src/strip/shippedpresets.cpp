@@ -108,7 +108,7 @@ std::string shippedPresetNames() {
     std::string text;
     for (std::size_t i = 0; i < presets.size(); ++i) {
         if (i > 0) {
-            text += i + 1 == presets.size() ? " or " : ", ";
+            text += i + 1 == presets.size() ? " and " : ", ";
         }
         text += presets[i].name;
     }

@@ -21,7 +21,7 @@ std::filesystem::path shippedPresetFolder();
 // The shipped presets, in name order; none when the folder holds none.
 std::vector<ShippedPreset> shippedPresets();
 
-// Their names, "a, b or c", for help and messages.
+// Their names, "a, b and c", for messages.
 std::string shippedPresetNames();
 
 // The file a settings name stands for. A name that is an existing file, or holds a slash, is a
