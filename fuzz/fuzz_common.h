@@ -361,7 +361,7 @@ inline int fuzzOne(const std::uint8_t* data, std::size_t size, LabelTemplates) {
         }
     }
     const PhotoFacts photo{"/photos/day one/IMG_0001.jpg", 7, date, &metadata, date};
-    const CaptionFacts caption{"day one", 12, date, date, 2, 5};
+    const CaptionFacts caption{"day one", 12, date, date, 2, 5, "Portra 400", "", {}, "Roll 7"};
     const auto filled = parsed->fill([&](const TextTemplate::Part& field) {
         return kind == TemplateKind::Label ? photoFieldValue(field, photo)
                                            : captionFieldValue(field, caption);

@@ -68,6 +68,13 @@ XMP
 out=$(QT_QPA_PLATFORM=offscreen "$cli" compose --quiet --min-rating 4 -o "$prefix/sheet.pdf" \
     "$sidecar" "$formats/date-b.jpg" 2>&1) || fail "the installed quorlen-cli cannot compose a PDF of the picks: $out"
 [ "$(head -c 5 "$prefix/sheet.pdf" 2>/dev/null)" = "%PDF-" ] || fail "no PDF written"
+# The installed programs find the presets installed with them.
+[ -s "$prefix/share/quorlen/presets/film-35mm-a4.conf" ] || fail "no shipped presets"
+QT_QPA_PLATFORM=offscreen "$cli" compose --help | grep -q 'film-120-6x6-a4' ||
+    fail "the installed quorlen-cli --help lists no shipped preset"
+out=$(cd "$prefix" && QT_QPA_PLATFORM=offscreen "$cli" compose --quiet --settings film-35mm-a4 \
+    -o "$prefix/index.png" "$formats/date-a.jpg" 2>&1) ||
+    fail "the installed quorlen-cli cannot compose with a shipped preset: $out"
 modules=$(find "$prefix" -name 'libquorlen-heif.so' -printf '%h')
 [ -n "$modules" ] || fail "no module folder in the installation"
 # A module in a folder others may write (as under a copy of the program in a shared folder) is

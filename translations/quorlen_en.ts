@@ -927,5 +927,17 @@
         <source>Each photograph fills its cell, cropped about its centre, instead of fitting whole inside it</source>
         <translation type="unfinished"></translation>
     </message>
+    <message>
+        <source>&amp;Film index prints</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Film</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The roll&apos;s film, which a caption names as {film}; its number gives {iso} where the photographs record no speed</source>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 </TS>

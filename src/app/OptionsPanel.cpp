@@ -12,6 +12,7 @@
 #include "compose/labeltemplate.h"
 #include "picturefiles/registry.h"
 #include "raster/error.h"
+#include "strip/shippedpresets.h"
 
 namespace quorlen {
 namespace {
@@ -120,10 +121,13 @@ void buildMarksRow(OptionsPanel& p, QWidget* form) {
     p.CellRatioLabel =
         place(new QLabel(translated(info("CellRatio").caption), form), 190, kRow + 4, 40, 16);
     p.CellRatio = place(new QComboBox(form), 232, kRow, 70, 24);
-    p.CellRatio->addItem(QCoreApplication::translate("TForm1", "Auto"), int(CellRatio::Auto));
-    p.CellRatio->addItem(QStringLiteral("3:2"), int(CellRatio::ThreeTwo));
-    p.CellRatio->addItem(QStringLiteral("4:3"), int(CellRatio::FourThree));
-    p.CellRatio->addItem(QStringLiteral("1:1"), int(CellRatio::Square));
+    // Each item holds its ratio as the settings write it; a settings file's other ratio (a film
+    // frame's) is added when it is shown.
+    p.CellRatio->addItem(QCoreApplication::translate("TForm1", "Auto"), QStringLiteral("auto"));
+    for (const CellRatio ratio : {CellRatio::ThreeTwo, CellRatio::FourThree, CellRatio::Square}) {
+        const QString text = QString::fromStdString(cellRatioText(ratio));
+        p.CellRatio->addItem(text, text);
+    }
     p.PhotoFit = check(form, "PhotoFit", 316, kRow + 2, 70);
     p.LabelPlaceLabel =
         place(new QLabel(translated(info("LabelPlace").caption), form), 400, kRow + 4, 80, 16);
@@ -137,6 +141,11 @@ void buildMarksRow(OptionsPanel& p, QWidget* form) {
     QObject::connect(p.LayoutKind, &QComboBox::currentIndexChanged, p.LayoutKind,
                      [&p] { followLayoutKind(p); });
     followLayoutKind(p);
+    p.FilmLabel = place(new QLabel(translated(info("Film").caption), form), 626, kRow + 4, 34, 16);
+    p.Film = place(new QLineEdit(form), 662, kRow, 130, 24);
+    p.FilmLabel->setBuddy(p.Film);
+    p.Film->setAccessibleName(translated(info("Film").caption));
+    setHint(p.Film, info("Film").hint);
     for (const auto& [box, label, name] :
          {std::tuple{p.LayoutKind, p.LayoutKindLabel, "LayoutKind"},
           std::tuple{p.CellRatio, p.CellRatioLabel, "CellRatio"},
@@ -147,7 +156,7 @@ void buildMarksRow(OptionsPanel& p, QWidget* form) {
     }
     for (QWidget* added :
          std::initializer_list<QWidget*>{p.T5, p.ShowRating, p.ShowColourLabel, p.LayoutKind,
-                                         p.CellRatio, p.PhotoFit, p.LabelPlace}) {
+                                         p.CellRatio, p.PhotoFit, p.LabelPlace, p.Film}) {
         giveWholeHint(added);
     }
 }
@@ -216,6 +225,14 @@ void buildRightColumn(OptionsPanel& p, QWidget* form) {
         settingsMenu->addAction(QCoreApplication::translate("TForm1", "Save settings..."));
     p.LoadSettings1 =
         settingsMenu->addAction(QCoreApplication::translate("TForm1", "Load settings..."));
+    p.FilmPresets1 =
+        settingsMenu->addMenu(QCoreApplication::translate("TForm1", "&Film index prints"));
+    for (const ShippedPreset& preset : shippedPresets()) {
+        QAction* action = p.FilmPresets1->addAction(QString::fromStdString(preset.title));
+        action->setData(QString::fromStdString(preset.file.string()));
+        p.FilmPresetActions.push_back(action);
+    }
+    p.FilmPresets1->setEnabled(!p.FilmPresetActions.empty());
     p.ResetSettings1 =
         settingsMenu->addAction(QCoreApplication::translate("TForm1", "Reset to defaults"));
     settingsMenu->addSeparator();
@@ -260,18 +277,21 @@ void bindSettings(OptionsPanel& p) {
         [&p](StripSettings& s) {
             s.tileFile = p.TileFile->fileName();
             s.labelTemplate = p.LabelTemplate->text().toStdString();
+            s.film = p.Film->text().toStdString();
             s.textFont = p.textFont;
             s.resolution = p.Resolution->currentData().toInt();
             s.mapLinks = static_cast<LinkStyle>(p.MapLinks->currentData().toInt());
             s.labelPlace = static_cast<LabelPlace>(p.LabelPlace->currentData().toInt());
             s.arrangement = static_cast<PageArrangement>(p.LayoutKind->currentData().toInt());
-            s.cellRatio = static_cast<CellRatio>(p.CellRatio->currentData().toInt());
+            s.cellRatio = readCellRatio(p.CellRatio->currentData().toString().toStdString())
+                              .value_or(CellRatio::Auto);
             s.fit = p.PhotoFit->isChecked() ? PhotoFit::Fill : PhotoFit::Fit;
             s.filter = filterIndex(p.Filters->currentText().toStdString());
         },
         [&p](const StripSettings& s) {
             p.TileFile->setFileName(s.tileFile);
             p.LabelTemplate->setText(QString::fromStdString(s.labelTemplate));
+            p.Film->setText(QString::fromStdString(s.film));
             p.textFont = s.textFont;
             showTextColour(p);
             p.LabelPlace->setCurrentIndex(std::max(0, p.LabelPlace->findData(int(s.labelPlace))));
@@ -284,7 +304,13 @@ void bindSettings(OptionsPanel& p) {
             p.Resolution->setCurrentIndex(index);
             p.MapLinks->setCurrentIndex(std::max(0, p.MapLinks->findData(int(s.mapLinks))));
             p.LayoutKind->setCurrentIndex(std::max(0, p.LayoutKind->findData(int(s.arrangement))));
-            p.CellRatio->setCurrentIndex(std::max(0, p.CellRatio->findData(int(s.cellRatio))));
+            const QString ratio = QString::fromStdString(cellRatioText(s.cellRatio));
+            int ratioIndex = p.CellRatio->findData(ratio);
+            if (ratioIndex < 0) {
+                p.CellRatio->addItem(ratio, ratio);
+                ratioIndex = p.CellRatio->count() - 1;
+            }
+            p.CellRatio->setCurrentIndex(ratioIndex);
             p.PhotoFit->setChecked(s.fit == PhotoFit::Fill);
             followLayoutKind(p);
             if (s.filter >= 0 && s.filter < p.Filters->count()) {

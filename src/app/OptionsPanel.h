@@ -41,6 +41,9 @@ struct OptionsPanel : Panel {
     QCheckBox* TextColourAuto;
     // Where the label goes, at the end of the marks' row.
     QComboBox* LabelPlace;
+    // The roll's film for the caption, after it.
+    QLabel* FilmLabel;
+    QLineEdit* Film;
     ColourPicker* BackColor;
     QCheckBox *DoTile, *Upright;
     FileNameField* TileFile;
@@ -53,6 +56,10 @@ struct OptionsPanel : Panel {
     // Settings kept as files: a button of its own with its menu.
     QToolButton* SettingsButton;
     QAction *SaveSettings1, *LoadSettings1, *ResetSettings1;
+    // The presets shipped with the program, a submenu after Load settings...: each action's
+    // data is its file, loaded as Load settings... loads one.
+    QMenu* FilmPresets1;
+    std::vector<QAction*> FilmPresetActions;
     // In the same menu, working from anywhere in the window: the run's messages, the manual
     // and the program's version and licence.
     QAction *Messages1, *Manual1, *About1;

@@ -133,9 +133,16 @@ void SettingsController::load(const std::function<void(const StripSettings&)>& s
     if (!chosen) {
         return;
     }
-    std::vector<std::string> unknown;
-    const StripSettings settings = readPresetSettings(*chosen, m_read(), &unknown);
+    loadFile(*chosen, show, tell);
     m_presetName = *chosen;
+}
+
+void SettingsController::loadFile(const std::string& file,
+                                  const std::function<void(const StripSettings&)>& show,
+                                  const std::function<void(const QString&)>& tell) {
+    std::vector<std::string> unknown;
+    // A shipped preset is not remembered as the user's file: saving next offers the user's own.
+    const StripSettings settings = readPresetSettings(file, m_read(), &unknown);
     show(settings);
     for (const std::string& name : unknown) {
         tell(QCoreApplication::translate("TForm1", "Unknown setting \"%1\" ignored")

@@ -45,6 +45,10 @@ public:
     // name in it that is no setting.
     void load(const std::function<void(const StripSettings&)>& show,
               const std::function<void(const QString&)>& tell);
+    // The same for a file already chosen (a preset shipped with the program), which is not
+    // offered as the next file to save to.
+    void loadFile(const std::string& file, const std::function<void(const StripSettings&)>& show,
+                  const std::function<void(const QString&)>& tell);
 
 private:
     DesktopServices& m_desktop;

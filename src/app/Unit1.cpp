@@ -207,6 +207,12 @@ void TForm1::loadSettings() {
                      [this](const QString& message) { d->tell(message); });
 }
 
+void TForm1::loadSettingsFile(const std::string& file) {
+    d->settings.loadFile(
+        file, [this](const StripSettings& settings) { d->showSettings(settings); },
+        [this](const QString& message) { d->tell(message); });
+}
+
 void TForm1::resetSettings() {
     const std::string question =
         QCoreApplication::translate("TForm1", "Reset every setting to its default?").toStdString();

@@ -60,6 +60,8 @@ public:
     void LatestClick();
     // Every setting of the window from a file, and the factory settings back.
     void loadSettings();
+    // Loads a settings file already chosen, as loadSettings loads the one picked.
+    void loadSettingsFile(const std::string& file);
     void resetSettings();
     void ShowLongHint(const QString& hint);
     // Puts files and folders named at start into the list, by the list's rules, as a drop does.

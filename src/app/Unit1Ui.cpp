@@ -64,7 +64,8 @@ void growWithTheWindow(Unit1Ui& ui) {
              ui.options.T5, ui.options.LabelTemplate, ui.options.ShowRating,
              ui.options.ShowColourLabel, ui.options.LayoutKindLabel, ui.options.LayoutKind,
              ui.options.CellRatioLabel, ui.options.CellRatio, ui.options.PhotoFit,
-             ui.options.LabelPlaceLabel, ui.options.LabelPlace}) {
+             ui.options.LabelPlaceLabel, ui.options.LabelPlace, ui.options.FilmLabel,
+             ui.options.Film}) {
         follow(w, 0, 1, 0, 0);
     }
     const RunPanel& run = ui.run;
@@ -115,6 +116,7 @@ Unit1Ui::Unit1Ui(QWidget* form, DesktopServices& desktop) {
     QWidget::setTabOrder(options.LayoutKind, options.CellRatio);
     QWidget::setTabOrder(options.CellRatio, options.PhotoFit);
     QWidget::setTabOrder(options.PhotoFit, options.LabelPlace);
+    QWidget::setTabOrder(options.LabelPlace, options.Film);
     growWithTheWindow(*this);
 
     StatusBarGr1 = new TStatusBarGr(form);

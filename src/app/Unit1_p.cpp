@@ -115,6 +115,13 @@ void TForm1::Private::buildCommands() {
          }) {
         commands.add(std::move(row));
     }
+    // Each shipped preset's file is its action's data, read when it is chosen.
+    for (QAction* preset : o.FilmPresetActions) {
+        commands.add(
+            {preset,
+             [this, preset] { form.loadSettingsFile(preset->data().toString().toStdString()); },
+             true});
+    }
     commands.lockWhileComposing(ui.layoutControls());
     commands.enableWhen(o.CellRatio, [this] { return cellRatioApplies(ui.options); });
     commands.enableWhen(o.PhotoFit, [this] { return fitApplies(ui.options); });

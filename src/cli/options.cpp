@@ -8,6 +8,7 @@
 #include "raster/error.h"
 #include "strip/presets.h"
 #include "strip/settingstable.h"
+#include "strip/shippedpresets.h"
 
 namespace quorlen::cli {
 namespace {
@@ -20,7 +21,9 @@ const std::array<RunOption, 13> kRunOptions{{
      "each at the paper's size, with a link on every photograph opening its file; a folder not "
      "there is made"},
     {"--settings", "", "FILE",
-     "settings saved by the window (Save settings...); the options given beside it win"},
+     "settings saved by the window (Save settings...), or the name of a preset shipped with the "
+     "program (listed below; a file of that name in the current folder is read instead); the "
+     "options given beside it win"},
     {"--map", "", "",
      "with each page an HTML image map linking its photographs, the previous and next pages and "
      "index.html, which shows every page as a thumbnail (OUT-N.thumb.jpg); an index.html that "
@@ -226,6 +229,7 @@ std::string rowHelp(const SettingRow& row) {
         case Grammar::Choice:
         case Grammar::Number:
         case Grammar::Resolution:
+        case Grammar::Ratio:
             text += ": " + allowedValues(row);
             break;
         default:
@@ -260,7 +264,7 @@ ComposeRequest parseComposeArguments(const std::vector<std::string>& args, int p
             break;  // the options are refused there, before any file is read
         }
         if (a.option == "--settings" && a.value) {
-            request.settingsFile = *a.value;
+            request.settingsFile = settingsFileFor(*a.value);
             request.unknownSettings.clear();
             request.settings = readPresetSettings(request.settingsFile, commandLineDefaults(),
                                                   &request.unknownSettings);
@@ -411,6 +415,15 @@ std::string usageText() {
                          std::string(s.help) + ": " + s.allowed());
             }
         }
+    }
+    text += "\n";
+    text += "Presets shipped with the program, for --settings NAME:\n";
+    const std::vector<ShippedPreset> presets = shippedPresets();
+    if (presets.empty()) {
+        text += "  none are installed\n";
+    }
+    for (const ShippedPreset& preset : presets) {
+        addEntry(text, preset.name, preset.title);
     }
     text += "\n";
     text += wrapped("COLOUR is " + allowedValues(*findSettingByKey("background")) + ".", 0, 79);

@@ -840,6 +840,31 @@ std::string runFolder(const std::vector<std::string>& files) {
                          : std::filesystem::path(files.front()).parent_path().filename().string();
 }
 
+// A run's title apart from its caption: its folder's name.
+std::string folderTitle(const std::vector<std::string>& files) {
+    const std::string folder = runFolder(files);
+    return folder.empty() ? "Contact sheets" : folder;
+}
+
+// The roll's details a caption names; the run's first photograph is read only when it names its
+// camera or speed.
+void addRollFacts(CaptionFacts& facts, const TextTemplate& caption, const StripSettings& settings,
+                  const std::vector<std::string>& files, MetadataCache* metadata) {
+    facts.film = settings.film;
+    if (caption.uses("title")) {
+        facts.title = folderTitle(files);
+    }
+    if (files.empty() || !(caption.uses("camera") || caption.uses("iso"))) {
+        return;
+    }
+    std::optional<MetadataCache> own;
+    MetadataCache& cache = metadata != nullptr ? *metadata : own.emplace();
+    if (const auto read = cache.get(files.front()); read.metadata) {
+        facts.camera = read.metadata->camera;
+        facts.iso = read.metadata->iso;
+    }
+}
+
 }  // namespace
 
 std::string runTitle(const StripSettings& settings, const std::vector<std::string>& files) {
@@ -856,12 +881,18 @@ std::string runTitle(const StripSettings& settings, const std::vector<std::strin
         }
         // The run as a whole has its folder and its count; a page's fields are left out, and
         // when nothing is left the run is titled as a run without a caption is.
-        const CaptionFacts run{.folder = folder,
-                               .count = static_cast<std::int32_t>(files.size()),
-                               .firstDate = std::nullopt,
-                               .lastDate = std::nullopt,
-                               .page = 0,
-                               .pages = 0};
+        CaptionFacts run{.folder = folder,
+                         .count = static_cast<std::int32_t>(files.size()),
+                         .firstDate = std::nullopt,
+                         .lastDate = std::nullopt,
+                         .page = 0,
+                         .pages = 0,
+                         .film = {},
+                         .camera = {},
+                         .iso = {},
+                         .title = {}};
+        // {title} stands for what the run is titled by without its caption.
+        addRollFacts(run, *caption, settings, files, nullptr);
         std::string title = caption->fill([&run](const TextTemplate::Part& field) {
             return field.text == "page" || field.text == "pages" ? std::string()
                                                                  : captionFieldValue(field, run);
@@ -1216,13 +1247,18 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
         const RasterFont captionFont = printFont(look.captionFont, resolution);
         if (caption) {
             // A caption with fields is measured as each page fills it in.
-            const CaptionFacts facts{
+            CaptionFacts facts{
                 .folder = std::filesystem::path(files[first]).parent_path().filename().string(),
                 .count = static_cast<std::int32_t>(result.placed.size()),
                 .firstDate = firstDate,
                 .lastDate = lastDate,
                 .page = pageNumber,
-                .pages = pageCount};
+                .pages = pageCount,
+                .film = {},
+                .camera = {},
+                .iso = {},
+                .title = {}};
+            addRollFacts(facts, *caption, look, files, options.metadata);
             const std::string text = caption->fill([&facts](const TextTemplate::Part& field) {
                 return captionFieldValue(field, facts);
             })[0];

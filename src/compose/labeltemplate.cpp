@@ -21,8 +21,9 @@ constexpr std::array<std::string_view, 21> kLabelFields{
     "frames", "title",    "description", "rating", "colour", "keywords", "color"};
 // "color" is accepted as a spelling of "colour" but not listed.
 constexpr std::size_t kListedLabelFields = kLabelFields.size() - 1;
-constexpr std::array<std::string_view, 6> kCaptionFields{"folder",    "count", "first-date",
-                                                         "last-date", "page",  "pages"};
+constexpr std::array<std::string_view, 10> kCaptionFields{
+    "folder", "count", "first-date", "last-date", "page",
+    "pages",  "film",  "camera",     "iso",       "title"};
 // strftime's conversions that stand for a part of a date or time, and "%%".
 constexpr std::string_view kDateConversions = "aAbBcCdDeFgGhHIjklmMpRSTuUVwWxXyYzZ%";
 
@@ -571,7 +572,51 @@ std::string captionFieldValue(const TextTemplate::Part& field, const CaptionFact
     if (name == "pages") {
         return std::to_string(facts.pages);
     }
+    if (name == "film") {
+        return facts.film;
+    }
+    if (name == "camera") {
+        return facts.camera;
+    }
+    if (name == "iso") {
+        // A scan records the scanner's speed, if any: the film's name says what the roll was.
+        const std::optional<std::int32_t> iso =
+            facts.iso && *facts.iso > 0 ? facts.iso : filmSpeed(facts.film);
+        return iso ? "ISO " + std::to_string(*iso) : std::string();
+    }
+    if (name == "title") {
+        return facts.title;
+    }
     return {};
+}
+
+std::optional<std::int32_t> filmSpeed(std::string_view film) {
+    std::optional<std::int32_t> speed;
+    std::size_t i = 0;
+    while (i < film.size()) {
+        while (i < film.size() && (film[i] == ' ' || film[i] == '\t')) {
+            ++i;
+        }
+        const std::size_t start = i;
+        while (i < film.size() && film[i] != ' ' && film[i] != '\t') {
+            ++i;
+        }
+        const std::string_view word = film.substr(start, i - start);
+        std::size_t digits = 0;
+        while (digits < word.size() && word[digits] >= '0' && word[digits] <= '9') {
+            ++digits;
+        }
+        const std::size_t rest = word.size() - digits;
+        const bool letter = rest == 1 && std::isalpha(static_cast<unsigned char>(word.back())) != 0;
+        if (digits >= 2 && digits <= 5 && (rest == 0 || letter)) {
+            std::int32_t value = 0;
+            for (std::size_t d = 0; d < digits; ++d) {
+                value = value * 10 + (word[d] - '0');
+            }
+            speed = value;
+        }
+    }
+    return speed;
 }
 
 }  // namespace quorlen

@@ -71,8 +71,18 @@ struct CaptionFacts {
     std::int32_t count = 0;
     std::optional<DateTaken> firstDate, lastDate;  // of the capture times recorded
     std::int32_t page = 0, pages = 0;
+    // The roll's details for an index print: the film as the settings name it, the camera and
+    // speed recorded in the run's first photograph, and the run's own title.
+    std::string film;
+    std::string camera;
+    std::optional<std::int32_t> iso;
+    std::string title;
 };
 std::string captionFieldValue(const TextTemplate::Part& field, const CaptionFacts& facts);
+
+// The speed a film's name gives ("Portra 400", "Cinestill 800T"): its last word that is a
+// number of two to five digits, with at most one letter after it; nothing when it has none.
+std::optional<std::int32_t> filmSpeed(std::string_view film);
 
 // The label template when labels are filled in from it; nothing for the other labels.
 std::optional<TextTemplate> labelTemplateOf(const StripSettings& settings);

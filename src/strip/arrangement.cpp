@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <numeric>
@@ -42,9 +43,9 @@ AspectCells aspectCells(const Arrangement& a) {
     AspectCells c;
     const std::int32_t band = std::clamp(a.labelBand, 0, areaH - 1);
     c.width = std::max(1, a.cell > 0 ? a.cell : area.width() / columns);
-    c.height =
-        std::max(1, roundHalfAway(static_cast<double>(c.width) * shape.height / shape.width)) +
-        band;
+    const std::int32_t photo =
+        std::max(1, roundHalfAway(static_cast<double>(c.width) * shape.height / shape.width));
+    c.height = photo + band;
     // Cells taller than the page shrink to its height, their photographs keeping the ratio.
     if (c.height > areaH) {
         c.height = areaH;
@@ -52,6 +53,17 @@ AspectCells aspectCells(const Arrangement& a) {
             1, roundHalfAway(static_cast<double>(areaH - band) * shape.width / shape.height));
     }
     c.rows = std::max(1, areaH / c.height);
+    // A band under the photographs never costs a row (a film's strips on its sheet): the rows
+    // the photographs alone take stay, in cells made smaller to hold the band too.
+    const std::int32_t rowsWithout = std::max(1, areaH / photo);
+    if (band > 0 && rowsWithout > c.rows) {
+        c.rows = rowsWithout;
+        c.height = areaH / c.rows;
+        const std::int32_t room = std::max(1, c.height - band);
+        c.width = std::min(
+            c.width,
+            std::max(1, roundHalfAway(static_cast<double>(room) * shape.width / shape.height)));
+    }
     return c;
 }
 
@@ -193,16 +205,51 @@ Arrangement arrangementOf(const DerivedLayout& layout, PageArrangement kind, Siz
             .cellShape = cellShape};
 }
 
+std::optional<CellRatio> readCellRatio(std::string_view text) {
+    if (text.size() == 4 && std::tolower(static_cast<unsigned char>(text[0])) == 'a' &&
+        std::tolower(static_cast<unsigned char>(text[1])) == 'u' &&
+        std::tolower(static_cast<unsigned char>(text[2])) == 't' &&
+        std::tolower(static_cast<unsigned char>(text[3])) == 'o') {
+        return CellRatio::Auto;
+    }
+    const auto colon = text.find(':');
+    if (colon == std::string_view::npos) {
+        return std::nullopt;
+    }
+    const auto side = [](std::string_view digits) -> std::optional<std::int32_t> {
+        // Digits only: no sign, blank or fraction, and few enough that no overflow is possible.
+        if (digits.empty() || digits.size() > 3 ||
+            !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; })) {
+            return std::nullopt;
+        }
+        std::int32_t value = 0;
+        for (const char c : digits) {
+            value = value * 10 + (c - '0');
+        }
+        if (value < 1 || value > kLargestCellRatioSide) {
+            return std::nullopt;
+        }
+        return value;
+    };
+    const auto w = side(text.substr(0, colon));
+    const auto h = side(text.substr(colon + 1));
+    if (!w || !h || *w > *h * kLongestCellRatio || *h > *w * kLongestCellRatio) {
+        return std::nullopt;
+    }
+    const std::int32_t common = std::gcd(*w, *h);
+    return CellRatio{*w / common, *h / common};
+}
+
+std::string cellRatioText(CellRatio ratio) {
+    if (ratio.isAuto()) {
+        return "auto";
+    }
+    return std::to_string(ratio.width) + ":" + std::to_string(ratio.height);
+}
+
 SizePair cellShapeOf(CellRatio ratio, SizePair common) {
-    switch (ratio) {
-        case CellRatio::ThreeTwo:
-            return {3, 2};
-        case CellRatio::FourThree:
-            return {4, 3};
-        case CellRatio::Square:
-            return {1, 1};
-        case CellRatio::Auto:
-            break;
+    if (!ratio.isAuto()) {
+        return {ratio.width, ratio.height};
     }
     return common.width > 0 && common.height > 0 ? common : SizePair{1, 1};
 }

@@ -6,7 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "raster/geometry.h"
@@ -20,8 +23,30 @@ namespace quorlen {
 enum class PageArrangement { Grid, Aspect, Justified };
 // A photograph fitted whole inside its cell, or filling it, cropped about its centre.
 enum class PhotoFit { Fit, Fill };
-// The aspect cells' width to height; Auto takes the run's most common ratio.
-enum class CellRatio { Auto, ThreeTwo, FourThree, Square };
+// The aspect cells' width to height in lowest terms; 0:0 (Auto) takes the run's most common
+// ratio. Any whole-number ratio, so that cells can take a film frame's shape (65:24).
+struct CellRatio {
+    std::int32_t width = 0, height = 0;
+
+    static const CellRatio Auto, ThreeTwo, FourThree, Square;
+    bool isAuto() const { return width == 0 || height == 0; }
+    friend bool operator==(const CellRatio&, const CellRatio&) = default;
+};
+inline constexpr CellRatio CellRatio::Auto{0, 0};
+inline constexpr CellRatio CellRatio::ThreeTwo{3, 2};
+inline constexpr CellRatio CellRatio::FourThree{4, 3};
+inline constexpr CellRatio CellRatio::Square{1, 1};
+
+// Sides of a typed ratio run from 1 to this, and neither side is more than this many times the
+// other: a longer cell would be a line of pixels on any page.
+inline constexpr std::int32_t kLargestCellRatioSide = 100;
+inline constexpr std::int32_t kLongestCellRatio = 10;
+
+// "auto" or W:H in whole numbers within the bounds above, reduced to lowest terms ("6:4" is
+// 3:2); nothing for any other text.
+std::optional<CellRatio> readCellRatio(std::string_view text);
+// "auto" or "W:H".
+std::string cellRatioText(CellRatio ratio);
 
 // A rectangle of the page, right and bottom exclusive.
 struct Box {

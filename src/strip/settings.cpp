@@ -11,7 +11,7 @@ namespace {
 constexpr std::string_view kBorderHint =
     QT_TRANSLATE_NOOP("TForm1", "Border around each photo image");
 
-constexpr std::array<ControlInfo, 48> kValueControls{{
+constexpr std::array<ControlInfo, 49> kValueControls{{
     {"SBtn", "off", QT_TRANSLATE_NOOP("TForm1", "Single"),
      QT_TRANSLATE_NOOP("TForm1", "Set page size according to column/img width settings")},
     {"LBtn", "on", QT_TRANSLATE_NOOP("TForm1", "A4 Landscape"),
@@ -95,6 +95,10 @@ constexpr std::array<ControlInfo, 48> kValueControls{{
                        "Where the label goes: on the photograph's lower edge, under it in its "
                        "cell (the photograph made smaller), or on a translucent band across its "
                        "foot")},
+    {"Film", "", QT_TRANSLATE_NOOP("TForm1", "Film"),
+     QT_TRANSLATE_NOOP("TForm1",
+                       "The roll's film, which a caption names as {film}; its number gives "
+                       "{iso} where the photographs record no speed")},
     // Sets the text font's colour to the one chosen by background, and back.
     {"TextColourAuto", "off", QT_TRANSLATE_NOOP("TForm1", "Auto"),
      QT_TRANSLATE_NOOP("TForm1",

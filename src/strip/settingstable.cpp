@@ -47,10 +47,6 @@ constexpr std::array<SettingChoice, 3> kArrangements{
      {"justified", int(PageArrangement::Justified)}}};
 constexpr std::array<SettingChoice, 2> kFits{
     {{"fit", int(PhotoFit::Fit)}, {"fill", int(PhotoFit::Fill)}}};
-constexpr std::array<SettingChoice, 4> kCellRatios{{{"3:2", int(CellRatio::ThreeTwo)},
-                                                    {"4:3", int(CellRatio::FourThree)},
-                                                    {"1:1", int(CellRatio::Square)},
-                                                    {"auto", int(CellRatio::Auto)}}};
 constexpr auto kFilters = [] {
     std::array<SettingChoice, kFilterNames.size()> choices{};
     for (std::size_t i = 0; i < kFilterNames.size(); ++i) {
@@ -65,7 +61,7 @@ constexpr std::int32_t kLargestPageMm = 100000;
 constexpr std::int32_t kLargestMarginMm = 1000;
 
 // Rows in the order presets list them. Options without a value of their own set `flagValue`.
-const std::array<SettingRow, 37> kRows{{
+const std::array<SettingRow, 38> kRows{{
     {.key = "page",
      .option = "--page",
      .metavar = "MODE",
@@ -143,9 +139,11 @@ const std::array<SettingRow, 37> kRows{{
     {.key = "cell-ratio",
      .option = "--cell-ratio",
      .metavar = "RATIO",
-     .grammar = G::Choice,
-     .choices = kCellRatios,
-     .help = "the width to height of aspect cells; auto takes the run's most common one",
+     .grammar = G::Ratio,
+     .lowest = 1,
+     .highest = kLargestCellRatioSide,
+     .help = "the width to height of aspect cells, such as 3:2, 4:3, 1:1 or a film frame's 65:24; "
+             "auto takes the run's most common one",
      .control = "CellRatio",
      .field = &S::cellRatio},
     {.key = "fit",
@@ -260,6 +258,15 @@ const std::array<SettingRow, 37> kRows{{
      .control = "Edit1",
      .showDefault = false,
      .field = &S::caption},
+    {.key = "film",
+     .option = "--film",
+     .metavar = "TEXT",
+     .grammar = G::Text,
+     .help = "the roll's film, for a caption's {film} (and its {iso} when the photographs "
+             "record none), such as \"Portra 400\"",
+     .control = "Film",
+     .showDefault = false,
+     .field = &S::film},
     {.key = "page-number",
      .option = "--page-number",
      .flagValue = "yes",
@@ -670,6 +677,9 @@ std::string allowedValues(const SettingRow& row) {
             return "screen or " + range + " dots per inch";
         case G::Paper:
             return paperNames() + ", each also with -landscape, or nothing";
+        case G::Ratio:
+            return "auto or W:H with W and H whole numbers from " + range + ", neither more than " +
+                   std::to_string(kLongestCellRatio) + " times the other";
     }
     return {};
 }
@@ -703,6 +713,8 @@ std::string settingText(const SettingRow& row, const StripSettings& s) {
             const int dpi = at<int>(s, row.field);
             return dpi > 0 ? std::to_string(dpi) : std::string("screen");
         }
+        case G::Ratio:
+            return cellRatioText(at<CellRatio>(s, row.field));
     }
     return {};
 }
@@ -769,6 +781,12 @@ bool setSetting(const SettingRow& row, StripSettings& s, std::string_view text) 
             at<std::string>(s, row.field) = std::move(name);
             return true;
         }
+        case G::Ratio:
+            if (const auto v = readCellRatio(text)) {
+                at<CellRatio>(s, row.field) = *v;
+                return true;
+            }
+            return false;
     }
     return false;
 }

@@ -26,6 +26,7 @@ enum class Grammar {
     Font,        // FACE[:POINTS][:STYLE][:COLOUR]; the older "Face, 9, bold, clRed" is read too
     Resolution,  // screen, or dots per inch from lowest to highest (the screen's 96 is screen)
     Paper,       // a paper's name, upright or with -landscape, or nothing
+    Ratio,       // auto or W:H in whole numbers
 };
 
 struct SettingChoice {

@@ -68,6 +68,8 @@ struct StripSettings {
     RasterFont captionFont = defaultCaptionFont();
     bool addCaption = false;
     std::string caption = std::string(kDefaultCaption);
+    // The roll's film for an index print's caption ({film}); empty for none.
+    std::string film;
     bool pageNumber = false;
     bool sharpen = false;
     int filter = kDefaultFilter;  // -1 for a typed name that matches no filter

@@ -19,6 +19,7 @@
 #include "picturefiles/test_paths.h"
 #include "strip/changed_settings.h"
 #include "strip/presets.h"
+#include "strip/shippedpresets.h"
 #include "window_fixture.h"
 
 namespace quorlen {
@@ -178,6 +179,47 @@ TEST_F(WindowTest, PresetFilesAreSavedAndLoaded) {
                                        "\", line 3: border takes none, raised, sunken or plain, "
                                        "not \"wavy\""});
     EXPECT_TRUE(options.RBorder->isChecked());
+}
+
+// The film index prints shipped with the program: one entry each in a submenu of Settings, each
+// loading its file as Load settings... does, and never offered as the file to save to.
+TEST_F(WindowTest, TheShippedFilmPresetsLoadFromTheSettingsMenu) {
+    TForm1& f = *m_form;
+    OptionsPanel& options = f.ui().options;
+    const std::vector<ShippedPreset> shipped = shippedPresets();
+    ASSERT_FALSE(shipped.empty());
+    ASSERT_EQ(options.FilmPresetActions.size(), shipped.size());
+    EXPECT_TRUE(
+        options.SettingsButton->menu()->actions().contains(options.FilmPresets1->menuAction()));
+    EXPECT_TRUE(options.FilmPresets1->title().contains('&')) << "reached by a key";
+    EXPECT_TRUE(options.FilmPresets1->isEnabled());
+
+    for (std::size_t i = 0; i < shipped.size(); ++i) {
+        SCOPED_TRACE(shipped[i].name);
+        QAction* entry = options.FilmPresetActions[i];
+        EXPECT_EQ(entry->text().toStdString(), shipped[i].title);
+        // Start from settings none of the presets keep, so that every value they set shows.
+        writeSettings(f.ui(), testing_support::everySettingChanged());
+        std::vector<std::string> unknown;
+        const StripSettings expected =
+            readPresetSettings(shipped[i].file.string(), readSettings(f.ui()), &unknown);
+        EXPECT_TRUE(unknown.empty());
+        m_desktop.errors.clear();
+        entry->trigger();
+        EXPECT_TRUE(m_desktop.errors.empty());
+        // The cell size is the window's to calculate from the page and the columns.
+        SettingValues shown = settingValues(readSettings(f.ui()));
+        SettingValues wanted = settingValues(expected);
+        std::erase_if(shown, [](const auto& v) { return v.first == "cell"; });
+        std::erase_if(wanted, [](const auto& v) { return v.first == "cell"; });
+        EXPECT_EQ(shown, wanted);
+    }
+    EXPECT_EQ(readSettings(f.ui()).arrangement, PageArrangement::Aspect);
+
+    options.SaveSettings1->trigger();
+    ASSERT_FALSE(m_desktop.saveAsked.empty());
+    EXPECT_EQ(m_desktop.saveAsked.back().initialName.find(shippedPresetFolder().string()),
+              std::string::npos);
 }
 
 // What quorlen-cli compose --settings does with a preset: the settings over the defaults, the

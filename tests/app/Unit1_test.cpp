@@ -85,6 +85,32 @@ TEST_F(WindowTest, FontButtonsWriteTheStatusBarAndTheLayout) {
     EXPECT_EQ(f.counter().next(), 0);
 }
 
+// The roll's film is typed at the end of the layout row, in room no other control takes, and
+// is a setting like the rest.
+TEST_F(WindowTest, TheFilmFieldTakesFreeRoomAndIsASetting) {
+    TForm1& f = *m_form;
+    OptionsPanel& o = f.ui().options;
+    const auto onForm = [&f](const QWidget* w) {
+        return QRect(w->mapTo(&f, QPoint(0, 0)), w->size());
+    };
+    for (const QWidget* mine :
+         {static_cast<QWidget*>(o.Film), static_cast<QWidget*>(o.FilmLabel)}) {
+        EXPECT_TRUE(QRect(QPoint(0, 0), f.size()).contains(onForm(mine)));
+        for (const QWidget* other : f.findChildren<QWidget*>()) {
+            if (other == o.Film || other == o.FilmLabel || !other->isVisibleTo(&f) ||
+                other->isAncestorOf(mine) || mine->isAncestorOf(other) ||
+                other->parentWidget() != mine->parentWidget()) {
+                continue;
+            }
+            EXPECT_FALSE(onForm(mine).intersects(onForm(other)))
+                << other->objectName().toStdString() << " " << typeid(*other).name();
+        }
+    }
+    EXPECT_EQ(o.FilmLabel->buddy(), o.Film);
+    o.Film->setText("Portra 400");
+    EXPECT_EQ(readSettings(f.ui()).film, "Portra 400");
+}
+
 TEST_F(WindowTest, TheLabelsPlaceAndTheTextColourByBackgroundAreSettings) {
     TForm1& f = *m_form;
     OptionsPanel& o = f.ui().options;
@@ -416,8 +442,18 @@ TEST_F(WindowTest, EveryCommandShowsItsFailureInTheErrorBox) {
                                               f.ui().list.Reverse1,
                                               options.Messages1};
 
+    // A shipped preset that cannot be read says so.
+    std::vector<Case> withPresets = failing;
+    for (QAction* preset : options.FilmPresetActions) {
+        withPresets.push_back({preset,
+                               [this, preset] {
+                                   preset->setData(
+                                       QString::fromStdString((m_folder / "gone.conf").string()));
+                               },
+                               ""});
+    }
     std::set<QObject*> listed(cannotFail.begin(), cannotFail.end());
-    for (const Case& c : failing) {
+    for (const Case& c : withPresets) {
         listed.insert(c.trigger);
     }
     std::set<QObject*> table;
@@ -426,7 +462,7 @@ TEST_F(WindowTest, EveryCommandShowsItsFailureInTheErrorBox) {
     }
     EXPECT_EQ(table, listed) << "every command needs a failing set-up or a reason it cannot fail";
 
-    for (const Case& c : failing) {
+    for (const Case& c : withPresets) {
         c.setUp();
         m_desktop.errors.clear();
         if (!c.failingCall.empty()) {

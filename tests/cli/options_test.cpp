@@ -15,6 +15,7 @@
 #include "raster/error.h"
 #include "strip/papers.h"
 #include "strip/settingstable.h"
+#include "strip/shippedpresets.h"
 #include "temp_folder.h"
 
 namespace quorlen::cli {
@@ -438,6 +439,33 @@ TEST(ComposeOptions, TheCompletionOffersEveryOptionAndItsValues) {
         std::set<std::string> listed = matches(words, std::regex(R"(\S+)"));
         EXPECT_EQ(listed, values) << option;
     }
+}
+
+// Every shipped preset is named in --help, in the manual's PRESETS and offered after --settings.
+TEST(ComposeOptions, TheShippedPresetsAreListedWhereverOptionsAre) {
+    const std::vector<ShippedPreset> shipped = shippedPresets();
+    ASSERT_FALSE(shipped.empty());
+    const std::string help = usageText();
+    const std::string page = unescapedRoff(sourceFile("data/man/quorlen-cli.1"));
+    const auto presetsAt = page.find(".SH PRESETS");
+    ASSERT_NE(presetsAt, std::string::npos);
+    const std::string presets = page.substr(presetsAt, page.find(".SH", presetsAt + 3) - presetsAt);
+    const std::string script = sourceFile("data/completion/quorlen-cli");
+    std::smatch settingsCase;
+    ASSERT_TRUE(std::regex_search(script, settingsCase,
+                                  std::regex(R"(--settings\)[^;]*compgen -W '([^']*)')")));
+    const std::set<std::string> offered = matches(settingsCase[1].str(), std::regex(R"(\S+)"));
+    std::set<std::string> names;
+    for (const ShippedPreset& preset : shipped) {
+        names.insert(preset.name);
+        const auto line = help.find("\n  " + preset.name + " ");
+        ASSERT_NE(line, std::string::npos) << preset.name;
+        EXPECT_NE(help.substr(line, help.find('\n', line + 1) - line).find(preset.title),
+                  std::string::npos)
+            << preset.name;
+        EXPECT_NE(presets.find(".B " + preset.name + "\n"), std::string::npos) << preset.name;
+    }
+    EXPECT_EQ(offered, names);
 }
 
 }  // namespace

@@ -105,6 +105,8 @@ TEST(ComposerRules, ARunIsTitledByItsCaptionElseItsFolder) {
          {"/p/Coast/a.jpg"},
          "Coast: 1 photographs"},
         {true, "{folder} · {page}/{pages}", {"/p/x/a.jpg"}, "x"},
+        // The run's own title is what it would be titled by without the caption.
+        {true, "{title}: index", {"/p/Roll 12/a.jpg", "/p/Roll 12/b.jpg"}, "Roll 12: index"},
         {true, "Page {page} of {pages}", {"/p/x/a.jpg"}, "x"},
         {true, "Team {A}", {"/p/x/a.jpg"}, "Team {A}"},  // no field: drawn as typed
         {true, "{page}/{pages}", {"/p/x/a.jpg"}, "x"},
@@ -117,6 +119,21 @@ TEST(ComposerRules, ARunIsTitledByItsCaptionElseItsFolder) {
         EXPECT_EQ(runTitle(settings, c.files), c.title)
             << c.addCaption << " \"" << c.caption << "\" " << c.files.size();
     }
+}
+
+// An index print's header takes the camera and speed recorded in the run's first frame; the
+// film's name gives the speed where the frame records none.
+TEST(ComposerRules, TheRollsDetailsComeFromTheFirstFrameAndTheFilm) {
+    StripSettings s;
+    s.addCaption = true;
+    s.caption = "{film} · {camera} · {iso}";
+    s.film = "Portra 160";
+    const std::string recorded = testing_support::dataPath("metadata/exposure.jpg").string();
+    EXPECT_EQ(runTitle(s, {recorded, "/elsewhere/b.jpg"}), "Portra 160 · Canon EOS R5 · ISO 400");
+    // Only the first frame counts.
+    EXPECT_EQ(runTitle(s, {"/nowhere/a.jpg", recorded}), "Portra 160 · ISO 160");
+    s.film.clear();
+    EXPECT_EQ(runTitle(s, {"/nowhere/a.jpg"}), "nowhere");
 }
 
 TEST_F(ComposerTest, LandscapeAndPortraitPhotographsInTheFirstCell) {

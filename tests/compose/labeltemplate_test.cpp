@@ -92,7 +92,7 @@ TEST(TextTemplate, FaultsAreRefusedWithWhatToWrite) {
         {"{date:%Q}", TemplateKind::Label, "date form \"%Q\" that is none"},
         {"{date:%}", TemplateKind::Label, "date form \"%\" that is none"},
         // A caption takes the page's fields, not a photograph's.
-        {"{camera}", TemplateKind::Caption, "{folder}, {count}, {first-date}, {last-date}"},
+        {"{lens}", TemplateKind::Caption, "{folder}, {count}, {first-date}, {last-date}"},
         {"{page}\n{pages}", TemplateKind::Caption, "one line"},
     };
     for (const Case& c : cases) {
@@ -231,7 +231,11 @@ TEST(TextTemplate, CaptionFieldsComeFromThePage) {
                             .firstDate = DateTaken{.micros = 0, .offsetSeconds = 0},
                             .lastDate = DateTaken{.micros = 86'400'000'000, .offsetSeconds = 0},
                             .page = 2,
-                            .pages = 5};
+                            .pages = 5,
+                            .film = {},
+                            .camera = {},
+                            .iso = {},
+                            .title = {}};
     const TextTemplate t(
         "{folder}: {count} photographs, {first-date:%d %b} to "
         "{last-date:%d %b %Y}, page {page} of {pages}",
@@ -245,6 +249,48 @@ TEST(TextTemplate, CaptionFieldsComeFromThePage) {
     EXPECT_FALSE(
         TextTemplate("{stem} {date:%Y} {serial}", TemplateKind::Label).usesRecordedFields());
     EXPECT_TRUE(TextTemplate("{stem}\\n{iso}", TemplateKind::Label).usesRecordedFields());
+}
+
+// An index print's header: the film as typed, the first frame's camera and speed, the run's
+// title; a scan's missing speed is read from the film's name.
+TEST(TextTemplate, CaptionNamesTheRollsDetails) {
+    const TextTemplate t("{title} · {film} · {camera} · {iso}", TemplateKind::Caption);
+    struct Case {
+        std::string film, camera;
+        std::optional<std::int32_t> iso;
+        std::string says;
+    };
+    const std::vector<Case> cases{
+        {"Portra 400", "Nikon F3", 160, "Roll 12 · Portra 400 · Nikon F3 · ISO 160"},
+        {"Portra 400", "", std::nullopt, "Roll 12 · Portra 400 · ISO 400"},
+        {"Portra 400", "", 0, "Roll 12 · Portra 400 · ISO 400"},
+        {"", "Nikon F3", std::nullopt, "Roll 12 · Nikon F3"},
+        {"Ektachrome", "", std::nullopt, "Roll 12 · Ektachrome"},
+    };
+    for (const Case& c : cases) {
+        CaptionFacts facts;
+        facts.film = c.film;
+        facts.camera = c.camera;
+        facts.iso = c.iso;
+        facts.title = "Roll 12";
+        EXPECT_EQ(t.fill([&facts](const TextTemplate::Part& f) {
+            return captionFieldValue(f, facts);
+        })[0],
+                  c.says)
+            << c.film << " / " << c.camera;
+    }
+}
+
+TEST(TextTemplate, AFilmsSpeedIsItsLastNumberWord) {
+    const std::vector<std::pair<std::string, std::optional<std::int32_t>>> cases{
+        {"Portra 400", 400},      {"Kodak Tri-X 400", 400},      {"Cinestill 800T", 800},
+        {"HP5 Plus 400", 400},    {"Delta 3200", 3200},          {"Velvia 50", 50},
+        {"HP5", std::nullopt},    {"Ektachrome", std::nullopt},  {"", std::nullopt},
+        {"Roll 7", std::nullopt}, {"Film 123456", std::nullopt}, {"Gold 200 iso", 200},
+    };
+    for (const auto& [film, speed] : cases) {
+        EXPECT_EQ(filmSpeed(film), speed) << film;
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -254,6 +255,46 @@ TEST(CellRatios, TheRunsMostCommonRatio) {
     EXPECT_EQ(cellShapeOf(CellRatio::Auto, {16, 10}), (SizePair{16, 10}));
     EXPECT_EQ(cellShapeOf(CellRatio::ThreeTwo, {16, 10}), (SizePair{3, 2}));
     EXPECT_EQ(cellShapeOf(CellRatio::Auto, {0, 0}), (SizePair{1, 1}));
+}
+
+// The named ratios keep their meaning; any other whole-number ratio is taken in lowest terms
+// within its bounds, and nothing else is.
+TEST(CellRatios, TextsTakeWholeRatiosWithinBounds) {
+    const struct {
+        const char* text;
+        std::optional<CellRatio> ratio;
+    } cases[] = {
+        {"auto", CellRatio::Auto},
+        {"AUTO", CellRatio::Auto},
+        {"3:2", CellRatio::ThreeTwo},
+        {"4:3", CellRatio::FourThree},
+        {"1:1", CellRatio::Square},
+        {"65:24", CellRatio{65, 24}},
+        {"6:4", CellRatio::ThreeTwo},  // lowest terms
+        {"100:10", CellRatio{10, 1}},  // the longest and the largest side
+        {"1:10", CellRatio{1, 10}},
+        {"101:100", std::nullopt},  // a side past the largest
+        {"11:1", std::nullopt},     // longer than ten to one
+        {"1:11", std::nullopt},
+        {"0:1", std::nullopt},
+        {"3:0", std::nullopt},
+        {"-3:2", std::nullopt},
+        {"+3:2", std::nullopt},
+        {"3.5:2", std::nullopt},
+        {" 3:2", std::nullopt},
+        {"3:2:1", std::nullopt},
+        {"3", std::nullopt},
+        {":", std::nullopt},
+        {"", std::nullopt},
+        {"0003:2", std::nullopt},  // more digits than any side needs
+        {"99999999999:1", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(readCellRatio(c.text), c.ratio) << c.text;
+    }
+    EXPECT_EQ(cellRatioText(CellRatio{65, 24}), "65:24");
+    EXPECT_EQ(cellRatioText(CellRatio::Auto), "auto");
+    EXPECT_EQ(cellShapeOf(CellRatio{65, 24}, {3, 2}), (SizePair{65, 24}));
 }
 
 TEST(PhotoFitting, WholeInsideOrCroppedAboutTheCentre) {

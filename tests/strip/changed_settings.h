@@ -18,7 +18,7 @@ inline StripSettings everySettingChanged() {
     s.singleRow = true;
     s.arrangement = PageArrangement::Justified;
     s.fit = PhotoFit::Fill;
-    s.cellRatio = CellRatio::FourThree;
+    s.cellRatio = CellRatio{65, 24};
     s.backColour = Colour::fromRgb(10, 20, 30);
     s.doTile = true;
     s.tileFile = "/pictures/tile = stone.png";
@@ -39,6 +39,7 @@ inline StripSettings everySettingChanged() {
     s.captionFont.colour = kColourByBackground;
     s.addCaption = true;
     s.caption = "Summer, 2026 = good";
+    s.film = "Portra 400";
     s.pageNumber = true;
     s.sharpen = true;
     s.filter = 5;
