@@ -501,11 +501,10 @@ LabelBand labelBandOf(const PageLook& look, const PhotoMarks& marks, std::int32_
     if (look.labelPlace != LabelPlace::Under) {
         return {};
     }
-    const std::int32_t lines =
-        (marks.label ? static_cast<std::int32_t>(marks.label->lines().size())
-         : look.label != PhotoLabel::Nothing ? 1
-                                             : 0) +
-        (marks.stars ? 1 : 0);
+    const std::int32_t lines = (marks.label ? static_cast<std::int32_t>(marks.label->lines().size())
+                                : look.label != PhotoLabel::Nothing ? 1
+                                                                    : 0) +
+                               (marks.stars ? 1 : 0);
     const std::int32_t inset = printScaled(2, resolution);
     LabelBand band;
     band.lines = std::min(lines, std::max(0, (edge / 2 - inset) / std::max(1, lineStep)));
@@ -784,6 +783,12 @@ RunArrangement runArrangement(const DerivedLayout& layout, const PageLook& look,
                                ? cellShapeOf(look.cellRatio, commonRatio(run.sizes))
                                : SizePair{1, 1};
     run.arrangement = arrangementOf(layout, kind, shape);
+    if (kind != PageArrangement::Grid && layout.usable) {
+        // The watermark's line at the foot is no photograph's: nothing of one lies under it.
+        const std::int32_t resolution = layout.Resolution;
+        run.arrangement.footHeight =
+            MeasureText("0", watermarkFontOf(look, resolution)).height + printScaled(3, resolution);
+    }
     if (kind != PageArrangement::Grid && look.labelPlace == LabelPlace::Under && layout.usable) {
         // Aspect cells and justified rows grow by the band, so that their photographs keep the
         // size their places give them.

@@ -25,10 +25,13 @@ std::int32_t roundHalfAway(double v) {
     return static_cast<std::int32_t>(std::lround(v));
 }
 
-// The area the photographs may take: inside the margins and below the caption.
+// The area the photographs may take: inside the margins, below the caption and, on aspect and
+// justified pages, above the watermark's line.
 Box photoArea(const Arrangement& a) {
-    return {a.marginX, a.marginY + std::max(0, a.captionHeight), a.pageWidth - a.marginX,
-            a.pageHeight - a.marginY};
+    const std::int32_t top = a.marginY + std::max(0, a.captionHeight);
+    const std::int32_t foot = a.kind == PageArrangement::Grid ? 0 : std::max(0, a.footHeight);
+    return {a.marginX, top, a.pageWidth - a.marginX,
+            std::max(top + 1, a.pageHeight - a.marginY - foot)};
 }
 
 struct AspectCells {
@@ -60,9 +63,8 @@ AspectCells aspectCells(const Arrangement& a) {
         c.rows = rowsWithout;
         c.height = areaH / c.rows;
         const std::int32_t room = std::max(1, c.height - band);
-        c.width = std::min(
-            c.width,
-            std::max(1, roundHalfAway(static_cast<double>(room) * shape.width / shape.height)));
+        c.width = std::min(c.width, std::max(1, roundHalfAway(static_cast<double>(room) *
+                                                              shape.width / shape.height)));
     }
     return c;
 }

@@ -70,6 +70,8 @@ struct Arrangement {
     // Aspect cells and justified rows grow by this under their photographs, for labels placed
     // under them; a grid's square cells keep their size and give the band from the photograph.
     std::int32_t labelBand = 0;
+    // Kept clear at the page's foot (the watermark's line) by aspect cells and justified rows.
+    std::int32_t footHeight = 0;
 };
 
 // The arrangement of pages of `layout`; for aspect pages, cells of `cellShape`.

@@ -259,6 +259,49 @@ TEST_F(LabelPlaceTest, UnderKeepsLabelsOffThePhotographsInEveryLayout) {
     }
 }
 
+// Aspect cells and justified rows keep the watermark's line at the page's foot clear: it lies
+// over no photograph and no label, however far the rows reach.
+TEST_F(LabelPlaceTest, TheWatermarkCoversNoPhotographOfAnAspectOrJustifiedPage) {
+    const Colour blue = Colour::fromRgb(40, 120, 200);
+    std::vector<std::string> files;
+    for (int i = 0; i < 40; ++i) {
+        files.push_back(plain("w" + std::to_string(i) + ".jpg", 300, 200, blue));
+    }
+    const DerivedLayout layout = layoutFor(static_cast<std::int32_t>(files.size()));
+    for (const PageArrangement arrangement :
+         {PageArrangement::Aspect, PageArrangement::Justified}) {
+        for (const LabelPlace place : {LabelPlace::On, LabelPlace::Under}) {
+            PageLook look;
+            look.arrangement = arrangement;
+            look.labelPlace = place;
+            look.label = PhotoLabel::FileName;
+            const std::int32_t band =
+                place == LabelPlace::Under ? TextFitter(look.textFont).lineSpacing() + 2 : 0;
+            RunCounter counter, again;
+            ComposeObserver quiet;
+            const auto plain = ComposePage(layout, look, files, counter, "", quiet);
+            const auto marked =
+                ComposePage(layout, look, files, again, "Created with QUORLEN", quiet);
+            ASSERT_TRUE(plain && marked);
+            int watermark = 0, covered = 0;
+            for (std::int32_t y = 0; y < plain->page->height(); ++y) {
+                for (std::int32_t x = 0; x < plain->page->width(); ++x) {
+                    if (plain->page->pixel(x, y) == marked->page->pixel(x, y)) {
+                        continue;
+                    }
+                    ++watermark;
+                    // Over a photograph, or over the label's band under it.
+                    covered += std::ranges::any_of(plain->placed, [&](const PlacedPhoto& p) {
+                        return x >= p.left && x < p.right && y >= p.top && y < p.bottom + band;
+                    });
+                }
+            }
+            EXPECT_GT(watermark, 20) << int(arrangement) << " " << int(place);
+            EXPECT_EQ(covered, 0) << int(arrangement) << " " << int(place);
+        }
+    }
+}
+
 TEST_F(LabelPlaceTest, TextColouredByBackgroundReadsOnBlackWhiteAndNoise) {
     const std::vector<std::string> photos{
         plain("black.jpg", 400, 300, Colour::fromRgb(0, 0, 0)),
