@@ -428,11 +428,11 @@ RasterFont watermarkFontOf(const PageLook& look, std::int32_t resolution) {
 void drawBorder(Raster& photo, const PageLook& look, std::int32_t resolution) {
     const bool tiled = look.doTile;
     const Colour light =
-        tiled ? Colour::fromRgb(resolveColour(Colour::system(syscolour::ThreeDLight), *look.scheme))
-              : LighterColor(look.backColour, *look.scheme);
-    const Colour dark = tiled ? Colour::fromRgb(resolveColour(
-                                    Colour::system(syscolour::ThreeDDarkShadow), *look.scheme))
-                              : DarkerColor(look.backColour, *look.scheme);
+        tiled ? Colour::fromRgb(resolveColour(Colour::system(syscolour::ThreeDLight)))
+              : LighterColor(look.backColour);
+    const Colour dark =
+        tiled ? Colour::fromRgb(resolveColour(Colour::system(syscolour::ThreeDDarkShadow)))
+              : DarkerColor(look.backColour);
     switch (look.border) {
         case PhotoBorder::Raised:
             Frame3DBitmap(photo, light, dark, printScaled(2, resolution));
@@ -642,7 +642,7 @@ void drawLabelUnder(Raster& page, Rect band, const LabelLines& label, const Rast
 // and darker under light text; the photograph above the band is left as it is.
 void drawLabelOnBand(Raster& photo, const std::vector<std::string>& lines, const LabelLines& label,
                      const RasterFont& font, std::int32_t bottom, std::int32_t lineStep,
-                     std::int32_t inset, const SystemColours& scheme) {
+                     std::int32_t inset) {
     const auto count = static_cast<std::int32_t>(lines.size()) + (label.stars.empty() ? 0 : 1);
     if (count == 0) {
         return;
@@ -654,7 +654,7 @@ void drawLabelOnBand(Raster& photo, const std::vector<std::string>& lines, const
     }
     RasterFont bandFont = font;
     bandFont.colour = textColourOver(font.colour, photo, band);
-    const bool lightText = relativeLuminance(resolveColour(bandFont.colour, scheme)) > 0.5;
+    const bool lightText = relativeLuminance(resolveColour(bandFont.colour)) > 0.5;
     const int tint = lightText ? 0 : 255;
     for (std::int32_t y = band.top; y < band.bottom; ++y) {
         std::uint8_t* row = photo.scanLine(y);
@@ -1004,7 +1004,6 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
     result.resolution = layout.Resolution;
     result.page = CreateBitmapOfSize({layout.PageWidthPx, layout.PageHeightPx}, kNoFill);
     Raster& page = *result.page;
-    page.setSystemColours(*look.scheme);  // before the fill: the background may be a system colour
     FillBitmap(page, look.backColour);
     // Texts, frames and margins are designed in screen pixels; a page for print has them at its
     // resolution.
@@ -1013,7 +1012,7 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
         return printScaled(screenPixels, resolution);
     };
     const RasterFont textFont = printFont(look.textFont, resolution);
-    FrameBitmap(page, LighterColor(look.backColour, *look.scheme), px(1));
+    FrameBitmap(page, LighterColor(look.backColour), px(1));
     if (look.doTile && !look.tileFile.empty()) {
         try {
             // The picture's share of the decoding memory is held until it is tiled.
@@ -1150,13 +1149,12 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
                     photo.fitted = withPageBehind(page, x, y, *photo.fitted, *photo.alpha);
                 }
                 Raster& fitted = *photo.fitted;
-                fitted.setSystemColours(*look.scheme);  // frames and labels as on the page
                 const PhotoMetadata* recorded = photo.metadata.get();
                 // 0 where none is recorded, which shows no stars either.
                 const int rating = recorded != nullptr && recorded->rating ? *recorded->rating : 0;
                 const bool rejected = marks.rejectedShown && rating == -1;
                 if (rejected) {
-                    fade(fitted, resolveColour(look.backColour, *look.scheme));
+                    fade(fitted, resolveColour(look.backColour));
                 }
                 drawBorder(fitted, look, resolution);
                 // The label's lines as filled in, each in its place; on the photograph the
@@ -1210,8 +1208,7 @@ std::optional<ComposedPage> ComposePage(const DerivedLayout& layout, const PageL
                     if (starLine) {
                         label.stars = fitter->elided(" " + label.stars, fitted.width());
                     }
-                    drawLabelOnBand(fitted, lines, label, textFont, bottom, lineStep, px(2),
-                                    *look.scheme);
+                    drawLabelOnBand(fitted, lines, label, textFont, bottom, lineStep, px(2));
                 }
                 if (marks.swatches && recorded != nullptr) {
                     drawSwatches(fitted, recorded->colourLabels, std::max(px(10), labelHeight),

@@ -18,12 +18,10 @@
 
 namespace quorlen {
 
-// Everything about a page's look, read when the page is composed: the strip's settings and the
-// colours that system colours stand for. The programs keep the classic table: a page is a
-// document, the same on every desktop and theme.
-struct PageLook : StripSettings {
-    const SystemColours* scheme = &defaultSystemColours();
-};
+// Everything about a page's look, read when the page is composed: the strip's settings. System
+// colours on it are the classic table's (`defaultSystemColours`): a page is a document, the same
+// on every desktop and theme.
+struct PageLook : StripSettings {};
 
 struct PhotoFailure;
 

@@ -627,47 +627,6 @@ TEST_F(ComposerTest, PagesComposedSideBySideGiveThePagesOfOneThread) {
 namespace quorlen {
 namespace {
 
-// The classic scheme with one system colour changed, so that a test sees which one was used.
-class ThemedColours final : public SystemColours {
-public:
-    Rgb colour(int index) const override {
-        return index == syscolour::HotLight ? Rgb{0, 200, 100}
-                                            : defaultSystemColours().colour(index);
-    }
-};
-
-TEST_F(ComposerTest, BordersAndLabelsResolveSystemColoursByTheLooksScheme) {
-    const std::vector<std::string> files{photo("p.jpg", 200, 200, Colour::fromRgb(255, 255, 255))};
-    const ThemedColours theme;
-    PageLook look;
-    look.scheme = &theme;
-    look.border = PhotoBorder::Plain;
-    look.borderColour = Colour::system(syscolour::HotLight);
-    look.label = PhotoLabel::Serial;
-    look.textFont.colour = Colour::system(syscolour::HotLight);
-    RunCounter counter;
-    Recorder recorder;
-    const auto page = ComposePage(layoutFor(1), look, files, counter, "", recorder);
-    ASSERT_TRUE(page);
-    // The photograph's frame sits where its area line says.
-    int left = 0, top = 0, right = 0, bottom = 0;
-    ASSERT_EQ(
-        std::sscanf(page->mapAreas().at(0).c_str(), "<area shape=\"rect\" coords=\"%d,%d,%d,%d\"",
-                    &left, &top, &right, &bottom),
-        4);
-    EXPECT_EQ(page->page->pixel(left, top), (Rgb{0, 200, 100}));
-    EXPECT_EQ(page->page->pixel(right - 1, bottom - 1), (Rgb{0, 200, 100}));
-    int labelled = 0;
-    for (int y = top + 1; y < bottom - 1; ++y) {
-        for (int x = left + 1; x < right - 1; ++x) {
-            // Text edges are smoothed: count the scheme's green pixels, not the table's navy.
-            const Rgb c = page->page->pixel(x, y);
-            labelled += c.g > 150 && c.r < 120 && c.b < 170;
-        }
-    }
-    EXPECT_GT(labelled, 0) << "the label is drawn in the scheme's colour";
-}
-
 TEST_F(ComposerTest, APageTooLargeToMakeEndsWithAnErrorNotEmptyCells) {
     const std::vector<std::string> files{photo("p.jpg", 100, 100), photo("q.jpg", 100, 100)};
     Limits small;
