@@ -527,14 +527,11 @@ void setChoiceValue(StripSettings& s, const SettingRow::Field& field, int value)
 }
 
 std::string joinedChoices(std::span<const SettingChoice> choices) {
-    std::string text;
-    for (std::size_t i = 0; i < choices.size(); ++i) {
-        if (i > 0) {
-            text += i + 1 == choices.size() ? " or " : ", ";
-        }
-        text += choices[i].name;
+    std::vector<std::string_view> names;
+    for (const SettingChoice& choice : choices) {
+        names.push_back(choice.name);
     }
-    return text;
+    return namesInWords(names, "or");
 }
 
 }  // namespace
@@ -789,6 +786,21 @@ bool setSetting(const SettingRow& row, StripSettings& s, std::string_view text) 
             return false;
     }
     return false;
+}
+
+std::string namesInWords(std::span<const std::string_view> names, std::string_view conjunction) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0 && i + 1 == names.size()) {
+            text += ' ';
+            text += conjunction;
+            text += ' ';
+        } else if (i > 0) {
+            text += ", ";
+        }
+        text += names[i];
+    }
+    return text;
 }
 
 }  // namespace quorlen

@@ -104,6 +104,9 @@ std::string fontColourText(const RasterFont& font);
 // The style words of a font ("bold italic"); empty for the regular style.
 std::string fontStyleText(const RasterFont& font);
 
+// Names as a sentence lists them: "a", "a or b", "a, b or c" with `conjunction` "or".
+std::string namesInWords(std::span<const std::string_view> names, std::string_view conjunction);
+
 // Font sizes in points, everywhere a font is typed.
 inline constexpr std::int32_t kSmallestFontPoints = 1;
 inline constexpr std::int32_t kLargestFontPoints = 1000;

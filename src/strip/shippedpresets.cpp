@@ -6,6 +6,7 @@
 #include "raster/error.h"
 #include "raster/limits.h"
 #include "raster/regularfile.h"
+#include "strip/settingstable.h"
 
 // Where the presets are (set by the build), as the modules are found.
 #ifndef QUORLEN_BUILD_TREE
@@ -105,14 +106,11 @@ std::vector<ShippedPreset> shippedPresets() {
 
 std::string shippedPresetNames() {
     const std::vector<ShippedPreset> presets = shippedPresets();
-    std::string text;
-    for (std::size_t i = 0; i < presets.size(); ++i) {
-        if (i > 0) {
-            text += i + 1 == presets.size() ? " and " : ", ";
-        }
-        text += presets[i].name;
+    std::vector<std::string_view> names;
+    for (const ShippedPreset& preset : presets) {
+        names.push_back(preset.name);
     }
-    return text;
+    return namesInWords(names, "and");
 }
 
 std::string settingsFileFor(const std::string& name) {
