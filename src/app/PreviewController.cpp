@@ -39,15 +39,6 @@ std::string saveFilter() {
            QCoreApplication::translate("TForm1", "PDF document").toStdString() + " (*.pdf)|*.pdf";
 }
 
-// The extension of each of the dialog's types, in its order.
-std::vector<std::string> saveTypes(const std::string& filter) {
-    std::vector<std::string> types;
-    for (const std::string& entry : dialogFilters(filter)) {
-        types.push_back(filterSuffix(entry));
-    }
-    return types;
-}
-
 }  // namespace
 
 PreviewController::PreviewController(PreviewPanel& panel, TForm2& viewer, DesktopServices& desktop)
@@ -74,7 +65,7 @@ void PreviewController::setLastSave(std::string name, const std::string& type) {
         m_lastSaveType = asciiLower(type);
         return;
     }
-    const std::vector<std::string> types = saveTypes(saveFilter());
+    const std::vector<std::string> types = filterSuffixes(saveFilter());
     const std::int32_t index = parseInt32(type).value_or(-1);
     m_lastSaveType = index >= 0 && static_cast<std::size_t>(index) < types.size()
                          ? types[static_cast<std::size_t>(index)]
@@ -286,7 +277,7 @@ void PreviewController::save(bool withImageMap, LinkStyle links) {
         return;
     }
     const std::string filter = saveFilter();
-    const std::vector<std::string> types = saveTypes(filter);
+    const std::vector<std::string> types = filterSuffixes(filter);
     const auto last = std::find(types.begin(), types.end(), m_lastSaveType);
     const auto choice = m_desktop.chooseSaveFile(
         QCoreApplication::translate("TForm1", "Save compiled image").toStdString(), filter,

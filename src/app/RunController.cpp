@@ -494,23 +494,18 @@ void RunController::saveAllPages(const PageLook& look, const std::vector<std::st
     const RunPlan plan = planOf(look, files, watermark, metadata);
     // The picture types alone: a PDF is one file, which Save writes.
     const std::string filter = saveFilterText();
-    std::vector<std::string> types;
-    for (const std::string& entry : dialogFilters(filter)) {
-        types.push_back('.' + filterSuffix(entry));
-    }
-    const auto last =
-        std::find(types.begin(), types.end(), asciiLower(fileExtension(m_lastPagesName)));
+    const std::vector<std::string> types = filterSuffixes(filter);
+    const std::string lastType = asciiLower(fileExtension(m_lastPagesName));
+    const auto last = std::find(types.begin(), types.end(),
+                                lastType.starts_with('.') ? lastType.substr(1) : lastType);
     const auto choice = m_desktop.chooseSaveFile(
         QCoreApplication::translate("TForm1", "Save all pages").toStdString(), filter,
         m_lastPagesName, last == types.end() ? 0 : static_cast<int>(last - types.begin()));
     if (!choice) {
         return;
     }
-    std::string name = choice->name;
-    if (fileExtension(name).empty() && choice->type >= 0 &&
-        static_cast<std::size_t>(choice->type) < types.size()) {
-        name += types[static_cast<std::size_t>(choice->type)];
-    }
+    // The dialog gives a name typed without an extension its chosen type's.
+    const std::string name = choice->name;
     m_lastPagesName = name;
     RunOutput checked = checkRunOutput(name, plan.layout);
     if (checked.pdf) {

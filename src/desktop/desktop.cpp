@@ -73,4 +73,12 @@ std::string filterSuffix(const std::string& dialogFilter) {
     return dialogFilter.substr(start, end - start);
 }
 
+std::vector<std::string> filterSuffixes(const std::string& filterText) {
+    std::vector<std::string> types;
+    for (const std::string& entry : dialogFilters(filterText)) {
+        types.push_back(filterSuffix(entry));
+    }
+    return types;
+}
+
 }  // namespace quorlen

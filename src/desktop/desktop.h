@@ -138,4 +138,8 @@ std::string chosenFace(const std::string& initialFace, const std::string& shownF
 // (*.png)" gives "png"): its first pattern's; empty when it has none.
 std::string filterSuffix(const std::string& dialogFilter);
 
+// The extension of each type of a filter text ("Desc|*.x|..."), in its order, as filterSuffix
+// gives it.
+std::vector<std::string> filterSuffixes(const std::string& filterText);
+
 }  // namespace quorlen
